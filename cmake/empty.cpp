@@ -1,0 +1,1 @@
+// Keeps a library target valid while its subsystem has no sources yet.

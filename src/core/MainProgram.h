@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/Game.h"
+
+namespace vk {
+
+// The whole program: start-up, the tick loop and the end. Returns the exit code
+// of a normal end (0); other ends go through Platform::exitProgram.
+int mainProgram(Game& game);
+
+// One pass of the tick loop (steps 1 to 10); the caller leaves the loop when
+// quitRequested is still set afterwards.
+void runTick(Game& game);
+void tractionDispatch(Game& game);
+void drivingChecks(Game& game);
+void waitPhase(Game& game);
+void clockRateStep(SimState& state);
+
+} // namespace vk

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/Types.h"
+
+namespace vk {
+
+// Cab layout constants and the display's last-shown values.
+struct DisplayState {
+    // Cab layout, in pixels.
+    Int16 stripX = 0, stripY = 0;
+    Int16 dialsX = 0, dialsY = 0;
+    Int16 panelX = 0, panelY = 0;
+    Int16 viewX = 0, viewY = 0;
+    Int16 trackInfoX = 0, trackInfoY = 0;
+    Int16 graphTop = 0, graphHeight = 0;
+    Int16 clockX = 0;
+    Int16 stripWidth = 0;
+    Int16 awsDialX = 0, awsDialY = 0;
+
+    Int16 lastScoreShown = 0;
+    Int16 lastClockRateShown = 0;
+    Int16 lastPowerShown = 0;
+    Int16 lastBrakeShown = 0;
+    Code8 lastAwsStateShown = 0;
+    Code8 lastStatusShown = 0;
+    Int16 statusTimer = 0;
+    Code8 lastDisplayModeShown = 0;
+    Real lastMilepostPos = 0;
+    Real lastTimingPosShown = 0;
+    Int16 lastGradientShown = 0;
+    Int16 lastLineSpeedShown = 0;
+    Int16 lastLineShown = 0;
+    Code8 lastStopKindShown = 0;
+    Real stripStart = 0;
+    Real stripSpan = 0;
+    Real lastStripStart = 0;
+    Real lastStripSpan = 0;
+    Real traceScale = 0;
+    bool speedGraphOn = false;
+    bool traceActive = false;
+    Int16 lastSignalIndexShown = 0;
+    Code8 lastAspectShown = 0;
+    Int16 lastSignalSize = 0;
+    Int16 lastLineSpeedBoardSize = 0;
+};
+
+} // namespace vk

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/SimState.h"
+
+namespace vk {
+
+// Chooses effectiveClockRate, integrates speed and position, sets speedMphInt.
+void moveTrain(SimState& state);
+
+} // namespace vk

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/Surface.h"
+
+namespace vk {
+
+struct TimeOfDay {
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    int hundredths = 0;
+};
+
+// Left-button presses since the last query, and where the last one was.
+struct MousePresses {
+    int count = 0;
+    int x = 0;
+    int y = 0;
+};
+
+// Key codes the game reads (everything else is a printable ASCII character).
+namespace keys {
+inline constexpr int Backspace = 8;
+inline constexpr int Enter = 13;
+inline constexpr int Escape = 27;
+} // namespace keys
+
+// Thrown by the headless platform's exitProgram so that a whole program run
+// can end inside a test or the runner; the SDL platform exits the process.
+struct ProgramExit {
+    int code = 0;
+};
+
+// Everything the game can see, hear or touch. Two implementations: the SDL2
+// window and the headless twin used by tests and the runner.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Graphics. The adapter is always VGA-class (9); openGraphics reports a
+    // failure with the platform's own message.
+    virtual int detectGraphicsDriver() = 0;
+    virtual bool openGraphics(std::string& errorMessage) = 0;
+    virtual void closeGraphics() = 0;
+    virtual Surface& surface() = 0;
+    // Shows the visual page now. The SDL platform also presents by itself
+    // when the game polls input, sleeps or reads the time.
+    virtual void present() = 0;
+
+    // Keyboard: printable ASCII, 27 Escape, 13 Enter, 8 Backspace.
+    virtual bool keyWaiting() = 0;
+    virtual int readKey() = 0; // blocks until a key arrives
+
+    // Mouse, with the driver's show/hide counter (visible at 0).
+    virtual bool mouseReset() = 0; // true when a pointer device is present
+    virtual void mouseShow() = 0;
+    virtual void mouseHide() = 0;
+    virtual void mouseSetPosition(int x, int y) = 0;
+    virtual MousePresses mousePresses() = 0; // and resets the count
+
+    // Speaker.
+    virtual void soundOn(int hz) = 0;
+    virtual void soundOff() = 0;
+
+    // Time.
+    virtual TimeOfDay timeOfDay() = 0;
+    virtual void sleepMs(int ms) = 0;
+
+    // A line on the text screen (start-up failures), and the end of the program.
+    virtual void textLine(std::string_view line) = 0;
+    [[noreturn]] virtual void exitProgram(int code) = 0;
+};
+
+} // namespace vk

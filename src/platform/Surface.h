@@ -1,0 +1,139 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace vk {
+
+// Colour numbers used by every screen.
+enum Colour : std::uint8_t {
+    Black = 0,
+    Blue = 1,
+    Green = 2,
+    Cyan = 3,
+    Red = 4,
+    Magenta = 5,
+    Brown = 6,
+    LightGrey = 7,
+    DarkGrey = 8,
+    LightBlue = 9,
+    LightGreen = 10,
+    LightCyan = 11,
+    LightRed = 12,
+    LightMagenta = 13,
+    Yellow = 14,
+    White = 15,
+};
+
+enum class HJustify : std::uint8_t { Left = 0, Centre = 1, Right = 2 };
+enum class VJustify : std::uint8_t { Bottom = 0, Centre = 1, Top = 2 };
+
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// The software drawing surface: two 640x350 pages of 16-colour pixels with
+// the classic immediate-mode primitives. Every primitive clips to the page,
+// so no call can write outside its buffer whatever its coordinates.
+//
+// Drawing state follows the familiar model: a drawing colour (outlines, lines,
+// text), a fill colour (solid fill only), a line thickness of 1 or 3, a text
+// size of 1 or 2 with the 8x8 font, horizontal and vertical text justification
+// and a current position that outText advances.
+class Surface {
+public:
+    static constexpr int Width = 640;
+    static constexpr int Height = 350;
+    static constexpr int MaxX = Width - 1;
+    static constexpr int MaxY = Height - 1;
+    // Vertical radius of a circle = horizontal radius * this, so circles look
+    // round on the 4:3 screen.
+    static constexpr double Aspect = 0.775;
+
+    Surface();
+
+    // Pages: drawing goes to the active page, the visual page is shown.
+    void setActivePage(int page);
+    void setVisualPage(int page);
+    int activePage() const { return activePage_; }
+    int visualPage() const { return visualPage_; }
+    const std::uint8_t* pixels(int page) const { return pages_[page & 1].data(); }
+    std::uint8_t pixel(int page, int x, int y) const; // 0 outside the page
+
+    // Palette: colour i is shown through hardware register colourRegister(i),
+    // whose intensities (0..63 each) setRgbPalette changes.
+    void setRgbPalette(int colourRegister, int red, int green, int blue);
+    int colourRegister(int colour) const;
+    Rgb rgbOf(int colour) const; // 8-bit intensities of colour 0..15 as shown
+    std::uint32_t paletteVersion() const { return paletteVersion_; }
+
+    // Drawing state.
+    void setColor(int colour);
+    int color() const { return colour_; }
+    void setBkColor(int colour);
+    int bkColor() const { return bkColour_; }
+    void setFillStyle(int pattern, int colour); // pattern 1 is solid; 0 fills with background
+    int fillColor() const { return fillColour_; }
+    void setLineStyle(int style, unsigned pattern, int thickness); // thickness 1 or 3
+    void setTextStyle(int font, int direction, int size);           // size 1 or 2
+    void setTextJustify(HJustify h, VJustify v);
+    int textSize() const { return textSize_; }
+
+    // Current position.
+    void moveTo(int x, int y);
+    int getX() const { return cpX_; }
+    int getY() const { return cpY_; }
+
+    // Primitives; all clip to the page.
+    void clearDevice();   // active page to the background colour; position to (0, 0)
+    void clearViewport(); // the whole page is the viewport
+    void putPixel(int x, int y, int colour);
+    std::uint8_t getPixel(int x, int y) const; // active page
+    void line(int x1, int y1, int x2, int y2); // drawing colour, line thickness
+    void lineTo(int x, int y);
+    void rectangle(int left, int top, int right, int bottom);
+    void circle(int x, int y, int radius);
+    void pieSlice(int x, int y, int startAngle, int endAngle, int radius); // degrees, anticlockwise from 3 o'clock
+    void fillPoly(int count, const Point* points);                         // filled, outlined
+    void bar(int left, int top, int right, int bottom);                    // filled, no outline
+
+    // Text with the 8x8 font.
+    void outText(std::string_view text); // at the current position; advances it when left-justified
+    void outTextXY(int x, int y, std::string_view text);
+    int textWidth(std::string_view text) const;
+    int textHeight(std::string_view text) const;
+
+    // A count of primitives drawn, for tests that show what a redraw touched.
+    std::uint64_t drawCount() const { return drawCount_; }
+
+private:
+    using Page = std::array<std::uint8_t, Width * Height>;
+    std::array<Page, 2> pages_{};
+    std::array<std::array<std::uint8_t, 3>, 64> dac_{};
+    std::array<std::uint8_t, 16> registerOf_{};
+    std::uint32_t paletteVersion_ = 0;
+    int activePage_ = 0;
+    int visualPage_ = 0;
+    int colour_ = White;
+    int bkColour_ = Black;
+    int fillColour_ = White;
+    int fillPattern_ = 1;
+    int thickness_ = 1;
+    int textSize_ = 1;
+    HJustify hJustify_ = HJustify::Left;
+    VJustify vJustify_ = VJustify::Top;
+    int cpX_ = 0;
+    int cpY_ = 0;
+    std::uint64_t drawCount_ = 0;
+
+    friend class SurfaceInternals;
+};
+
+} // namespace vk
