@@ -6,6 +6,15 @@
 
 namespace vk {
 
+struct Game;
+
+// Sees each tick right after its driving checks (the runner's trace).
+class TickObserver {
+public:
+    virtual ~TickObserver() = default;
+    virtual void afterDrivingChecks(const Game& game) = 0;
+};
+
 // The context every operation that draws, sounds, reads input or draws a
 // random number is given. There are no mutable globals.
 struct Game {
@@ -17,9 +26,7 @@ struct Game {
     SimState state;
     Random rng;
 
-    // Escape in readKey opens the options screen through this hook; it
-    // returns the key that readKey then hands on (the grave accent).
-    int (*optionsScreen)(Game&) = nullptr;
+    TickObserver* tickObserver = nullptr;
 
     Surface& gfx() { return platform.surface(); }
     int random(int n) { return rng.random(n); }

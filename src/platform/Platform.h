@@ -69,6 +69,10 @@ public:
     virtual TimeOfDay timeOfDay() = 0;
     virtual void sleepMs(int ms) = 0;
 
+    // While a run's tick loop is going, closing the window is the quit
+    // command (the save question follows); elsewhere it ends the program.
+    virtual void setCloseMeansQuit(bool) {}
+
     // A line on the text screen (start-up failures), and the end of the program.
     virtual void textLine(std::string_view line) = 0;
     [[noreturn]] virtual void exitProgram(int code) = 0;
