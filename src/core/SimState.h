@@ -5,6 +5,7 @@
 #include "display/DisplayState.h"
 #include "dynamics/DynamicsState.h"
 #include "operations/OperationsState.h"
+#include "operations/TimekeepingState.h"
 #include "route/RouteState.h"
 #include "savegame/SavegameState.h"
 #include "shell/ShellState.h"
@@ -20,6 +21,7 @@ struct SimState : CoreState,
                   RouteState,
                   DynamicsState,
                   OperationsState,
+                  TimekeepingState,
                   AssessmentState,
                   DisplayState,
                   ShellState,
