@@ -4,9 +4,11 @@
 
 namespace vk {
 
-// Cab layout constants and the display's last-shown values.
+// Cab layout constants and the display's last-shown values. Each last-shown
+// value holds what its element last drew; the element redraws only when the
+// value it mirrors differs.
 struct DisplayState {
-    // Cab layout, in pixels.
+    // Cab layout, in pixels; assigned once by setStartValues.
     Int16 stripX = 0, stripY = 0;
     Int16 dialsX = 0, dialsY = 0;
     Int16 panelX = 0, panelY = 0;
@@ -17,19 +19,26 @@ struct DisplayState {
     Int16 stripWidth = 0;
     Int16 awsDialX = 0, awsDialY = 0;
 
-    Int16 lastScoreShown = 0;
-    Int16 lastClockRateShown = 0;
+    // Dials.
     Int16 lastPowerShown = 0;
     Int16 lastBrakeShown = 0;
     Code8 lastAwsStateShown = 0;
+
+    // Status panel, clock rate and track block.
+    Int16 lastScoreShown = 0;
+    Int16 lastClockRateShown = 0;
     Code8 lastStatusShown = 0;
-    Int16 statusTimer = 0;
+    Int16 statusTimer = 0; // panel updates left before the status line clears
     Code8 lastDisplayModeShown = 0;
     Real lastMilepostPos = 0;
     Real lastTimingPosShown = 0;
     Int16 lastGradientShown = 0;
     Int16 lastLineSpeedShown = 0;
     Int16 lastLineShown = 0;
+    Int16 lastSpeedShown = 0;
+    bool nearNeutralSection = false; // within half a mile of a neutral section (read by the motion)
+
+    // Route-ahead strip and graph area.
     Code8 lastStopKindShown = 0;
     Real stripStart = 0;
     Real stripSpan = 0;
@@ -38,6 +47,8 @@ struct DisplayState {
     Real traceScale = 0;
     bool speedGraphOn = false;
     bool traceActive = false;
+
+    // Lineside view.
     Int16 lastSignalIndexShown = 0;
     Code8 lastAspectShown = 0;
     Int16 lastSignalSize = 0;
