@@ -33,6 +33,11 @@ struct OperationsState {
     Int16 currentLine = 0;
     bool inTunnel = false;
     FixedText<4> yearText;
+
+    // Station stops and departures.
+    Real departureTime = 0; // seconds since midnight; 0 = no departure pending
+    Real extraDelay = 0;    // seconds of unscheduled standing time at the current stop
+    FixedText<30> delayText;
 };
 
 } // namespace vk
