@@ -1,0 +1,194 @@
+#include "platform/headless/HeadlessPlatform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+namespace vk {
+
+namespace {
+constexpr std::int64_t MsPerDay = 24LL * 3600 * 1000;
+constexpr std::size_t MaxToneLog = 100000; // a whole run changes tone far less often
+} // namespace
+
+HeadlessPlatform::HeadlessPlatform(TimeOfDay start) : surface_(std::make_unique<Surface>()) {
+    std::int64_t ms =
+        ((static_cast<std::int64_t>(start.hours) * 60 + start.minutes) * 60 + start.seconds) *
+            1000 +
+        static_cast<std::int64_t>(start.hundredths) * 10;
+    startMsOfDay_ = ((ms % MsPerDay) + MsPerDay) % MsPerDay;
+}
+
+HeadlessPlatform::~HeadlessPlatform() = default;
+
+std::int64_t HeadlessPlatform::toMs(double seconds) {
+    if (!(seconds > 0)) return 0; // also NaN
+    if (seconds > 1e12) seconds = 1e12;
+    return static_cast<std::int64_t>(std::llround(seconds * 1000.0));
+}
+
+std::int64_t HeadlessPlatform::dueOf(double atWallSeconds) const {
+    if (atWallSeconds < 0 || std::isnan(atWallSeconds)) return elapsedMs_;
+    return toMs(atWallSeconds);
+}
+
+void HeadlessPlatform::insertByTime(std::deque<Event>& queue, const Event& event) {
+    // Stable: events due at the same time keep the order they were pushed in.
+    auto at = std::upper_bound(queue.begin(), queue.end(), event.dueMs,
+                               [](std::int64_t due, const Event& e) { return due < e.dueMs; });
+    queue.insert(at, event);
+}
+
+void HeadlessPlatform::advanceMs(std::int64_t ms) {
+    if (ms > 0) elapsedMs_ += ms;
+}
+
+TimeOfDay HeadlessPlatform::peekTimeOfDay() const {
+    std::int64_t ms = (startMsOfDay_ + elapsedMs_) % MsPerDay;
+    TimeOfDay t;
+    t.hours = static_cast<int>(ms / 3600000);
+    t.minutes = static_cast<int>(ms / 60000 % 60);
+    t.seconds = static_cast<int>(ms / 1000 % 60);
+    t.hundredths = static_cast<int>(ms / 10 % 100);
+    return t;
+}
+
+bool HeadlessPlatform::openGraphics(std::string& errorMessage) {
+    if (!graphicsFailure_.empty()) {
+        errorMessage = graphicsFailure_;
+        return false;
+    }
+    graphicsOpen_ = true;
+    return true;
+}
+
+void HeadlessPlatform::closeGraphics() {
+    graphicsOpen_ = false;
+}
+
+void HeadlessPlatform::pollSource() {
+    if (source_ == nullptr) return;
+    source_->poll(*this);
+    if (source_->active()) lastInputMs_ = std::max(lastInputMs_, elapsedMs_);
+}
+
+void HeadlessPlatform::idleTick() {
+    bool sourceActive = source_ != nullptr && source_->active();
+    if (!sourceActive && idleLimitMs_ > 0 && elapsedMs_ - lastInputMs_ >= idleLimitMs_)
+        throw NoInput{};
+    ++elapsedMs_;
+}
+
+bool HeadlessPlatform::keyWaiting() {
+    pollSource();
+    if (!keys_.empty() && keys_.front().dueMs <= elapsedMs_) return true;
+    idleTick();
+    return false;
+}
+
+int HeadlessPlatform::readKey() {
+    while (!keyWaiting()) {}
+    int key = keys_.front().key;
+    keys_.pop_front();
+    return key;
+}
+
+bool HeadlessPlatform::mouseReset() {
+    mouseCounter_ = -1;
+    return mousePresent_;
+}
+
+void HeadlessPlatform::mouseShow() {
+    if (mouseCounter_ < 0) ++mouseCounter_;
+}
+
+void HeadlessPlatform::mouseHide() {
+    if (mouseCounter_ > -32768) --mouseCounter_;
+}
+
+void HeadlessPlatform::mouseSetPosition(int x, int y) {
+    mouseX_ = std::clamp(x, 0, Surface::MaxX);
+    mouseY_ = std::clamp(y, 0, Surface::MaxY);
+}
+
+MousePresses HeadlessPlatform::mousePresses() {
+    pollSource();
+    MousePresses result;
+    while (!clicks_.empty() && clicks_.front().dueMs <= elapsedMs_) {
+        ++result.count;
+        lastPressX_ = clicks_.front().x;
+        lastPressY_ = clicks_.front().y;
+        clicks_.pop_front();
+    }
+    if (!mousePresent_) result.count = 0; // no driver: presses go nowhere
+    // As the driver does, the position is that of the last press ever seen.
+    result.x = lastPressX_;
+    result.y = lastPressY_;
+    if (result.count == 0) {
+        idleTick();
+    } else {
+        mouseX_ = result.x;
+        mouseY_ = result.y;
+    }
+    return result;
+}
+
+void HeadlessPlatform::soundOn(int hz) {
+    if (hz <= 0) {
+        soundOff();
+        return;
+    }
+    if (hz == soundHz_) return;
+    soundHz_ = hz;
+    if (toneLog_.size() < MaxToneLog) toneLog_.push_back({wallSeconds(), hz});
+}
+
+void HeadlessPlatform::soundOff() {
+    if (soundHz_ == 0) return;
+    soundHz_ = 0;
+    if (toneLog_.size() < MaxToneLog) toneLog_.push_back({wallSeconds(), 0});
+}
+
+TimeOfDay HeadlessPlatform::timeOfDay() {
+    TimeOfDay t = peekTimeOfDay();
+    ++elapsedMs_;
+    return t;
+}
+
+void HeadlessPlatform::sleepMs(int ms) {
+    if (ms > 0) elapsedMs_ += ms;
+}
+
+void HeadlessPlatform::textLine(std::string_view line) {
+    textLines_.emplace_back(line);
+    if (echoTextLines_) std::cerr << line << '\n';
+}
+
+void HeadlessPlatform::exitProgram(int code) {
+    soundOff();
+    throw ProgramExit{code};
+}
+
+void HeadlessPlatform::pushKey(int key, double atWallSeconds) {
+    Event e;
+    e.dueMs = dueOf(atWallSeconds);
+    e.key = key;
+    lastInputMs_ = std::max(lastInputMs_, e.dueMs);
+    insertByTime(keys_, e);
+}
+
+void HeadlessPlatform::pushText(std::string_view text, double atWallSeconds) {
+    for (char c : text)
+        pushKey(static_cast<unsigned char>(c), atWallSeconds);
+}
+
+void HeadlessPlatform::pushClick(int x, int y, double atWallSeconds) {
+    Event e;
+    e.dueMs = dueOf(atWallSeconds);
+    e.x = x;
+    e.y = y;
+    lastInputMs_ = std::max(lastInputMs_, e.dueMs);
+    insertByTime(clicks_, e);
+}
+
+} // namespace vk

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace vk {
+
+// Thrown by an input poll of the headless platform when no input has come for
+// the idle limit (ten virtual minutes) and none can come any more: the script
+// has ended and no input source is active. The runner reports it as exit 65;
+// in a test it ends a run that would otherwise wait for ever.
+struct NoInput {};
+
+class HeadlessPlatform;
+
+// Feeds input lazily: a script player, or an autopilot that reads the state
+// and presses keys as a player would. It is asked on every input poll.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    // Push whatever input is due by now (platform.wallSeconds()).
+    virtual void poll(HeadlessPlatform& platform) = 0;
+    // True while the source may still deliver input later; an inactive source
+    // lets the idle limit run.
+    virtual bool active() const = 0;
+};
+
+// A tone the speaker started (hz > 0) or stopped (hz == 0), and when.
+struct ToneEvent {
+    double atWallSeconds = 0;
+    int hz = 0;
+};
+
+// The platform of tests and the runner: the screen is in memory and time is
+// virtual. The clock starts at the given time of day and moves only
+//  - by the length of every sleepMs,
+//  - by 1 ms on every timeOfDay read (so a busy wait on the clock ends), and
+//  - by 1 ms on every keyWaiting / mousePresses poll that finds nothing (so a
+//    busy wait on the keyboard or the mouse lets time pass).
+// A blocking readKey moves the clock on 1 ms at a time until a key is due.
+// Nothing depends on the host's clock, so a run is exactly repeatable.
+//
+// Input events carry the virtual time at which they become available; a key
+// stays waiting until it is read, as on a keyboard. Unlike a PC keyboard the
+// queue has no 16-key limit: scripted keys are never lost.
+class HeadlessPlatform : public Platform {
+public:
+    static constexpr double IdleLimitSeconds = 600.0;
+
+    explicit HeadlessPlatform(TimeOfDay start = {12, 0, 0, 0});
+    ~HeadlessPlatform() override;
+
+    // Platform.
+    int detectGraphicsDriver() override { return 9; }
+    bool openGraphics(std::string& errorMessage) override;
+    void closeGraphics() override;
+    Surface& surface() override { return *surface_; }
+    const Surface& surface() const { return *surface_; }
+    void present() override { ++presentCount_; }
+    bool keyWaiting() override;
+    int readKey() override;
+    bool mouseReset() override;
+    void mouseShow() override;
+    void mouseHide() override;
+    void mouseSetPosition(int x, int y) override;
+    MousePresses mousePresses() override;
+    void soundOn(int hz) override;
+    void soundOff() override;
+    TimeOfDay timeOfDay() override;
+    void sleepMs(int ms) override;
+    void setCloseMeansQuit(bool on) override { closeMeansQuit_ = on; }
+    void textLine(std::string_view line) override;
+    [[noreturn]] void exitProgram(int code) override;
+
+    // Virtual clock.
+    double wallSeconds() const { return static_cast<double>(elapsedMs_) / 1000.0; }
+    std::int64_t elapsedMs() const { return elapsedMs_; }
+    void advanceMs(std::int64_t ms);
+    // The time of day a reading would give now, without moving the clock.
+    TimeOfDay peekTimeOfDay() const;
+
+    // Input. A negative time means "now".
+    void pushKey(int key, double atWallSeconds = -1);
+    void pushText(std::string_view text, double atWallSeconds = -1);
+    void pushClick(int x, int y, double atWallSeconds = -1);
+    void setInputSource(InputSource* source) { source_ = source; }
+    InputSource* inputSource() const { return source_; }
+    std::size_t queuedKeys() const { return keys_.size(); }
+    std::size_t queuedClicks() const { return clicks_.size(); }
+    // Virtual seconds without input before an input poll throws NoInput
+    // (only while no active source can give more). 0 turns the limit off.
+    void setIdleLimitSeconds(double seconds) { idleLimitMs_ = toMs(seconds); }
+
+    // Mouse.
+    void setMousePresent(bool present) { mousePresent_ = present; }
+    bool mousePresent() const { return mousePresent_; }
+    int mouseCounter() const { return mouseCounter_; }
+    bool mouseVisible() const { return mousePresent_ && mouseCounter_ >= 0; }
+    int mouseX() const { return mouseX_; }
+    int mouseY() const { return mouseY_; }
+
+    // Speaker: the frequency sounding now (0 when silent) and the changes.
+    int soundHz() const { return soundHz_; }
+    const std::vector<ToneEvent>& toneLog() const { return toneLog_; }
+    void clearToneLog() { toneLog_.clear(); }
+
+    // Graphics and text screen.
+    void failGraphics(std::string message) { graphicsFailure_ = std::move(message); }
+    bool graphicsOpen() const { return graphicsOpen_; }
+    int presentCount() const { return presentCount_; }
+    const std::vector<std::string>& textLines() const { return textLines_; }
+    void setEchoTextLines(bool on) { echoTextLines_ = on; } // to standard error
+    bool closeMeansQuit() const { return closeMeansQuit_; }
+
+private:
+    struct Event {
+        std::int64_t dueMs = 0;
+        int key = 0;
+        int x = 0;
+        int y = 0;
+    };
+
+    static std::int64_t toMs(double seconds);
+    std::int64_t dueOf(double atWallSeconds) const;
+    static void insertByTime(std::deque<Event>& queue, const Event& event);
+    void pollSource();
+    void idleTick(); // a poll found nothing
+
+    std::unique_ptr<Surface> surface_;
+    std::int64_t startMsOfDay_ = 0;
+    std::int64_t elapsedMs_ = 0;
+    std::int64_t lastInputMs_ = 0;
+    std::int64_t idleLimitMs_ = 600000;
+
+    std::deque<Event> keys_;
+    std::deque<Event> clicks_;
+    InputSource* source_ = nullptr;
+
+    bool mousePresent_ = true;
+    int mouseCounter_ = -1; // hidden until shown, as after a driver reset
+    int mouseX_ = 0;
+    int mouseY_ = 0;
+    int lastPressX_ = 0;
+    int lastPressY_ = 0;
+
+    int soundHz_ = 0;
+    std::vector<ToneEvent> toneLog_;
+
+    std::string graphicsFailure_;
+    bool graphicsOpen_ = false;
+    int presentCount_ = 0;
+    std::vector<std::string> textLines_;
+    bool echoTextLines_ = false;
+    bool closeMeansQuit_ = false;
+};
+
+} // namespace vk
