@@ -7,4 +7,13 @@ namespace vk {
 // Chooses effectiveClockRate, integrates speed and position, sets speedMphInt.
 void moveTrain(SimState& state);
 
+// Deceleration of a full brake (step 5) at speed v, mph per second.
+Real fullBrakeRate(const SimState& state, Real v);
+
+// speed + 0.5 truncated toward zero (24.9 -> 25, -1.6 -> -1).
+Int16 roundedSpeed(Real speed);
+
+// Simulated seconds of this tick for a train at speed v.
+Int16 chooseEffectiveClockRate(const SimState& state, Real v);
+
 } // namespace vk
