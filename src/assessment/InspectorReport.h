@@ -1,10 +1,40 @@
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "core/Game.h"
 
 namespace vk {
 
 // Returns when the driver has pressed C.
 void inspectorReport(Game& game);
+
+// One shown penalty or bonus of the inspector's judgement.
+struct ReportAward {
+    bool bonus = false;
+    int points = 0;
+    std::string_view reason;
+};
+
+// The judgement of the leg just run, in the order it is announced: at most one
+// penalty, or up to three bonuses.
+struct ReportJudgement {
+    std::array<ReportAward, 3> awards{};
+    int count = 0;
+};
+
+// Minutes lost on the leg after the credits for a run-down locomotive, a less
+// powerful class than rostered, slacks and signal checks.
+Real minutesLostAfterCredits(const SimState& state);
+ReportJudgement judgeLeg(const SimState& state);
+
+// The final report's rating: the word for the score (already bounded to 100)
+// and the score shown with it (never below 0).
+struct ReportRating {
+    std::string_view word;
+    int shownScore = 0;
+};
+ReportRating rateScore(int score);
 
 } // namespace vk
