@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FixedText.h"
 #include "core/Game.h"
 
 namespace vk {
@@ -15,5 +16,8 @@ void tractionDispatch(Game& game);
 void drivingChecks(Game& game);
 void waitPhase(Game& game);
 void clockRateStep(SimState& state);
+
+// locoMaxSpeed right-aligned in three characters (" 95", "125").
+FixedText<3> maxSpeedTextOf(int locoMaxSpeed);
 
 } // namespace vk
