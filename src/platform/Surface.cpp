@@ -1,0 +1,539 @@
+#include "platform/Surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "platform/Font8x8.h"
+
+namespace vk {
+
+namespace {
+
+using I64 = std::int64_t;
+__extension__ typedef __int128 I128;
+
+// The adapter's 16 colour numbers and the registers they are shown through.
+constexpr std::array<std::uint8_t, 16> kDefaultRegisters = {0,  1,  2,  3,  4,  5,  20, 7,
+                                                            56, 57, 58, 59, 60, 61, 62, 63};
+
+// A 64-colour register's six bits are rgbRGB: the upper-case (high) bits are
+// worth two thirds of full intensity, the lower-case ones a third.
+std::array<std::uint8_t, 3> defaultRegisterColour(int reg) {
+    auto level = [reg](int highBit, int lowBit) {
+        int v = 2 * ((reg >> highBit) & 1) + ((reg >> lowBit) & 1);
+        return static_cast<std::uint8_t>(21 * v); // 0, 21, 42, 63 of 63
+    };
+    return {level(2, 5), level(1, 4), level(0, 3)};
+}
+
+constexpr std::uint8_t sixBitTo8(int v) {
+    return static_cast<std::uint8_t>((v * 255 + 31) / 63);
+}
+
+int clampToInt(I64 v) {
+    return static_cast<int>(
+        std::clamp<I64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Vertical radius that makes a circle of this radius look round.
+I64 verticalRadius(I64 r) {
+    return (r * 775 + 500) / 1000;
+}
+
+// Half-width of the filled ellipse with radii rx, ry at row offset k from its
+// centre, or -1 where the row misses it. Half a pixel is added to each radius
+// so that small discs come out round rather than pointed.
+I64 halfWidth(I64 k, I64 rx, I64 ry) {
+    if (rx < 0 || ry < 0 || k < 0 || k > ry) return -1;
+    const double t = static_cast<double>(k) / (static_cast<double>(ry) + 0.5);
+    const double w = (static_cast<double>(rx) + 0.5) * std::sqrt(std::max(0.0, 1.0 - t * t));
+    return static_cast<I64>(std::floor(w));
+}
+
+struct Direction {
+    double c = 1.0, s = 0.0;
+};
+
+// cos and sin of a whole number of degrees, exact at the right angles.
+Direction directionOf(I64 degrees) {
+    I64 d = degrees % 360;
+    if (d < 0) d += 360;
+    switch (d) {
+    case 0:
+        return {1.0, 0.0};
+    case 90:
+        return {0.0, 1.0};
+    case 180:
+        return {-1.0, 0.0};
+    case 270:
+        return {0.0, -1.0};
+    default: {
+        const double a = static_cast<double>(d) * std::numbers::pi / 180.0;
+        return {std::cos(a), std::sin(a)};
+    }
+    }
+}
+
+} // namespace
+
+// Raster work on a surface's active page. Everything here clips, and keeps
+// coordinates in 64 bits so that no input can overflow.
+class SurfaceInternals {
+public:
+    explicit SurfaceInternals(Surface& s) : s_(s), page_(s.pages_[s.activePage_ & 1].data()) {}
+
+    std::uint8_t fillValue() const {
+        return static_cast<std::uint8_t>(s_.fillPattern_ == 0 ? s_.bkColour_ : s_.fillColour_);
+    }
+    std::uint8_t drawValue() const { return static_cast<std::uint8_t>(s_.colour_); }
+
+    void plot(I64 x, I64 y, std::uint8_t c) {
+        if (x < 0 || y < 0 || x > Surface::MaxX || y > Surface::MaxY) return;
+        page_[static_cast<std::size_t>(y * Surface::Width + x)] = c;
+    }
+
+    void span(I64 y, I64 x0, I64 x1, std::uint8_t c) {
+        if (y < 0 || y > Surface::MaxY) return;
+        x0 = std::max<I64>(x0, 0);
+        x1 = std::min<I64>(x1, Surface::MaxX);
+        if (x0 > x1) return;
+        std::memset(page_ + y * Surface::Width + x0, c, static_cast<std::size_t>(x1 - x0 + 1));
+    }
+
+    void fillRect(I64 left, I64 top, I64 right, I64 bottom, std::uint8_t c) {
+        if (left > right) std::swap(left, right);
+        if (top > bottom) std::swap(top, bottom);
+        top = std::max<I64>(top, 0);
+        bottom = std::min<I64>(bottom, Surface::MaxY);
+        for (I64 y = top; y <= bottom; ++y)
+            span(y, left, right, c);
+    }
+
+    // A Bresenham-style line: along the major axis every step is a pixel; the
+    // minor coordinate is the exact rounding of the ideal line, so any step
+    // can be computed directly and only the steps on the page are walked.
+    // Thickness 3 adds the neighbours on either side across the minor axis.
+    void line(I64 x1, I64 y1, I64 x2, I64 y2, std::uint8_t c, int thickness) {
+        const I64 dx = x2 - x1, dy = y2 - y1;
+        const I64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+        const bool xMajor = adx >= ady;
+        const I64 n = xMajor ? adx : ady;
+        const I64 m = xMajor ? ady : adx;
+        const I64 a1 = xMajor ? x1 : y1;
+        const I64 b1 = xMajor ? y1 : x1;
+        const I64 sa = (xMajor ? dx : dy) < 0 ? -1 : 1;
+        const I64 sb = (xMajor ? dy : dx) < 0 ? -1 : 1;
+        const I64 aMax = xMajor ? Surface::MaxX : Surface::MaxY;
+        const int half = thickness == 3 ? 1 : 0;
+
+        auto put = [&](I64 a, I64 b) {
+            for (int o = -half; o <= half; ++o) {
+                if (xMajor)
+                    plot(a, b + o, c);
+                else
+                    plot(b + o, a, c);
+            }
+        };
+        if (n == 0) {
+            put(a1, b1);
+            return;
+        }
+        I64 lo = sa > 0 ? -a1 : a1 - aMax;
+        I64 hi = sa > 0 ? aMax - a1 : a1;
+        lo = std::max<I64>(lo, 0);
+        hi = std::min<I64>(hi, n);
+        if (lo > hi) return;
+        const I64 twoN = 2 * n;
+        const I128 num = static_cast<I128>(2) * lo * m + n;
+        I64 q = static_cast<I64>(num / twoN);
+        I64 r = static_cast<I64>(num % twoN);
+        for (I64 i = lo; i <= hi; ++i) {
+            put(a1 + sa * i, b1 + sb * q);
+            r += 2 * m;
+            if (r >= twoN) {
+                r -= twoN;
+                ++q;
+            }
+        }
+    }
+
+    // Visits the outline pixels of an ellipse row by row: fn(y, xFrom, xTo)
+    // with xFrom..xTo on the page's scale, both halves separately.
+    template <class Fn> void ellipseOutline(I64 cx, I64 cy, I64 rx, I64 ry, int thickness, Fn fn) {
+        if (rx < 0 || ry < 0) return;
+        const I64 extra = thickness == 3 ? 1 : 0;
+        const I64 oy = ry + extra;
+        const I64 top = std::max<I64>(cy - oy, 0);
+        const I64 bottom = std::min<I64>(cy + oy, Surface::MaxY);
+        for (I64 y = top; y <= bottom; ++y) {
+            const I64 k = y < cy ? cy - y : y - cy;
+            I64 outer, inner;
+            if (extra) {
+                // A ring three pixels wide about the nominal outline.
+                outer = halfWidth(k, rx + 1, ry + 1);
+                inner = (rx >= 2 && ry >= 2) ? halfWidth(k, rx - 2, ry - 2) : -1;
+            } else {
+                // Each row runs out to where the next row outwards ends, so
+                // the outline stays connected on its steep parts.
+                outer = halfWidth(k, rx, ry);
+                inner = halfWidth(k + 1, rx, ry);
+            }
+            if (outer < 0) continue;
+            const I64 from = std::min(inner + 1, outer);
+            fn(y, cx + from, cx + outer);
+            fn(y, cx - outer, cx - from);
+        }
+    }
+
+    void circle(I64 cx, I64 cy, I64 r, std::uint8_t c, int thickness) {
+        if (r < 0) return;
+        ellipseOutline(cx, cy, r, verticalRadius(r), thickness,
+                       [&](I64 y, I64 x0, I64 x1) { span(y, x0, x1, c); });
+    }
+
+    // A sector between two angles (degrees, anticlockwise from 3 o'clock),
+    // measured on the round circle the ellipse stands for.
+    struct Wedge {
+        bool full = false;
+        bool empty = false;
+        bool reflex = false; // more than half a turn
+        Direction a, b;
+        double sx = 1.0, sy = 1.0; // maps a pixel offset onto the round circle
+
+        bool contains(I64 dx, I64 dy) const {
+            if (full) return true;
+            if (empty) return false;
+            const double vx = static_cast<double>(dx) * sx;
+            const double vy = static_cast<double>(-dy) * sy;
+            const double fromStart = a.c * vy - a.s * vx; // >= 0: anticlockwise of start
+            const double toEnd = vx * b.s - vy * b.c;     // >= 0: clockwise of end
+            return reflex ? (fromStart >= 0 || toEnd >= 0) : (fromStart >= 0 && toEnd >= 0);
+        }
+    };
+
+    void pieSlice(I64 cx, I64 cy, I64 start, I64 end, I64 r) {
+        if (r < 0) return;
+        const I64 ry = verticalRadius(r);
+        Wedge w;
+        I64 sweep = end - start;
+        if (sweep >= 360) {
+            w.full = true;
+        } else {
+            sweep %= 360;
+            if (sweep < 0) sweep += 360;
+            w.empty = sweep == 0;
+            w.reflex = sweep > 180;
+        }
+        w.a = directionOf(start);
+        w.b = directionOf(start + sweep);
+        if (r > 0 && ry > 0) {
+            w.sx = static_cast<double>(ry);
+            w.sy = static_cast<double>(r);
+        }
+
+        const std::uint8_t fill = fillValue();
+        const I64 top = std::max<I64>(cy - ry, 0);
+        const I64 bottom = std::min<I64>(cy + ry, Surface::MaxY);
+        for (I64 y = top; y <= bottom; ++y) {
+            const I64 k = y < cy ? cy - y : y - cy;
+            const I64 hw = halfWidth(k, r, ry);
+            if (hw < 0) continue;
+            if (w.full) {
+                span(y, cx - hw, cx + hw, fill);
+                continue;
+            }
+            const I64 x0 = std::max<I64>(cx - hw, 0);
+            const I64 x1 = std::min<I64>(cx + hw, Surface::MaxX);
+            for (I64 x = x0; x <= x1; ++x)
+                if (w.contains(x - cx, y - cy)) plot(x, y, fill);
+        }
+
+        const std::uint8_t c = drawValue();
+        const int thickness = s_.thickness_;
+        ellipseOutline(cx, cy, r, ry, thickness, [&](I64 y, I64 xa, I64 xb) {
+            if (w.full) {
+                span(y, xa, xb, c);
+                return;
+            }
+            xa = std::max<I64>(xa, 0);
+            xb = std::min<I64>(xb, Surface::MaxX);
+            for (I64 x = xa; x <= xb; ++x)
+                if (w.contains(x - cx, y - cy)) plot(x, y, c);
+        });
+        if (!w.full) {
+            auto radius = [&](const Direction& d) {
+                const I64 ex = cx + std::llround(static_cast<double>(r) * d.c);
+                const I64 ey = cy - std::llround(static_cast<double>(ry) * d.s);
+                line(cx, cy, ex, ey, c, thickness);
+            };
+            radius(w.a);
+            if (!w.empty) radius(w.b);
+        }
+    }
+
+    // Even-odd scanline fill through the pixel centres, then the outline.
+    void fillPoly(int count, const Point* pts) {
+        if (count <= 0 || pts == nullptr) return;
+        I64 minY = pts[0].y, maxY = pts[0].y;
+        for (int i = 1; i < count; ++i) {
+            minY = std::min<I64>(minY, pts[i].y);
+            maxY = std::max<I64>(maxY, pts[i].y);
+        }
+        minY = std::max<I64>(minY, 0);
+        maxY = std::min<I64>(maxY, Surface::MaxY);
+
+        // The game's polygons are small; only a huge one needs the heap.
+        std::array<double, 64> local{};
+        std::vector<double> large;
+        double* xs = local.data();
+        if (static_cast<std::size_t>(count) > local.size()) {
+            large.resize(static_cast<std::size_t>(count));
+            xs = large.data();
+        }
+
+        const std::uint8_t fill = fillValue();
+        for (I64 y = minY; y <= maxY; ++y) {
+            int found = 0;
+            for (int i = 0; i < count; ++i) {
+                const Point& p = pts[i];
+                const Point& q = pts[(i + 1) % count];
+                const I64 py = p.y, qy = q.y;
+                if (py == qy) continue;
+                if (!((py <= y && y < qy) || (qy <= y && y < py))) continue;
+                const double t = static_cast<double>(y - py) / static_cast<double>(qy - py);
+                const double x = static_cast<double>(p.x) + t * (static_cast<double>(q.x) - p.x);
+                xs[found++] = std::clamp(x, -2.0, static_cast<double>(Surface::Width) + 1.0);
+            }
+            std::sort(xs, xs + found);
+            for (int i = 0; i + 1 < found; i += 2) {
+                span(y, static_cast<I64>(std::ceil(xs[i])), static_cast<I64>(std::floor(xs[i + 1])),
+                     fill);
+            }
+        }
+
+        const std::uint8_t c = drawValue();
+        for (int i = 0; i < count; ++i) {
+            const Point& p = pts[i];
+            const Point& q = pts[(i + 1) % count];
+            line(p.x, p.y, q.x, q.y, c, s_.thickness_);
+        }
+    }
+
+    // 8x8 glyphs, each font pixel a size x size block; only set pixels drawn.
+    void text(I64 x, I64 y, std::string_view t) {
+        const I64 size = s_.textSize_;
+        const I64 cell = 8 * size;
+        const I64 width = cell * static_cast<I64>(t.size());
+        switch (s_.hJustify_) {
+        case HJustify::Left:
+            break;
+        case HJustify::Centre:
+            x -= width / 2;
+            break;
+        case HJustify::Right:
+            x -= width;
+            break;
+        }
+        switch (s_.vJustify_) {
+        case VJustify::Top:
+            break;
+        case VJustify::Centre:
+            y -= cell / 2;
+            break;
+        case VJustify::Bottom:
+            y -= cell;
+            break;
+        }
+        if (y + cell <= 0 || y > Surface::MaxY) return;
+        // Only the characters that can touch the page.
+        I64 first = x < -cell ? (-x - cell) / cell : 0;
+        I64 last = static_cast<I64>(t.size()) - 1;
+        if (x + last * cell > Surface::MaxX) last = (Surface::MaxX - x) / cell;
+        if (last < 0 || first > last) return;
+        const std::uint8_t c = drawValue();
+        for (I64 i = first; i <= last; ++i) {
+            const unsigned char ch = static_cast<unsigned char>(t[static_cast<std::size_t>(i)]);
+            const unsigned char* glyph = kFont8x8 + ch * 8;
+            const I64 gx = x + i * cell;
+            for (int row = 0; row < 8; ++row) {
+                const unsigned bits = glyph[row];
+                if (bits == 0) continue;
+                for (int col = 0; col < 8; ++col) {
+                    if (!(bits & (0x80u >> col))) continue;
+                    const I64 px = gx + col * size, py = y + row * size;
+                    if (size == 1)
+                        plot(px, py, c);
+                    else
+                        fillRect(px, py, px + size - 1, py + size - 1, c);
+                }
+            }
+        }
+    }
+
+private:
+    Surface& s_;
+    std::uint8_t* page_;
+};
+
+Surface::Surface() {
+    registerOf_ = kDefaultRegisters;
+    for (int reg = 0; reg < 64; ++reg)
+        dac_[static_cast<std::size_t>(reg)] = defaultRegisterColour(reg);
+}
+
+void Surface::setActivePage(int page) {
+    if (page == 0 || page == 1) activePage_ = page;
+}
+
+void Surface::setVisualPage(int page) {
+    if (page == 0 || page == 1) visualPage_ = page;
+}
+
+std::uint8_t Surface::pixel(int page, int x, int y) const {
+    if (x < 0 || y < 0 || x > MaxX || y > MaxY) return 0;
+    return pages_[page & 1][static_cast<std::size_t>(y * Width + x)];
+}
+
+void Surface::setRgbPalette(int colourRegister, int red, int green, int blue) {
+    if (colourRegister < 0 || colourRegister > 63) return;
+    // The DAC keeps six bits of each intensity.
+    dac_[static_cast<std::size_t>(colourRegister)] = {static_cast<std::uint8_t>(red & 63),
+                                                      static_cast<std::uint8_t>(green & 63),
+                                                      static_cast<std::uint8_t>(blue & 63)};
+    ++paletteVersion_;
+}
+
+int Surface::colourRegister(int colour) const {
+    return registerOf_[static_cast<std::size_t>(colour & 15)];
+}
+
+Rgb Surface::rgbOf(int colour) const {
+    const auto& v = dac_[registerOf_[static_cast<std::size_t>(colour & 15)]];
+    return {sixBitTo8(v[0]), sixBitTo8(v[1]), sixBitTo8(v[2])};
+}
+
+void Surface::setColor(int colour) {
+    colour_ = colour & 15;
+}
+
+void Surface::setBkColor(int colour) {
+    bkColour_ = colour & 15;
+}
+
+void Surface::setFillStyle(int pattern, int colour) {
+    // Only the empty (0) and solid patterns exist; any other pattern is solid.
+    fillPattern_ = pattern == 0 ? 0 : 1;
+    fillColour_ = colour & 15;
+}
+
+void Surface::setLineStyle(int /*style*/, unsigned /*pattern*/, int thickness) {
+    thickness_ = thickness == 3 ? 3 : 1;
+}
+
+void Surface::setTextStyle(int /*font*/, int /*direction*/, int size) {
+    textSize_ = std::clamp(size, 1, 10);
+}
+
+void Surface::setTextJustify(HJustify h, VJustify v) {
+    hJustify_ = h;
+    vJustify_ = v;
+}
+
+void Surface::moveTo(int x, int y) {
+    cpX_ = x;
+    cpY_ = y;
+}
+
+void Surface::clearDevice() {
+    ++drawCount_;
+    pages_[activePage_].fill(static_cast<std::uint8_t>(bkColour_));
+    cpX_ = 0;
+    cpY_ = 0;
+}
+
+void Surface::clearViewport() {
+    clearDevice();
+}
+
+void Surface::putPixel(int x, int y, int colour) {
+    ++drawCount_;
+    SurfaceInternals(*this).plot(x, y, static_cast<std::uint8_t>(colour & 15));
+}
+
+std::uint8_t Surface::getPixel(int x, int y) const {
+    return pixel(activePage_, x, y);
+}
+
+void Surface::line(int x1, int y1, int x2, int y2) {
+    ++drawCount_;
+    SurfaceInternals in(*this);
+    in.line(x1, y1, x2, y2, in.drawValue(), thickness_);
+}
+
+void Surface::lineTo(int x, int y) {
+    line(cpX_, cpY_, x, y);
+    cpX_ = x;
+    cpY_ = y;
+}
+
+void Surface::rectangle(int left, int top, int right, int bottom) {
+    ++drawCount_;
+    SurfaceInternals in(*this);
+    const std::uint8_t c = in.drawValue();
+    I64 l = left, t = top, r = right, b = bottom;
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    // Thick horizontal sides reach one pixel further to close the corners.
+    const I64 reach = thickness_ == 3 ? 1 : 0;
+    in.line(l - reach, t, r + reach, t, c, thickness_);
+    in.line(l - reach, b, r + reach, b, c, thickness_);
+    in.line(l, t, l, b, c, thickness_);
+    in.line(r, t, r, b, c, thickness_);
+}
+
+void Surface::circle(int x, int y, int radius) {
+    ++drawCount_;
+    SurfaceInternals in(*this);
+    in.circle(x, y, radius, in.drawValue(), thickness_);
+}
+
+void Surface::pieSlice(int x, int y, int startAngle, int endAngle, int radius) {
+    ++drawCount_;
+    SurfaceInternals(*this).pieSlice(x, y, startAngle, endAngle, radius);
+}
+
+void Surface::fillPoly(int count, const Point* points) {
+    ++drawCount_;
+    SurfaceInternals(*this).fillPoly(count, points);
+}
+
+void Surface::bar(int left, int top, int right, int bottom) {
+    ++drawCount_;
+    SurfaceInternals in(*this);
+    in.fillRect(left, top, right, bottom, in.fillValue());
+}
+
+void Surface::outText(std::string_view text) {
+    ++drawCount_;
+    SurfaceInternals(*this).text(cpX_, cpY_, text);
+    if (hJustify_ == HJustify::Left) cpX_ = clampToInt(static_cast<I64>(cpX_) + textWidth(text));
+}
+
+void Surface::outTextXY(int x, int y, std::string_view text) {
+    ++drawCount_;
+    SurfaceInternals(*this).text(x, y, text);
+}
+
+int Surface::textWidth(std::string_view text) const {
+    return clampToInt(static_cast<I64>(8) * textSize_ * static_cast<I64>(text.size()));
+}
+
+int Surface::textHeight(std::string_view /*text*/) const {
+    return 8 * textSize_;
+}
+
+} // namespace vk
