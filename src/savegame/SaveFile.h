@@ -1,10 +1,38 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "core/FixedText.h"
 #include "core/Game.h"
 
 namespace vk {
 
 void saveGame(Game& game);
 void loadGame(Game& game, bool skipVersionCheck);
+
+// The revision stamp of line 1; a file with another stamp is not continued.
+inline constexpr std::string_view savedGameStamp = "Revised     18 Nov 1997";
+
+// The whole saved file for a state, CR LF line ends included.
+std::string formatSavedGame(const SimState& state);
+
+enum class LoadResult { Loaded, VersionChanged, Damaged };
+
+// Reads a saved file's text over `into`. On Loaded every field of the file
+// has been taken over; on any other result `into` may be partly written, so
+// callers read into a copy (loadGame does).
+LoadResult parseSavedGame(std::string_view text, SimState& into, bool skipVersionCheck);
+
+// What loadGame sets after a successful read: the display caches that make
+// the cab redraw, the rebuilt timing text and the Class 47 field resync.
+void afterSavedGameLoaded(SimState& state);
+
+// The name the save is written under before it replaces saveFileName.
+FixedText<12> savedGameTempName(const SimState& state);
+
+// Writes text to saveFileName through the temporary file; false (and the old
+// file untouched) when any write, the close or the rename fails.
+bool writeSavedGameFile(const SimState& state, std::string_view text);
 
 } // namespace vk
