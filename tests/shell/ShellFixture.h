@@ -1,0 +1,115 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Game.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "shell/Graphics.h"
+#include "shell/Mouse.h"
+
+namespace vk::test {
+
+// A game on the headless platform: virtual clock, memory screen, pushed input.
+struct HeadlessGame {
+    explicit HeadlessGame(TimeOfDay start = {12, 0, 0, 0}) : platform(start) {}
+
+    HeadlessPlatform platform;
+    Game game{platform};
+
+    SimState& state() { return game.state; }
+    Surface& surface() { return platform.surface(); }
+    std::uint8_t shownPixel(int x, int y) const {
+        const Surface& s = platform.surface();
+        return s.pixel(s.visualPage(), x, y);
+    }
+    void pushKey(int key) { platform.pushKey(key); }
+    void pushText(std::string_view text) { platform.pushText(text); }
+    void pushClick(int x, int y) { platform.pushClick(x, y); }
+};
+
+// A game in graphics mode with the mouse detected and the click regions built,
+// as the program has them by the time its first screen is drawn.
+class ShellTest : public ::testing::Test {
+protected:
+    explicit ShellTest(bool mouse = true, TimeOfDay start = {12, 0, 0, 0}) : tg(start) {
+        tg.platform.setMousePresent(mouse);
+    }
+
+    void SetUp() override {
+        startGraphics(tg.game, "VLRP");
+        tg.state().programTitle = "Velkrane: Kings Cross - Peterborough";
+        detectMouse(tg.game);
+        defineHotSpots(tg.state());
+    }
+
+    Game& game() { return tg.game; }
+    SimState& state() { return tg.state(); }
+    Surface& gfx() { return tg.surface(); }
+
+    std::vector<std::uint8_t> page(int p) const {
+        const std::uint8_t* px = tg.platform.surface().pixels(p);
+        return {px, px + Surface::Width * Surface::Height};
+    }
+
+    // Colours found in a rectangle of the shown page, as a bit set.
+    unsigned coloursIn(int left, int top, int right, int bottom) const {
+        unsigned set = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                set |= 1u << tg.shownPixel(x, y);
+        return set;
+    }
+
+    HeadlessGame tg;
+};
+
+// Looks at the shown page the first time the game polls for input (that is,
+// while a prompt is waiting), then types the given keys.
+class SnapshotThenType : public InputSource {
+public:
+    // onPage >= 0 waits for a poll while that page is shown.
+    explicit SnapshotThenType(std::string keys, int onPage = -1)
+        : keys_(std::move(keys)), onPage_(onPage) {}
+    void poll(HeadlessPlatform& p) override {
+        if (taken_) return;
+        if (onPage_ >= 0 && p.surface().visualPage() != onPage_) return;
+        taken_ = true;
+        const Surface& s = p.surface();
+        const std::uint8_t* px = s.pixels(s.visualPage());
+        shown_.assign(px, px + Surface::Width * Surface::Height);
+        shownAt_ = p.wallSeconds();
+        p.pushText(keys_);
+    }
+    bool active() const override { return !taken_; }
+    bool taken() const { return taken_; }
+    double shownAt() const { return shownAt_; }
+    std::uint8_t pixel(int x, int y) const { return shown_.at(y * Surface::Width + x); }
+    unsigned coloursIn(int left, int top, int right, int bottom) const {
+        unsigned set = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                set |= 1u << pixel(x, y);
+        return set;
+    }
+
+private:
+    std::string keys_;
+    int onPage_ = -1;
+    bool taken_ = false;
+    double shownAt_ = 0;
+    std::vector<std::uint8_t> shown_;
+};
+
+inline constexpr unsigned bit(int colour) {
+    return 1u << colour;
+}
+
+class NoMouseShellTest : public ShellTest {
+protected:
+    NoMouseShellTest() : ShellTest(false) {}
+};
+
+} // namespace vk::test
