@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "ReferenceImage.h"
 #include "platform/Surface.h"
+#include "support/ReferenceImage.h"
 
 namespace vk {
 namespace {

@@ -1,4 +1,4 @@
-#include "ReferenceImage.h"
+#include "support/ReferenceImage.h"
 
 #include <cstdlib>
 #include <filesystem>
