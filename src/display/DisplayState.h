@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FixedText.h"
 #include "core/Types.h"
 
 namespace vk {
@@ -53,6 +54,10 @@ struct DisplayState {
     Code8 lastAspectShown = 0;
     Int16 lastSignalSize = 0;
     Int16 lastLineSpeedBoardSize = 0;
+    Int16 lastSlackBoardSize = 0;
+
+    // Briefing: the rostered class's name, kept for the inspector's report.
+    FixedText<20> bookedClassName;
 };
 
 } // namespace vk

@@ -1,0 +1,99 @@
+// The clock box, the clock-rate text and the number texts the cab screen's
+// elements share. Kept apart from the screen sequencing so that the panel and
+// the dials can be used without the strip and the lineside view.
+#include <cmath>
+#include <cstdio>
+
+#include "display/CabScreen.h"
+#include "shell/MessageLine.h"
+
+namespace vk {
+
+namespace {
+
+// twoDigitText covers 0..99; a clock read from a file may hold anything.
+FixedText<2> twoDigits(long long n) {
+    return twoDigitText(static_cast<int>(n < 0 ? 0 : (n > 99 ? 99 : n)));
+}
+
+} // namespace
+
+long long truncated(Real value) {
+    constexpr Real Limit = 1e9;
+    if (!(value == value)) return 0; // NaN
+    if (value > Limit) return static_cast<long long>(Limit);
+    if (value < -Limit) return -static_cast<long long>(Limit);
+    return static_cast<long long>(value);
+}
+
+FixedText<24> intText(long long value, int width) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%*lld", width < 0 ? 0 : (width > 20 ? 20 : width), value);
+    return FixedText<24>(buffer);
+}
+
+FixedText<32> realText(Real value, int width, int decimals) {
+    if (decimals < 0) decimals = 0;
+    if (decimals > 6) decimals = 6;
+    long long scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    const bool negative = value < 0;
+    const long long scaled =
+        truncated(std::floor(std::fabs(value) * static_cast<Real>(scale) + 0.5));
+    char digits[40];
+    if (decimals == 0)
+        std::snprintf(digits, sizeof digits, "%s%lld", negative && scaled != 0 ? "-" : "", scaled);
+    else
+        std::snprintf(digits, sizeof digits, "%s%lld.%0*lld", negative && scaled != 0 ? "-" : "",
+                      scaled / scale, decimals, scaled % scale);
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%*s", width < 0 ? 0 : (width > 30 ? 30 : width), digits);
+    return FixedText<32>(buffer);
+}
+
+FixedText<8> formatTimeOfDay(Real secondsOfDay) {
+    const long long m = truncated(secondsOfDay / 60);
+    const long long s = truncated(secondsOfDay) - 60 * m;
+    long long h = m / 60;
+    const long long minutes = m - 60 * h;
+    if (h > 23) h -= 24;
+    FixedText<8> text = twoDigits(h).view();
+    text += ":";
+    text += twoDigits(minutes).view();
+    text += ":";
+    text += twoDigits(s).view();
+    return text;
+}
+
+void showClock(Game& game) {
+    const SimState& s = game.state;
+    Surface& g = game.gfx();
+    g.setFillStyle(1, Cyan);
+    g.bar(s.clockX, s.panelY - 2, s.clockX + 79, s.panelY + 9);
+    g.setFillStyle(1, Black);
+    int hours = s.clockHours;
+    if (hours > 23) hours -= 24;
+    FixedText<8> text = twoDigits(hours).view();
+    text += ":";
+    text += twoDigits(s.clockMinutes).view();
+    text += ":";
+    text += twoDigits(s.clockSeconds).view();
+    g.setColor(White);
+    g.outTextXY(s.clockX + 8, s.panelY, text);
+}
+
+void showClockRate(Game& game) {
+    SimState& s = game.state;
+    Surface& g = game.gfx();
+    g.setFillStyle(1, Black);
+    g.bar(0, s.panelY + 139, s.panelX - 1, s.panelY + 149);
+    FixedText<16> text = "Clock x";
+    text += intText(s.clockRate, 3).view();
+    g.setColor(Yellow);
+    g.outTextXY(5, s.panelY + 140, text);
+    g.setColor(White);
+    s.lastClockRateShown = s.clockRate;
+}
+
+} // namespace vk
