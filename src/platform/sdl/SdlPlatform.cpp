@@ -1,0 +1,833 @@
+#include "platform/sdl/SdlPlatform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <limits>
+
+namespace vk {
+
+namespace {
+
+constexpr std::int64_t MsPerDay = 24LL * 3600 * 1000;
+constexpr float Volume = 0.12f;       // of full scale: audible, not harsh
+constexpr double RampSeconds = 0.004; // fade in and out, so a tone starts and stops without a click
+constexpr int MaxIdleWaitMs = 8;      // longest nap of a busy-waiting poll
+
+std::int64_t steadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t localMsOfDay() {
+    using namespace std::chrono;
+    auto now = system_clock::now();
+    std::time_t t = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    return ((local.tm_hour * 60LL + local.tm_min) * 60 + local.tm_sec) * 1000 + ms;
+}
+
+} // namespace
+
+struct SdlPlatform::Impl {
+    std::unique_ptr<Surface> surface = std::make_unique<Surface>();
+    std::string title = DefaultTitle;
+
+    bool videoUp = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* page = nullptr;   // 640x350, nearest
+    SDL_Texture* scaled = nullptr; // whole multiple of the page, linear
+    int scaledW = 0, scaledH = 0;
+    int maxTextureW = 4096, maxTextureH = 4096;
+    bool targetsSupported = false;
+    bool isFullscreen = false;
+
+    std::array<std::uint32_t, 16> lut{};
+    std::uint32_t lutVersion = 0;
+    bool lutValid = false;
+
+    // Present on change, at most once a frame.
+    std::uint64_t shownDrawCount = ~0ull;
+    std::uint32_t shownPalette = ~0u;
+    int shownVisualPage = -1;
+    bool forceRedraw = true;
+    std::int64_t lastPresentMs = 0;
+    int framePeriodMs = 16;
+    int presents = 0;
+
+    // Keyboard: the 16-key buffer, scripted keys waiting for room, typematic.
+    std::array<int, KeyBufferSize> keyBuf{};
+    int keyHead = 0, keyCount = 0;
+    std::deque<int> injectedKeys;
+    SDL_Scancode heldScancode = SDL_SCANCODE_UNKNOWN;
+    int heldKey = 0;
+    std::int64_t nextRepeatMs = 0;
+    bool suppressText = false;
+    std::uint64_t inputSerial = 0; // grows with every key or press that arrives
+
+    // Mouse driver.
+    bool mousePresent = true;
+    int mouseCounter = -1;
+    int pressCount = 0;
+    int lastPressX = 0, lastPressY = 0;
+
+    // Speaker, shared with the audio thread.
+    SDL_AudioDeviceID audio = 0;
+    bool audioPlaying = false;
+    std::atomic<int> targetHz{0};
+    std::atomic<bool> silent{true};
+    int soundHz = 0;
+    int sampleRate = 44100;
+    // Audio-thread state.
+    double phase = 0;
+    float amplitude = 0;
+    int sounding = 0;
+
+    // Time.
+    std::int64_t createdMs = steadyMs();
+    bool fixedStart = false;
+    std::int64_t startMsOfDay = 0;
+    std::int64_t lastIdlePollMs = -1000;
+    int idleStreak = 0;
+
+    // Window close and the end.
+    bool closeMeansQuit = false;
+    bool closedOnce = false;
+    bool exitThrows = false;
+    std::vector<std::string> textLines;
+
+    std::function<double()> hook;
+    double hookNext = std::numeric_limits<double>::infinity();
+    bool inHook = false;
+
+    SdlPlatform* owner = nullptr;
+
+    std::int64_t nowMs() const { return steadyMs() - createdMs; }
+
+    // --- keyboard -------------------------------------------------------
+
+    bool pushKey(int key) {
+        if (keyCount >= KeyBufferSize) return false; // a full buffer drops the key
+        keyBuf[(keyHead + keyCount) % KeyBufferSize] = key;
+        ++keyCount;
+        ++inputSerial;
+        return true;
+    }
+
+    int popKey() {
+        int key = keyBuf[keyHead];
+        keyHead = (keyHead + 1) % KeyBufferSize;
+        --keyCount;
+        return key;
+    }
+
+    void holdKey(SDL_Scancode scancode, int key) {
+        heldScancode = scancode;
+        heldKey = key;
+        nextRepeatMs = nowMs() + RepeatDelayMs;
+    }
+
+    void releaseHeld() {
+        heldScancode = SDL_SCANCODE_UNKNOWN;
+        heldKey = 0;
+    }
+
+    void typematic() {
+        if (heldKey == 0) return;
+        std::int64_t now = nowMs();
+        if (now < nextRepeatMs) return;
+        pushKey(heldKey);
+        nextRepeatMs += RepeatPeriodMs;
+        if (nextRepeatMs <= now) nextRepeatMs = now + RepeatPeriodMs; // no burst after a stall
+    }
+
+    void drainInjected() {
+        while (!injectedKeys.empty() && keyCount < KeyBufferSize) {
+            pushKey(injectedKeys.front());
+            injectedKeys.pop_front();
+        }
+    }
+
+    // --- window -----------------------------------------------------------
+
+    SdlPlatform::Rect outputRect() const {
+        SdlPlatform::Rect r;
+        int ow = 0, oh = 0;
+        if (renderer == nullptr || SDL_GetRendererOutputSize(renderer, &ow, &oh) != 0) return r;
+        if (ow <= 0 || oh <= 0) return r;
+        // The largest 4:3 rectangle that fits, centred.
+        int w = ow, h = static_cast<int>(std::lround(ow * 3.0 / 4.0));
+        if (h > oh) {
+            h = oh;
+            w = static_cast<int>(std::lround(oh * 4.0 / 3.0));
+        }
+        r.w = std::max(1, w);
+        r.h = std::max(1, h);
+        r.x = (ow - r.w) / 2;
+        r.y = (oh - r.h) / 2;
+        return r;
+    }
+
+    void toggleFullscreen() {
+        if (window == nullptr) return;
+        isFullscreen = !isFullscreen;
+        SDL_SetWindowFullscreen(window, isFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        forceRedraw = true;
+    }
+
+    void windowToPage(int wx, int wy, int& px, int& py) const {
+        int ww = 1, wh = 1, ow = 1, oh = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        SdlPlatform::Rect r = outputRect();
+        double fx = ww > 0 ? wx * static_cast<double>(ow) / ww : wx;
+        double fy = wh > 0 ? wy * static_cast<double>(oh) / wh : wy;
+        px = r.w > 0 ? static_cast<int>(std::floor((fx - r.x) * Surface::Width / r.w)) : 0;
+        py = r.h > 0 ? static_cast<int>(std::floor((fy - r.y) * Surface::Height / r.h)) : 0;
+        // The pointer cannot leave the screen, as with the driver.
+        px = std::clamp(px, 0, Surface::MaxX);
+        py = std::clamp(py, 0, Surface::MaxY);
+    }
+
+    void updateCursor() {
+        if (!videoUp) return;
+        SDL_ShowCursor(!mousePresent || mouseCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    }
+
+    // --- events -------------------------------------------------------------
+
+    void handleClose() {
+        if (closeMeansQuit && !closedOnce) {
+            closedOnce = true;
+            // The quit command; it must not be lost to a full buffer.
+            if (keyCount >= KeyBufferSize) --keyCount;
+            pushKey('Q');
+            return;
+        }
+        owner->exitProgram(0);
+    }
+
+    void handleEvent(const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_QUIT:
+            handleClose();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                handleClose();
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                releaseHeld();
+            } else {
+                forceRedraw = true; // resized, exposed, restored...
+            }
+            break;
+        case SDL_KEYDOWN: {
+            const SDL_Keysym& k = e.key.keysym;
+            bool enter = k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER;
+            suppressText = e.key.repeat != 0;
+            if (e.key.repeat != 0) break; // the typematic below repeats, at PC pace
+            if (k.sym == SDLK_F11 || (enter && (k.mod & KMOD_ALT) != 0)) {
+                toggleFullscreen(); // reaches the game as no key
+                releaseHeld();
+                break;
+            }
+            int key = 0;
+            if (k.sym == SDLK_ESCAPE) key = keys::Escape;
+            if (enter) key = keys::Enter;
+            if (k.sym == SDLK_BACKSPACE) key = keys::Backspace;
+            if (key != 0) {
+                pushKey(key);
+                holdKey(k.scancode, key);
+            } else {
+                holdKey(k.scancode, 0); // its character comes with the text event
+            }
+            break;
+        }
+        case SDL_KEYUP:
+            if (e.key.keysym.scancode == heldScancode) releaseHeld();
+            break;
+        case SDL_TEXTINPUT: {
+            if (suppressText) {
+                suppressText = false;
+                break;
+            }
+            int last = 0, count = 0;
+            for (const char* p = e.text.text; *p != '\0'; ++p) {
+                unsigned char c = static_cast<unsigned char>(*p);
+                if (c >= 32 && c <= 126) {
+                    pushKey(c);
+                    last = c;
+                    ++count;
+                }
+            }
+            if (count == 1 && heldScancode != SDL_SCANCODE_UNKNOWN && heldKey == 0) heldKey = last;
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && mousePresent) {
+                windowToPage(e.button.x, e.button.y, lastPressX, lastPressY);
+                ++pressCount;
+                ++inputSerial;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    void callHook() {
+        if (!hook || inHook) return;
+        inHook = true;
+        hookNext = hook();
+        inHook = false;
+        drainInjected();
+    }
+
+    // Everything a poll does before it looks: events, scripted input,
+    // repeats, the frame and the speaker.
+    void service() {
+        if (videoUp) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e) != 0)
+                handleEvent(e);
+        }
+        callHook();
+        drainInjected();
+        typematic();
+        autoPresent();
+        if (audioPlaying && soundHz == 0 && silent.load()) {
+            SDL_PauseAudioDevice(audio, 1);
+            audioPlaying = false;
+        }
+    }
+
+    // How long a wait may last before something needs doing.
+    int waitBudget(std::int64_t limitMs) const {
+        std::int64_t now = nowMs();
+        std::int64_t until = limitMs;
+        if (heldKey != 0) until = std::min(until, nextRepeatMs - now);
+        if (needsPresent())
+            until = std::min<std::int64_t>(until, lastPresentMs + framePeriodMs - now);
+        if (hook && std::isfinite(hookNext)) {
+            double ms = (hookNext - now / 1000.0) * 1000.0;
+            until = std::min<std::int64_t>(until,
+                                           static_cast<std::int64_t>(std::ceil(std::max(ms, 0.0))));
+        }
+        if (audioPlaying && soundHz == 0) until = std::min<std::int64_t>(until, 20);
+        return static_cast<int>(std::clamp<std::int64_t>(until, 1, 1000));
+    }
+
+    // Blocks on SDL events for at most ms; handles the one that woke it.
+    void waitEvents(int ms) {
+        if (!videoUp) {
+            SDL_Delay(static_cast<Uint32>(std::max(ms, 1)));
+            return;
+        }
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, ms) != 0) handleEvent(e);
+    }
+
+    // A poll that found nothing: busy-waiting callers nap briefly on the
+    // event queue instead of spinning the CPU; a lone poll costs nothing.
+    void idlePoll() {
+        std::int64_t now = nowMs();
+        if (now - lastIdlePollMs > 20) {
+            idleStreak = 0;
+        } else {
+            idleStreak = std::min(idleStreak + 1, 1000);
+        }
+        lastIdlePollMs = now;
+        if (idleStreak == 0) return;
+        int ms = std::min(MaxIdleWaitMs, 1 + idleStreak / 8);
+        waitEvents(std::min(ms, waitBudget(ms)));
+        lastIdlePollMs = nowMs();
+    }
+
+    // --- drawing ------------------------------------------------------------
+
+    bool needsPresent() const {
+        if (renderer == nullptr) return false;
+        return forceRedraw || surface->drawCount() != shownDrawCount ||
+               surface->paletteVersion() != shownPalette ||
+               surface->visualPage() != shownVisualPage;
+    }
+
+    void autoPresent() {
+        if (!needsPresent()) return;
+        if (nowMs() - lastPresentMs < framePeriodMs) return;
+        presentNow();
+    }
+
+    bool ensureScaled(int sx, int sy) {
+        int w = Surface::Width * sx, h = Surface::Height * sy;
+        if (scaled != nullptr && scaledW == w && scaledH == h) return true;
+        if (scaled != nullptr) SDL_DestroyTexture(scaled);
+        scaled =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (scaled == nullptr) {
+            scaledW = scaledH = 0;
+            return false;
+        }
+        SDL_SetTextureScaleMode(scaled, SDL_ScaleModeLinear);
+        scaledW = w;
+        scaledH = h;
+        return true;
+    }
+
+    void uploadPage() {
+        if (!lutValid || lutVersion != surface->paletteVersion()) {
+            for (int i = 0; i < 16; ++i) {
+                Rgb c = surface->rgbOf(i);
+                lut[i] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) |
+                         std::uint32_t{c.b};
+            }
+            lutVersion = surface->paletteVersion();
+            lutValid = true;
+        }
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(page, nullptr, &pixels, &pitch) != 0) return;
+        const std::uint8_t* src = surface->pixels(surface->visualPage());
+        for (int y = 0; y < Surface::Height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
+                                                         static_cast<std::ptrdiff_t>(y) * pitch);
+            const std::uint8_t* s = src + static_cast<std::ptrdiff_t>(y) * Surface::Width;
+            for (int x = 0; x < Surface::Width; ++x)
+                row[x] = lut[s[x] & 15];
+        }
+        SDL_UnlockTexture(page);
+    }
+
+    void renderFrame() {
+        uploadPage();
+        SdlPlatform::Rect r = outputRect();
+        SDL_Rect dst{r.x, r.y, r.w, r.h};
+        int sx = std::clamp((r.w + Surface::Width - 1) / Surface::Width, 1,
+                            std::max(1, maxTextureW / Surface::Width));
+        int sy = std::clamp((r.h + Surface::Height - 1) / Surface::Height, 1,
+                            std::max(1, maxTextureH / Surface::Height));
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        if (targetsSupported && ensureScaled(sx, sy) &&
+            SDL_SetRenderTarget(renderer, scaled) == 0) {
+            SDL_RenderCopy(renderer, page, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer, nullptr);
+            SDL_RenderClear(renderer);
+            SDL_RenderCopy(renderer, scaled, nullptr, &dst);
+        } else {
+            SDL_RenderClear(renderer);
+            SDL_RenderCopy(renderer, page, nullptr, &dst);
+        }
+    }
+
+    void markShown() {
+        shownDrawCount = surface->drawCount();
+        shownPalette = surface->paletteVersion();
+        shownVisualPage = surface->visualPage();
+        forceRedraw = false;
+        lastPresentMs = nowMs();
+        ++presents;
+    }
+
+    void presentNow() {
+        if (renderer == nullptr) return;
+        renderFrame();
+        SDL_RenderPresent(renderer);
+        markShown();
+    }
+
+    // --- speaker --------------------------------------------------------------
+
+    static void audioCallback(void* user, Uint8* stream, int len) {
+        auto* self = static_cast<Impl*>(user);
+        self->fill(reinterpret_cast<std::int16_t*>(stream),
+                   static_cast<int>(static_cast<std::size_t>(len) / sizeof(std::int16_t)));
+    }
+
+    void fill(std::int16_t* out, int samples) {
+        int target = targetHz.load();
+        float want = target > 0 ? Volume : 0.0f;
+        float step = Volume / static_cast<float>(sampleRate * RampSeconds);
+        for (int i = 0; i < samples; ++i) {
+            if (amplitude < want) amplitude = std::min(want, amplitude + step);
+            if (amplitude > want) amplitude = std::max(want, amplitude - step);
+            if (amplitude <= 0.0f) {
+                sounding = target; // a new tone starts at the top of its wave
+                phase = 0;
+            }
+            double next = phase + static_cast<double>(sounding) / sampleRate;
+            bool edge = (phase < 0.5 && next >= 0.5) || next >= 1.0;
+            if (next >= 1.0) next -= std::floor(next);
+            phase = next;
+            // A change of pitch while sounding waits for an edge of the wave.
+            if (edge && target > 0 && target != sounding) sounding = target;
+            float v = phase < 0.5 ? amplitude : -amplitude;
+            out[i] = static_cast<std::int16_t>(v * 32767.0f);
+        }
+        silent.store(target == 0 && amplitude <= 0.0f);
+    }
+
+    void openAudio() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return; // no sound, the game goes on
+        SDL_AudioSpec want{};
+        want.freq = 44100;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        want.callback = &Impl::audioCallback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (audio == 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return;
+        }
+        sampleRate = have.freq > 0 ? have.freq : 44100;
+    }
+
+    void close() {
+        if (audio != 0) {
+            SDL_CloseAudioDevice(audio);
+            audio = 0;
+            audioPlaying = false;
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+        if (scaled != nullptr) SDL_DestroyTexture(scaled);
+        if (page != nullptr) SDL_DestroyTexture(page);
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        if (window != nullptr) SDL_DestroyWindow(window);
+        scaled = page = nullptr;
+        renderer = nullptr;
+        window = nullptr;
+        scaledW = scaledH = 0;
+        if (videoUp) {
+            SDL_StopTextInput();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            videoUp = false;
+        }
+    }
+};
+
+SdlPlatform::SdlPlatform() : impl_(std::make_unique<Impl>()) {
+    impl_->owner = this;
+}
+
+SdlPlatform::~SdlPlatform() {
+    impl_->close();
+    SDL_Quit();
+}
+
+Surface& SdlPlatform::surface() {
+    return *impl_->surface;
+}
+const Surface& SdlPlatform::surface() const {
+    return *impl_->surface;
+}
+
+bool SdlPlatform::openGraphics(std::string& errorMessage) {
+    Impl& s = *impl_;
+    if (s.window != nullptr) return true;
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0"); // a close is ours to handle
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        errorMessage = SDL_GetError();
+        return false;
+    }
+    s.videoUp = true;
+
+    // The largest whole multiple of 640x480 that fits the desktop.
+    int scale = 1;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+        scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
+    s.window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
+    if (s.window == nullptr) {
+        errorMessage = SDL_GetError();
+        s.close();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(s.window, 320, 240);
+    s.renderer =
+        SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (s.renderer == nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    if (s.renderer == nullptr) {
+        errorMessage = SDL_GetError();
+        s.close();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(s.renderer, &info) == 0) {
+        if (info.max_texture_width > 0) s.maxTextureW = info.max_texture_width;
+        if (info.max_texture_height > 0) s.maxTextureH = info.max_texture_height;
+    }
+    s.targetsSupported = SDL_RenderTargetSupported(s.renderer) == SDL_TRUE;
+    s.page = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               Surface::Width, Surface::Height);
+    if (s.page == nullptr) {
+        errorMessage = SDL_GetError();
+        s.close();
+        return false;
+    }
+    SDL_SetTextureScaleMode(s.page, SDL_ScaleModeNearest);
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(s.window, &mode) == 0 && mode.refresh_rate > 0)
+        s.framePeriodMs = std::max(1, 1000 / mode.refresh_rate);
+    SDL_StartTextInput();
+    s.updateCursor();
+    s.forceRedraw = true;
+    s.openAudio();
+    return true;
+}
+
+void SdlPlatform::closeGraphics() {
+    impl_->close();
+}
+
+void SdlPlatform::present() {
+    impl_->service();
+    impl_->presentNow();
+}
+
+bool SdlPlatform::keyWaiting() {
+    Impl& s = *impl_;
+    s.service();
+    if (s.keyCount > 0) return true;
+    s.idlePoll();
+    return s.keyCount > 0;
+}
+
+int SdlPlatform::readKey() {
+    Impl& s = *impl_;
+    for (;;) {
+        s.service();
+        if (s.keyCount > 0) return s.popKey();
+        s.waitEvents(s.waitBudget(250));
+    }
+}
+
+bool SdlPlatform::mouseReset() {
+    impl_->mouseCounter = -1;
+    impl_->pressCount = 0;
+    impl_->updateCursor();
+    return impl_->mousePresent;
+}
+
+void SdlPlatform::mouseShow() {
+    if (impl_->mouseCounter < 0) ++impl_->mouseCounter;
+    impl_->updateCursor();
+}
+
+void SdlPlatform::mouseHide() {
+    if (impl_->mouseCounter > -32768) --impl_->mouseCounter;
+    impl_->updateCursor();
+}
+
+void SdlPlatform::mouseSetPosition(int x, int y) {
+    Impl& s = *impl_;
+    if (s.window == nullptr || !s.mousePresent) return;
+    // Moving the player's pointer is only polite while it is over our window.
+    if ((SDL_GetWindowFlags(s.window) & SDL_WINDOW_MOUSE_FOCUS) == 0) return;
+    Rect r = s.outputRect();
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(s.window, &ww, &wh);
+    SDL_GetRendererOutputSize(s.renderer, &ow, &oh);
+    double fx = r.x + (std::clamp(x, 0, Surface::MaxX) + 0.5) * r.w / Surface::Width;
+    double fy = r.y + (std::clamp(y, 0, Surface::MaxY) + 0.5) * r.h / Surface::Height;
+    SDL_WarpMouseInWindow(s.window, static_cast<int>(fx * ww / std::max(ow, 1)),
+                          static_cast<int>(fy * wh / std::max(oh, 1)));
+}
+
+MousePresses SdlPlatform::mousePresses() {
+    Impl& s = *impl_;
+    s.service();
+    if (s.pressCount == 0) s.idlePoll();
+    MousePresses m{s.pressCount, s.lastPressX, s.lastPressY};
+    s.pressCount = 0;
+    return m;
+}
+
+void SdlPlatform::soundOn(int hz) {
+    Impl& s = *impl_;
+    if (hz <= 0) {
+        soundOff();
+        return;
+    }
+    hz = std::min(hz, 20000);
+    s.soundHz = hz;
+    s.targetHz.store(hz);
+    if (s.audio != 0 && !s.audioPlaying) {
+        SDL_PauseAudioDevice(s.audio, 0);
+        s.audioPlaying = true;
+    }
+}
+
+void SdlPlatform::soundOff() {
+    impl_->soundHz = 0;
+    impl_->targetHz.store(0); // the callback fades out; a later poll pauses the device
+}
+
+TimeOfDay SdlPlatform::timeOfDay() {
+    Impl& s = *impl_;
+    s.service();
+    s.idlePoll(); // a busy wait on the clock naps instead of spinning
+    std::int64_t ms = s.fixedStart ? (s.startMsOfDay + s.nowMs()) % MsPerDay : localMsOfDay();
+    TimeOfDay t;
+    t.hours = static_cast<int>(ms / 3600000);
+    t.minutes = static_cast<int>(ms / 60000 % 60);
+    t.seconds = static_cast<int>(ms / 1000 % 60);
+    t.hundredths = static_cast<int>(ms / 10 % 100);
+    return t;
+}
+
+void SdlPlatform::sleepMs(int ms) {
+    Impl& s = *impl_;
+    std::int64_t deadline = s.nowMs() + std::max(ms, 0);
+    std::uint64_t serial = s.inputSerial;
+    for (;;) {
+        s.service();
+        if (s.inputSerial != serial) return; // input wakes the sleeper at once
+        std::int64_t left = deadline - s.nowMs();
+        if (left <= 0) return;
+        s.waitEvents(s.waitBudget(left));
+    }
+}
+
+void SdlPlatform::setCloseMeansQuit(bool on) {
+    if (on && !impl_->closeMeansQuit) impl_->closedOnce = false;
+    impl_->closeMeansQuit = on;
+}
+
+void SdlPlatform::textLine(std::string_view line) {
+    impl_->textLines.emplace_back(line);
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    std::fflush(stderr);
+}
+
+void SdlPlatform::exitProgram(int code) {
+    impl_->close();
+    if (impl_->exitThrows) throw ProgramExit{code};
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(code);
+}
+
+void SdlPlatform::setTitle(std::string title) {
+    impl_->title = std::move(title);
+    if (impl_->window != nullptr) SDL_SetWindowTitle(impl_->window, impl_->title.c_str());
+}
+
+void SdlPlatform::setStartTime(TimeOfDay start) {
+    Impl& s = *impl_;
+    std::int64_t ms =
+        ((static_cast<std::int64_t>(start.hours) * 60 + start.minutes) * 60 + start.seconds) *
+            1000 +
+        static_cast<std::int64_t>(start.hundredths) * 10;
+    s.startMsOfDay = ((ms - s.nowMs()) % MsPerDay + MsPerDay) % MsPerDay;
+    s.fixedStart = true;
+}
+
+void SdlPlatform::setMousePresent(bool present) {
+    impl_->mousePresent = present;
+    impl_->updateCursor();
+}
+
+void SdlPlatform::setExitThrows(bool on) {
+    impl_->exitThrows = on;
+}
+
+void SdlPlatform::setPollHook(std::function<double()> hook) {
+    impl_->hook = std::move(hook);
+    impl_->hookNext = std::numeric_limits<double>::infinity();
+}
+
+void SdlPlatform::injectKey(int key) {
+    impl_->injectedKeys.push_back(key);
+    impl_->drainInjected();
+}
+
+void SdlPlatform::injectClick(int x, int y) {
+    Impl& s = *impl_;
+    if (!s.mousePresent) return;
+    s.lastPressX = std::clamp(x, 0, Surface::MaxX);
+    s.lastPressY = std::clamp(y, 0, Surface::MaxY);
+    ++s.pressCount;
+    ++s.inputSerial;
+}
+
+double SdlPlatform::wallSeconds() const {
+    return static_cast<double>(impl_->nowMs()) / 1000.0;
+}
+
+const std::vector<std::string>& SdlPlatform::textLines() const {
+    return impl_->textLines;
+}
+
+void SdlPlatform::pumpEvents() {
+    if (!impl_->videoUp) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0)
+        impl_->handleEvent(e);
+    impl_->drainInjected();
+}
+
+int SdlPlatform::waitingKeys() const {
+    return impl_->keyCount;
+}
+int SdlPlatform::mouseCounter() const {
+    return impl_->mouseCounter;
+}
+bool SdlPlatform::fullscreen() const {
+    return impl_->isFullscreen;
+}
+int SdlPlatform::soundHz() const {
+    return impl_->soundHz;
+}
+int SdlPlatform::presentCount() const {
+    return impl_->presents;
+}
+
+SdlPlatform::Rect SdlPlatform::pageRect() const {
+    Impl& s = *impl_;
+    Rect r = s.outputRect();
+    if (s.window == nullptr) return r;
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(s.window, &ww, &wh);
+    SDL_GetRendererOutputSize(s.renderer, &ow, &oh);
+    if (ow == ww && oh == wh) return r;
+    return {r.x * ww / ow, r.y * wh / oh, r.w * ww / ow, r.h * wh / oh};
+}
+
+std::uint32_t SdlPlatform::windowId() const {
+    return impl_->window != nullptr ? SDL_GetWindowID(impl_->window) : 0;
+}
+
+void SdlPlatform::setWindowSize(int width, int height) {
+    if (impl_->window == nullptr) return;
+    SDL_SetWindowSize(impl_->window, width, height);
+    impl_->forceRedraw = true;
+}
+
+bool SdlPlatform::renderAndReadFrame(std::vector<std::uint32_t>& pixels, int& width, int& height) {
+    Impl& s = *impl_;
+    if (s.renderer == nullptr) return false;
+    if (SDL_GetRendererOutputSize(s.renderer, &width, &height) != 0) return false;
+    pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    s.renderFrame();
+    bool ok = SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                   width * 4) == 0;
+    SDL_RenderPresent(s.renderer);
+    s.markShown();
+    return ok;
+}
+
+} // namespace vk

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace vk {
+
+// The game in a real window: SDL2 video, keyboard, mouse and audio.
+//
+// The 640x350 page is shown at the 4:3 aspect of the monitors it was drawn
+// for: scaled up by whole factors with nearest-neighbour into an intermediate
+// texture, then fitted to the window with linear filtering and letterboxed.
+// The window presents by itself, at most once a display frame and only when
+// something changed, whenever the game polls input, sleeps or reads the time;
+// every wait blocks on SDL events, so an idle game costs next to no CPU.
+class SdlPlatform : public Platform {
+public:
+    static constexpr int KeyBufferSize = 16;  // as a PC keyboard buffer
+    static constexpr int RepeatDelayMs = 500; // typematic delay of a PC keyboard
+    static constexpr int RepeatPeriodMs = 92; // about 10.9 repeats a second
+    static constexpr const char* DefaultTitle = "Velkrane: Kings Cross - Peterborough";
+
+    SdlPlatform();
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    // Platform.
+    int detectGraphicsDriver() override { return 9; }
+    bool openGraphics(std::string& errorMessage) override;
+    void closeGraphics() override;
+    Surface& surface() override;
+    const Surface& surface() const;
+    void present() override;
+    bool keyWaiting() override;
+    int readKey() override;
+    bool mouseReset() override;
+    void mouseShow() override;
+    void mouseHide() override;
+    void mouseSetPosition(int x, int y) override;
+    MousePresses mousePresses() override;
+    void soundOn(int hz) override;
+    void soundOff() override;
+    TimeOfDay timeOfDay() override;
+    void sleepMs(int ms) override;
+    void setCloseMeansQuit(bool on) override;
+    void textLine(std::string_view line) override;
+    [[noreturn]] void exitProgram(int code) override;
+
+    // Set before openGraphics.
+    void setTitle(std::string title);
+    // The time of day starts here and then runs at real pace (the runner's
+    // --start); otherwise it is the local time.
+    void setStartTime(TimeOfDay start);
+    void setMousePresent(bool present);
+    // exitProgram closes the window and then throws ProgramExit instead of
+    // ending the process (the runner and tests).
+    void setExitThrows(bool on);
+
+    // Scripted input beside the player's. The hook is called on every input
+    // poll and during sleeps, and returns the wall-clock second at which it
+    // wants to be called again (infinity: only on polls).
+    void setPollHook(std::function<double()> hook);
+    void injectKey(int key);
+    void injectClick(int x, int y); // page pixels
+    double wallSeconds() const;     // real seconds since the platform was made
+
+    const std::vector<std::string>& textLines() const;
+
+    // For tests and tools.
+    struct Rect {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    void pumpEvents();        // handle every pending SDL event now
+    int waitingKeys() const;  // keys in the 16-key buffer
+    int mouseCounter() const; // the driver's show/hide counter
+    bool fullscreen() const;
+    int soundHz() const;            // 0 when silent
+    Rect pageRect() const;          // where the page is shown, in window coordinates
+    std::uint32_t windowId() const; // 0 before openGraphics
+    void setWindowSize(int width, int height);
+    int presentCount() const;
+    // Renders the shown page as it would be presented and reads the frame
+    // back as 0xAARRGGBB pixels of the renderer's output size.
+    bool renderAndReadFrame(std::vector<std::uint32_t>& pixels, int& width, int& height);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace vk

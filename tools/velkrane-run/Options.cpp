@@ -1,0 +1,185 @@
+#include "velkrane-run/Runner.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace vk::run {
+
+namespace {
+
+bool parseWhole(const std::string& s, int low, int high, int& value) {
+    if (s.empty() || s.size() > 6) return false;
+    int v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v < low || v > high) return false;
+    value = v;
+    return true;
+}
+
+std::string kindName(Outcome::Kind kind) {
+    switch (kind) {
+    case Outcome::Kind::Completed:
+        return "completed";
+    case Outcome::Kind::Quit:
+        return "quit";
+    case Outcome::Kind::Breach:
+        return "breach";
+    case Outcome::Kind::NoInput:
+        return "no-input";
+    case Outcome::Kind::StartupFailure:
+        return "startup-failure";
+    }
+    return "quit";
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += (static_cast<unsigned char>(c) < 32) ? ' ' : c;
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+bool parseTimeOfDay(const std::string& text, TimeOfDay& time) {
+    // HH:MM:SS[.hh]
+    if (text.size() != 8 && text.size() != 11) return false;
+    if (text[2] != ':' || text[5] != ':') return false;
+    TimeOfDay t;
+    if (!parseWhole(text.substr(0, 2), 0, 23, t.hours) ||
+        !parseWhole(text.substr(3, 2), 0, 59, t.minutes) ||
+        !parseWhole(text.substr(6, 2), 0, 59, t.seconds))
+        return false;
+    if (text.size() == 11) {
+        if (text[8] != '.' || !parseWhole(text.substr(9, 2), 0, 99, t.hundredths)) return false;
+    }
+    time = t;
+    return true;
+}
+
+std::string usage() {
+    std::string text =
+        "Usage: velkrane-run [options]\n"
+        "Runs the whole game, start-up dialogs and all, on a headless platform with a\n"
+        "virtual clock, in the current directory.\n"
+        "\n"
+        "Options:\n"
+        "  --start HH:MM:SS[.hh]     virtual time of day at start (default 12:00:00.00);\n"
+        "                            it seeds the random generator\n"
+        "  --script FILE             input script (lines below)\n"
+        "  --autopilot SERVICE,POWER drive a new run by itself: service 1-4, power 1-2\n"
+        "  --trace FILE              one CSV line per tick, after the driving checks\n"
+        "  --shots DIR               folder where the script's shot lines write PNGs\n"
+        "  --final-shot FILE         PNG of the shown page when the program ends\n"
+        "  --no-mouse                run as if no mouse driver were present\n"
+        "  --window                  run in a real window at real pace instead\n"
+        "  --help                    this text\n"
+        "\n";
+    text += scriptHelp();
+    text += "\n"
+            "At the end one line goes to standard output:\n"
+            "  result: KIND score=N position=M.MM clock=HH:MM:SS reason=\"TEXT\"\n"
+            "KIND is completed, quit, breach, no-input or startup-failure.\n"
+            "Exit status: the program's own exit code; 64 for bad arguments or a bad\n"
+            "script line; 65 when the input has run out for ten virtual minutes.\n";
+    return text;
+}
+
+bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
+    options = Options{};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            if (out.empty()) {
+                error = a + " needs a value";
+                return false;
+            }
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            options.help = true;
+        } else if (a == "--start") {
+            if (!value(v)) return false;
+            TimeOfDay t;
+            if (!parseTimeOfDay(v, t)) {
+                error = "--start needs HH:MM:SS or HH:MM:SS.hh, not \"" + v + "\"";
+                return false;
+            }
+            options.start = t;
+        } else if (a == "--script") {
+            if (!value(options.scriptPath)) return false;
+        } else if (a == "--autopilot") {
+            if (!value(v)) return false;
+            AutopilotPlan plan;
+            std::size_t comma = v.find(',');
+            if (comma == std::string::npos || !parseWhole(v.substr(0, comma), 1, 4, plan.service) ||
+                !parseWhole(v.substr(comma + 1), 1, 2, plan.power)) {
+                error = "--autopilot needs SERVICE,POWER with service 1-4 and power 1-2, not \"" +
+                        v + "\"";
+                return false;
+            }
+            options.autopilot = plan;
+        } else if (a == "--trace") {
+            if (!value(options.tracePath)) return false;
+        } else if (a == "--shots") {
+            if (!value(options.shotsDir)) return false;
+        } else if (a == "--final-shot") {
+            if (!value(options.finalShotPath)) return false;
+        } else if (a == "--no-mouse") {
+            options.noMouse = true;
+        } else if (a == "--window") {
+            options.window = true;
+        } else {
+            error = "unknown argument \"" + a + "\" (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+Outcome classify(const SimState& state, int code, bool exited, bool noInput,
+                 const std::string& firstTextLine) {
+    Outcome o;
+    o.exitStatus = code;
+    if (noInput) {
+        o.kind = Outcome::Kind::NoInput;
+        o.exitStatus = ExitNoInput;
+        o.reason = "no input for ten virtual minutes";
+    } else if (exited && !state.breachReason.empty()) {
+        o.kind = Outcome::Kind::Breach;
+        o.reason = state.breachReason.str();
+    } else if (exited && code >= 1 && code <= 3) {
+        o.kind = Outcome::Kind::StartupFailure;
+        o.reason = firstTextLine;
+    } else if (!exited && state.stopReached && state.quitRequested) {
+        o.kind = Outcome::Kind::Completed;
+    } else {
+        o.kind = Outcome::Kind::Quit;
+    }
+    return o;
+}
+
+std::string summaryLine(const Outcome& outcome, const SimState& state) {
+    double clock = state.simClock;
+    long long whole = std::isfinite(clock) && clock > 0 ? static_cast<long long>(clock) : 0;
+    whole %= 24LL * 3600;
+    double position = std::isfinite(state.trainPosition) ? state.trainPosition : 0.0;
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "score=%d position=%.2f clock=%02lld:%02lld:%02lld",
+                  static_cast<int>(state.score), position, whole / 3600, whole / 60 % 60,
+                  whole % 60);
+    return "result: " + kindName(outcome.kind) + " " + buffer + " reason=" + quoted(outcome.reason);
+}
+
+} // namespace vk::run

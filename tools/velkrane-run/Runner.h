@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Game.h"
+#include "velkrane-run/Autopilot.h"
+#include "velkrane-run/Script.h"
+
+namespace vk::run {
+
+// Exit statuses of the runner beyond the program's own codes.
+inline constexpr int ExitUsage = 64;   // bad arguments or a bad script line
+inline constexpr int ExitNoInput = 65; // the input ran out for ten virtual minutes
+
+struct Options {
+    std::optional<TimeOfDay> start; // virtual start time; default 12:00:00.00
+    std::string scriptPath;
+    std::optional<AutopilotPlan> autopilot;
+    std::string tracePath;
+    std::string shotsDir;
+    std::string finalShotPath;
+    bool noMouse = false;
+    bool window = false;
+    bool help = false;
+};
+
+// Parses the arguments (without the program name). False with a message on
+// any bad argument.
+bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
+// "HH:MM:SS" or "HH:MM:SS.hh".
+bool parseTimeOfDay(const std::string& text, TimeOfDay& time);
+std::string usage();
+
+// How the program ended.
+struct Outcome {
+    enum class Kind { Completed, Quit, Breach, NoInput, StartupFailure };
+    Kind kind = Kind::Quit;
+    int exitStatus = 0;
+    std::string reason;
+};
+
+// Classifies the end of a run: the code mainProgram returned or the one
+// exitProgram gave (exited), or no input (noInput).
+Outcome classify(const SimState& state, int code, bool exited, bool noInput,
+                 const std::string& firstTextLine);
+// result: KIND score=N position=M.MM clock=HH:MM:SS reason="TEXT"
+std::string summaryLine(const Outcome& outcome, const SimState& state);
+
+// The whole runner: arguments to exit status. Prints the summary line on
+// standard output and every complaint on standard error.
+int runnerMain(const std::vector<std::string>& args);
+
+} // namespace vk::run

@@ -1,0 +1,65 @@
+#include "velkrane-run/ScriptPlayer.h"
+
+#include <iostream>
+#include <utility>
+
+#include "platform/PngImage.h"
+
+namespace vk::run {
+
+ScriptPlayer::ScriptPlayer(Script script, std::string shotsDir, Autopilot* autopilot,
+                           bool autopilotFromStart)
+    : script_(std::move(script)), shotsDir_(std::move(shotsDir)), autopilot_(autopilot),
+      autopilotOn_(autopilotFromStart && autopilot != nullptr) {}
+
+bool ScriptPlayer::active() const {
+    return next_ < script_.lines.size() || autopilotOn_;
+}
+
+void ScriptPlayer::poll(InputPort& port) {
+    double now = port.now();
+    while (next_ < script_.lines.size() && lineTime_ <= now) {
+        const ScriptLine& line = script_.lines[next_++];
+        if (line.kind == ScriptLine::Kind::Wait) {
+            lineTime_ += line.seconds; // waits add up from the script's own clock
+            continue;
+        }
+        runLine(line, port);
+    }
+    if (autopilotOn_) autopilot_->poll(port);
+}
+
+void ScriptPlayer::runLine(const ScriptLine& line, InputPort& port) {
+    switch (line.kind) {
+    case ScriptLine::Kind::Wait:
+        break;
+    case ScriptLine::Kind::Key:
+        port.key(line.key);
+        break;
+    case ScriptLine::Kind::Text:
+        for (char c : line.text)
+            port.key(static_cast<unsigned char>(c));
+        break;
+    case ScriptLine::Kind::Click:
+        port.click(line.x, line.y);
+        break;
+    case ScriptLine::Kind::Shot: {
+        std::string path =
+            (shotsDir_.empty() ? std::string() : shotsDir_ + "/") + line.text + ".png";
+        const Surface& screen = port.screen();
+        if (writePagePng(screen, screen.visualPage(), path)) {
+            ++shotsWritten_;
+        } else {
+            ++shotsFailed_;
+            std::cerr << "velkrane-run: script line " << line.lineNumber << ": cannot write "
+                      << path << '\n';
+        }
+        break;
+    }
+    case ScriptLine::Kind::Autopilot:
+        autopilotOn_ = line.on && autopilot_ != nullptr;
+        break;
+    }
+}
+
+} // namespace vk::run

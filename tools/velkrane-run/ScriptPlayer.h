@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "velkrane-run/Autopilot.h"
+#include "velkrane-run/InputPort.h"
+#include "velkrane-run/Script.h"
+
+namespace vk::run {
+
+// Plays a script against the clock of the platform it feeds, and hands the
+// controls to the autopilot when the script (or --autopilot) says so.
+class ScriptPlayer {
+public:
+    // shotsDir: where "shot" lines write (empty: the current directory).
+    ScriptPlayer(Script script, std::string shotsDir, Autopilot* autopilot,
+                 bool autopilotFromStart);
+
+    // Runs every line whose time has come, then lets the autopilot act.
+    void poll(InputPort& port);
+    // True while lines remain or the autopilot has the controls.
+    bool active() const;
+
+    bool autopilotOn() const { return autopilotOn_; }
+    // Wall-clock second at which the next line is due (meaningful while lines remain).
+    double nextLineTime() const { return lineTime_; }
+    int shotsWritten() const { return shotsWritten_; }
+    int shotsFailed() const { return shotsFailed_; }
+
+private:
+    void runLine(const ScriptLine& line, InputPort& port);
+
+    Script script_;
+    std::string shotsDir_;
+    Autopilot* autopilot_ = nullptr;
+    bool autopilotOn_ = false;
+    std::size_t next_ = 0;
+    double lineTime_ = 0; // wall-clock second at which the next line runs
+    int shotsWritten_ = 0;
+    int shotsFailed_ = 0;
+};
+
+} // namespace vk::run
