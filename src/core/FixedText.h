@@ -27,7 +27,8 @@ public:
 
     constexpr void assign(std::string_view text) {
         length_ = text.size() < N ? text.size() : N;
-        for (std::size_t i = 0; i < length_; ++i) data_[i] = text[i];
+        for (std::size_t i = 0; i < length_; ++i)
+            data_[i] = text[i];
         data_[length_] = '\0';
     }
 

@@ -11,7 +11,8 @@ TEST(Random, SameSeedGivesTheSameDraws) {
     Random a, b;
     a.seed(4321);
     b.seed(4321);
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(a.random(97), b.random(97));
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(a.random(97), b.random(97));
 }
 
 TEST(Random, DrawsCoverTheWholeRangeAndNothingOutsideIt) {
@@ -24,7 +25,8 @@ TEST(Random, DrawsCoverTheWholeRangeAndNothingOutsideIt) {
         ASSERT_LT(v, 6);
         ++seen[static_cast<std::size_t>(v)];
     }
-    for (int count : seen) EXPECT_GT(count, 800); // roughly uniform
+    for (int count : seen)
+        EXPECT_GT(count, 800); // roughly uniform
     EXPECT_EQ(r.random(1), 0);
     EXPECT_EQ(r.random(0), 0);
 }
