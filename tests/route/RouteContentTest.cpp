@@ -175,6 +175,23 @@ TEST_F(BuiltRoute, WalkingTheLocationsVisitsEveryOneInOrder) {
     EXPECT_EQ(s.nextLocationIndex, 63);
 }
 
+TEST_F(BuiltRoute, LineChangesAlongTheRoute) {
+    // Position and the line the train is on from there (1 fast, 2 slow, 0 unnamed).
+    const std::pair<Real, int> expected[] = {
+        {0.18, 1}, {21.20, 0}, {23.73, 1}, {68.88, 0}, {74.91, 1}, {76.03, 2},
+    };
+    std::size_t n = 0;
+    for (int i = 1; i <= s.locationCount; ++i) {
+        const LocationEntry& e = s.locationTable[i];
+        if (e.kind != LocationKind::LineChange) continue;
+        ASSERT_LT(n, std::size(expected));
+        EXPECT_EQ(e.position, expected[n].first);
+        EXPECT_EQ(static_cast<int>(e.value + 0.1), expected[n].second) << e.position;
+        ++n;
+    }
+    EXPECT_EQ(n, std::size(expected));
+}
+
 // Which slacks a seed imposes, from the builder's three draws per entry.
 std::array<bool, 3> imposedBy(std::uint64_t seed) {
     Random r;
