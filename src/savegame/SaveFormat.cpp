@@ -49,6 +49,7 @@ public:
         lineStart_ = true;
     }
     bool ok() const { return true; }
+    void check(bool) {}
     std::string take() { return std::move(out_); }
 
 private:
@@ -143,6 +144,10 @@ public:
         nextLine();
     }
     bool ok() const { return ok_; }
+    // A condition the fields just read must meet.
+    void check(bool holds) {
+        if (!holds) fail();
+    }
     bool versionChanged() const { return versionChanged_; }
     void fail() { ok_ = false; }
 
@@ -213,6 +218,7 @@ template <class IO, class S> void savedGameLines(IO& io, S& s, bool skipVersionC
     io.endLine();
     // 4
     io.integer(s.locoType, 3, 16, 24);
+    io.check(s.locoType == 16 || s.locoType == 24); // the two traction models
     io.integer(s.stockType, 3, 0, 3);
     io.integer(s.coachCount, 3, 0, 999);
     io.text(s.headcode);
