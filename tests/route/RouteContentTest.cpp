@@ -5,6 +5,7 @@
 #include "RouteGame.h"
 #include "route/RouteContent.h"
 #include "route/RouteTables.h"
+#include "route/Services.h"
 
 namespace vk {
 namespace {
@@ -245,10 +246,15 @@ TEST(RouteSlacks, TheCursorStartsAtTheFirstImposedSlack) {
 TEST(RouteSlacks, BuildingAgainRebuildsFromIndexOne) {
     test::RouteGame t;
     buildRoute(t.game);
+    loadService(t.state(), 2);
     buildRoute(t.game);
-    EXPECT_EQ(t.state().locationCount, 63);
-    EXPECT_EQ(t.state().signalCount, 99);
-    EXPECT_EQ(t.state().slackCount, 4);
+    const SimState& s = t.state();
+    EXPECT_EQ(s.locationCount, 63);
+    EXPECT_EQ(s.signalCount, 99);
+    EXPECT_EQ(s.slackCount, 4);
+    // The service's changes are gone: a clean route for the next to adjust.
+    EXPECT_EQ(s.locationTable[37].kind, LocationKind::Station);
+    EXPECT_EQ(s.lineSpeedTable[8].position, 31.40);
 }
 
 } // namespace
