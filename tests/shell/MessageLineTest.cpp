@@ -2,6 +2,7 @@
 
 #include "ShellFixture.h"
 #include "shell/MessageLine.h"
+#include "support/ReferenceImage.h"
 
 namespace vk::test {
 namespace {
@@ -191,6 +192,16 @@ TEST_F(MessageLineTest, BannerClearsThePageAndDrawsTheBand) {
     // "Orvelline - " + title, 48 characters from x 20 at y 5.
     EXPECT_NE(coloursIn(20 + 47 * 8, 5, 20 + 48 * 8 - 1, 12) & bit(White), 0u);
     EXPECT_EQ(coloursIn(20 + 48 * 8, 5, Surface::MaxX, 12), bit(Blue));
+}
+
+TEST_F(MessageLineTest, BannerWithAMessageWaitingForPlus) {
+    state().waitForKey = true;
+    drawBanner(game(), state().programTitle);
+    SnapshotThenType typist("+");
+    tg.platform.setInputSource(&typist);
+    showMessage(game(), "Unable to write file - disk may be full");
+    ASSERT_TRUE(typist.taken());
+    expectMatchesReference(typist.shot(), "shell/banner_message");
 }
 
 } // namespace

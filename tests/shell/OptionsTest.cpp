@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 #include "shell/MessageLine.h"
 #include "shell/Options.h"
+#include "support/ReferenceImage.h"
 
 namespace vk::test {
 namespace {
@@ -103,7 +104,7 @@ TEST_F(OptionsTest, ThePageUnderneathComesBackUnchanged) {
     tg.pushKey(keys::Escape);
     EXPECT_EQ(readKey(game()), '`');
     ASSERT_TRUE(typist.taken());
-    EXPECT_NE(typist.pixel(135, 55), Cyan) << "the options were shown over it";
+    expectMatchesReference(typist.shot(), "shell/options");
     EXPECT_EQ(page(0), cab);
     EXPECT_EQ(gfx().activePage(), 0);
     EXPECT_EQ(gfx().visualPage(), 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,27 +68,33 @@ protected:
     HeadlessGame tg;
 };
 
-// Looks at the shown page the first time the game polls for input (that is,
-// while a prompt is waiting), then types the given keys.
+// Takes a copy of the screen at the first input poll that finds the wanted
+// moment (by default the first poll, that is when a prompt starts waiting),
+// then types the given keys.
 class SnapshotThenType : public InputSource {
 public:
+    using Moment = std::function<bool(const HeadlessPlatform&)>;
+
     // onPage >= 0 waits for a poll while that page is shown.
     explicit SnapshotThenType(std::string keys, int onPage = -1)
-        : keys_(std::move(keys)), onPage_(onPage) {}
+        : keys_(std::move(keys)), moment_([onPage](const HeadlessPlatform& p) {
+              return onPage < 0 || p.surface().visualPage() == onPage;
+          }) {}
+    SnapshotThenType(std::string keys, Moment moment)
+        : keys_(std::move(keys)), moment_(std::move(moment)) {}
+
     void poll(HeadlessPlatform& p) override {
-        if (taken_) return;
-        if (onPage_ >= 0 && p.surface().visualPage() != onPage_) return;
+        if (taken_ || !moment_(p)) return;
         taken_ = true;
-        const Surface& s = p.surface();
-        const std::uint8_t* px = s.pixels(s.visualPage());
-        shown_.assign(px, px + Surface::Width * Surface::Height);
+        shot_ = std::make_unique<Surface>(p.surface());
         shownAt_ = p.wallSeconds();
         p.pushText(keys_);
     }
     bool active() const override { return !taken_; }
     bool taken() const { return taken_; }
     double shownAt() const { return shownAt_; }
-    std::uint8_t pixel(int x, int y) const { return shown_.at(y * Surface::Width + x); }
+    const Surface& shot() const { return *shot_; }
+    std::uint8_t pixel(int x, int y) const { return shot_->pixel(shot_->visualPage(), x, y); }
     unsigned coloursIn(int left, int top, int right, int bottom) const {
         unsigned set = 0;
         for (int y = top; y <= bottom; ++y)
@@ -97,11 +105,22 @@ public:
 
 private:
     std::string keys_;
-    int onPage_ = -1;
+    Moment moment_;
     bool taken_ = false;
     double shownAt_ = 0;
-    std::vector<std::uint8_t> shown_;
+    std::unique_ptr<Surface> shot_;
 };
+
+// True while the shown page has the given colour somewhere on the message line.
+inline SnapshotThenType::Moment messageLineShows(int colour) {
+    return [colour](const HeadlessPlatform& p) {
+        const Surface& s = p.surface();
+        for (int y = Surface::MaxY - 30; y <= Surface::MaxY - 15; ++y)
+            for (int x = 0; x <= Surface::MaxX; ++x)
+                if (s.pixel(s.visualPage(), x, y) == colour) return true;
+        return false;
+    };
+}
 
 inline constexpr unsigned bit(int colour) {
     return 1u << colour;
