@@ -204,16 +204,60 @@ public:
         Direction a, b;
         double sx = 1.0, sy = 1.0; // maps a pixel offset onto the round circle
 
-        bool contains(I64 dx, I64 dy) const {
-            if (full) return true;
-            if (empty) return false;
+        // Anticlockwise of the start ray, and clockwise of the end ray. Each
+        // is monotonic along a row, which spanInside relies on.
+        bool afterStart(I64 dx, I64 dy) const {
             const double vx = static_cast<double>(dx) * sx;
             const double vy = static_cast<double>(-dy) * sy;
-            const double fromStart = a.c * vy - a.s * vx; // >= 0: anticlockwise of start
-            const double toEnd = vx * b.s - vy * b.c;     // >= 0: clockwise of end
-            return reflex ? (fromStart >= 0 || toEnd >= 0) : (fromStart >= 0 && toEnd >= 0);
+            return a.c * vy - a.s * vx >= 0;
+        }
+        bool beforeEnd(I64 dx, I64 dy) const {
+            const double vx = static_cast<double>(dx) * sx;
+            const double vy = static_cast<double>(-dy) * sy;
+            return vx * b.s - vy * b.c >= 0;
         }
     };
+
+    struct Range {
+        I64 lo = 0, hi = -1; // empty when lo > hi
+    };
+
+    // The part of [lo, hi] where a predicate that changes at most once along
+    // the row holds, found by bisection.
+    template <class Pred> static Range monotoneRange(I64 lo, I64 hi, Pred holds) {
+        if (lo > hi) return {};
+        const bool first = holds(lo), last = holds(hi);
+        if (first && last) return {lo, hi};
+        if (!first && !last) return {};
+        I64 yes = first ? lo : hi, no = first ? hi : lo;
+        while (yes - no > 1 || no - yes > 1) {
+            const I64 mid = yes + (no - yes) / 2;
+            (holds(mid) ? yes : no) = mid;
+        }
+        return first ? Range{lo, yes} : Range{yes, hi};
+    }
+
+    // Paints the pixels of row y, x0..x1, that lie inside the wedge.
+    void wedgeSpan(const Wedge& w, I64 cx, I64 cy, I64 y, I64 x0, I64 x1, std::uint8_t c) {
+        x0 = std::max<I64>(x0, 0);
+        x1 = std::min<I64>(x1, Surface::MaxX);
+        if (x0 > x1 || w.empty) return;
+        if (w.full) {
+            span(y, x0, x1, c);
+            return;
+        }
+        const I64 dy = y - cy;
+        const Range p =
+            monotoneRange(x0 - cx, x1 - cx, [&](I64 dx) { return w.afterStart(dx, dy); });
+        const Range q =
+            monotoneRange(x0 - cx, x1 - cx, [&](I64 dx) { return w.beforeEnd(dx, dy); });
+        if (w.reflex) {
+            span(y, cx + p.lo, cx + p.hi, c);
+            span(y, cx + q.lo, cx + q.hi, c);
+        } else {
+            span(y, cx + std::max(p.lo, q.lo), cx + std::min(p.hi, q.hi), c);
+        }
+    }
 
     void pieSlice(I64 cx, I64 cy, I64 start, I64 end, I64 r) {
         if (r < 0) return;
@@ -241,29 +285,13 @@ public:
         for (I64 y = top; y <= bottom; ++y) {
             const I64 k = y < cy ? cy - y : y - cy;
             const I64 hw = halfWidth(k, r, ry);
-            if (hw < 0) continue;
-            if (w.full) {
-                span(y, cx - hw, cx + hw, fill);
-                continue;
-            }
-            const I64 x0 = std::max<I64>(cx - hw, 0);
-            const I64 x1 = std::min<I64>(cx + hw, Surface::MaxX);
-            for (I64 x = x0; x <= x1; ++x)
-                if (w.contains(x - cx, y - cy)) plot(x, y, fill);
+            if (hw >= 0) wedgeSpan(w, cx, cy, y, cx - hw, cx + hw, fill);
         }
 
         const std::uint8_t c = drawValue();
         const int thickness = s_.thickness_;
-        ellipseOutline(cx, cy, r, ry, thickness, [&](I64 y, I64 xa, I64 xb) {
-            if (w.full) {
-                span(y, xa, xb, c);
-                return;
-            }
-            xa = std::max<I64>(xa, 0);
-            xb = std::min<I64>(xb, Surface::MaxX);
-            for (I64 x = xa; x <= xb; ++x)
-                if (w.contains(x - cx, y - cy)) plot(x, y, c);
-        });
+        ellipseOutline(cx, cy, r, ry, thickness,
+                       [&](I64 y, I64 xa, I64 xb) { wedgeSpan(w, cx, cy, y, xa, xb, c); });
         if (!w.full) {
             auto radius = [&](const Direction& d) {
                 const I64 ex = cx + std::llround(static_cast<double>(r) * d.c);
@@ -359,6 +387,17 @@ public:
             const unsigned char ch = static_cast<unsigned char>(t[static_cast<std::size_t>(i)]);
             const unsigned char* glyph = kFont8x8 + ch * 8;
             const I64 gx = x + i * cell;
+            if (size == 1 && gx >= 0 && y >= 0 && gx + 7 <= Surface::MaxX &&
+                y + 7 <= Surface::MaxY) {
+                // Wholly on the page: no clipping needed.
+                std::uint8_t* dst = page_ + y * Surface::Width + gx;
+                for (int row = 0; row < 8; ++row, dst += Surface::Width) {
+                    const unsigned bits = glyph[row];
+                    for (int col = 0; col < 8; ++col)
+                        if (bits & (0x80u >> col)) dst[col] = c;
+                }
+                continue;
+            }
             for (int row = 0; row < 8; ++row) {
                 const unsigned bits = glyph[row];
                 if (bits == 0) continue;
