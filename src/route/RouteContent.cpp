@@ -189,7 +189,7 @@ struct SignalRow {
     Int16 worsenChance;
 };
 
-constexpr std::array<SignalRow, 15> specialSignals{{
+constexpr std::array<SignalRow, 15> nonDefaultSignals{{
     {1, 5, 0, 0, 0, 0}, // Kings Cross starter: cannot show double yellow
     {23, 0, 0, 30, 0, 0},
     {24, 0, 0, 0, 50, 30},
@@ -264,8 +264,8 @@ void buildRoute(Game& game) {
     state.nextSignalIndex = 1;
     for (std::size_t i = 0; i < signalPositions.size(); ++i) {
         SignalRow row{static_cast<int>(i + 1), 0, 0, 0, 0, 0};
-        for (const SignalRow& special : specialSignals)
-            if (special.number == row.number) row = special;
+        for (const SignalRow& other : nonDefaultSignals)
+            if (other.number == row.number) row = other;
         require(game,
                 addSignal(state, signalPositions[i], row.signalType, row.routeIndicator,
                           row.cautionChance, row.cautionChanceAfterCaution, row.worsenChance),

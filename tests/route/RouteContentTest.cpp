@@ -127,14 +127,14 @@ TEST_F(BuiltRoute, SignalSpotChecks) {
         EXPECT_EQ(e.worsenChance, r.worsen) << r.index;
     }
     // Fifteen signals differ from a plain always-clear colour light.
-    int special = 0;
+    int nonDefault = 0;
     for (int i = 1; i <= s.signalCount; ++i) {
         const SignalEntry& e = s.signalTable[i];
         if (e.signalType || e.routeIndicator || e.cautionChance || e.cautionChanceAfterCaution ||
             e.worsenChance)
-            ++special;
+            ++nonDefault;
     }
-    EXPECT_EQ(special, 15);
+    EXPECT_EQ(nonDefault, 15);
 }
 
 TEST_F(BuiltRoute, CursorsStartAtKingsCross) {
