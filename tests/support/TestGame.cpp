@@ -1,4 +1,4 @@
-#include "TestGame.h"
+#include "support/TestGame.h"
 
 #include "core/MainProgram.h"
 

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/Game.h"
+#include "platform/PngImage.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "velkrane-run/Runner.h"
+#include "velkrane-run/ScriptPlayer.h"
+#include "velkrane-run/Trace.h"
+
+namespace vk::run {
+namespace {
+
+// --- options ---------------------------------------------------------------
+
+TEST(RunnerOptions, ReadsEveryOption) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parseOptions({"--start", "06:05:04.03", "--script", "s.txt", "--autopilot", "3,2",
+                              "--trace", "t.csv", "--shots", "out", "--final-shot", "f.png",
+                              "--no-mouse", "--window"},
+                             o, error))
+        << error;
+    ASSERT_TRUE(o.start.has_value());
+    EXPECT_EQ(o.start->hours, 6);
+    EXPECT_EQ(o.start->minutes, 5);
+    EXPECT_EQ(o.start->seconds, 4);
+    EXPECT_EQ(o.start->hundredths, 3);
+    EXPECT_EQ(o.scriptPath, "s.txt");
+    ASSERT_TRUE(o.autopilot.has_value());
+    EXPECT_EQ(o.autopilot->service, 3);
+    EXPECT_EQ(o.autopilot->power, 2);
+    EXPECT_EQ(o.tracePath, "t.csv");
+    EXPECT_EQ(o.shotsDir, "out");
+    EXPECT_EQ(o.finalShotPath, "f.png");
+    EXPECT_TRUE(o.noMouse);
+    EXPECT_TRUE(o.window);
+
+    ASSERT_TRUE(parseOptions({}, o, error));
+    EXPECT_FALSE(o.start.has_value());
+    EXPECT_FALSE(o.window);
+}
+
+TEST(RunnerOptions, RefusesBadArgumentsWithAReason) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"script.txt"},
+        {"--script"},
+        {"--script", ""},
+        {"--start", "25:00:00"},
+        {"--start", "12:60:00"},
+        {"--start", "1:2:3"},
+        {"--start", "12:00:00.5"},
+        {"--start", "12:00:00.100"},
+        {"--autopilot", "5,1"},
+        {"--autopilot", "1,3"},
+        {"--autopilot", "1"},
+        {"--autopilot", ",1"},
+        {"--autopilot", "1,2,3"},
+        {"--trace"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+        Options o;
+        std::string error;
+        EXPECT_FALSE(parseOptions(args, o, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(RunnerOptions, HelpNamesEveryOptionAndScriptLine) {
+    std::string text = usage();
+    for (const char* word : {"--start", "--script", "--autopilot", "--trace", "--shots",
+                             "--final-shot", "--no-mouse", "--window", "--help", "wait", "key",
+                             "text", "click", "shot", "autopilot on|off", "result: KIND"})
+        EXPECT_NE(text.find(word), std::string::npos) << word;
+}
+
+// --- the end of a run ----------------------------------------------------------
+
+TEST(RunnerSummary, ClassifiesEveryEndAndFormatsTheLine) {
+    SimState s;
+    s.score = 87;
+    s.trainPosition = 76.268;
+    s.simClock = 5 * 3600 + 7 * 60 + 9.75;
+
+    SimState done = s;
+    done.stopReached = true;
+    done.quitRequested = true;
+    Outcome o = classify(done, 0, false, false, "");
+    EXPECT_EQ(summaryLine(o, done),
+              "result: completed score=87 position=76.27 clock=05:07:09 reason=\"\"");
+    EXPECT_EQ(o.exitStatus, 0);
+
+    SimState quit = s;
+    quit.quitRequested = true;
+    EXPECT_EQ(classify(quit, 0, false, false, "").kind, Outcome::Kind::Quit);
+    // A window closed outside a run ends through exitProgram(0): also a quit.
+    EXPECT_EQ(classify(s, 0, true, false, "").kind, Outcome::Kind::Quit);
+
+    SimState breach = s;
+    breach.breachReason = "Starting before guard has given \"Right away\"";
+    o = classify(breach, 0, true, false, "");
+    EXPECT_EQ(o.kind, Outcome::Kind::Breach);
+    EXPECT_EQ(summaryLine(o, breach),
+              "result: breach score=87 position=76.27 clock=05:07:09 reason=\"Starting before "
+              "guard has given \\\"Right away\\\"\"");
+
+    o = classify(SimState{}, 2, true, false, "Graphics error: no display");
+    EXPECT_EQ(o.kind, Outcome::Kind::StartupFailure);
+    EXPECT_EQ(o.exitStatus, 2);
+    EXPECT_EQ(summaryLine(o, SimState{}),
+              "result: startup-failure score=0 position=0.00 clock=00:00:00 "
+              "reason=\"Graphics error: no display\"");
+
+    o = classify(s, 0, false, true, "");
+    EXPECT_EQ(o.kind, Outcome::Kind::NoInput);
+    EXPECT_EQ(o.exitStatus, ExitNoInput);
+    EXPECT_EQ(summaryLine(o, s).rfind("result: no-input score=87", 0), 0u);
+}
+
+// --- the trace -------------------------------------------------------------------
+
+TEST(RunnerTrace, WritesTheHeaderAndOneLinePerTick) {
+    auto dir = std::filesystem::temp_directory_path() / "vk_trace_test";
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "trace.csv").string();
+    double wall = 2.0;
+    TraceWriter trace([&wall]() { return wall; });
+    std::string error;
+    ASSERT_TRUE(trace.open(path, error)) << error;
+
+    HeadlessPlatform platform;
+    auto game = std::make_unique<Game>(platform);
+    SimState& s = game->state;
+    s.simClock = 14580.5;
+    s.trainPosition = 1.0 / 3.0;
+    s.trainSpeed = -0.25;
+    s.speedMphInt = 0;
+    s.powerNotch = 3;
+    s.brakeStep = 1;
+    s.effectiveClockRate = 2;
+    s.lineSpeed = 105;
+    s.currentGradient = -200;
+    s.statusCode = 9;
+    s.displayMode = 6;
+    s.awsState = 2;
+    s.signalAspect = 3;
+    s.nextSignalIndex = 12;
+    s.stopKind = 3;
+    s.lateness = 1.5;
+    s.score = -4;
+    trace.afterDrivingChecks(*game);
+    wall = 3.0;
+    trace.afterDrivingChecks(*game);
+    ASSERT_TRUE(trace.close());
+
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char buffer[4096] = {};
+    std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(buffer, n),
+              std::string(TraceHeader) + "\n" +
+                  "1,2.000000,14580.500000,0.333333,-0.250000,0,3,1,2,105,-200,9,6,2,3,12,3,"
+                  "1.500000,-4\n"
+                  "2,3.000000,14580.500000,0.333333,-0.250000,0,3,1,2,105,-200,9,6,2,3,12,3,"
+                  "1.500000,-4\n");
+    std::filesystem::remove_all(dir);
+}
+
+// --- the script player ----------------------------------------------------------
+
+class PortOn : public InputPort, public InputSource {
+public:
+    PortOn(HeadlessPlatform& p, Game& g, ScriptPlayer& s) : p_(p), g_(g), s_(s) {}
+    double now() const override { return p_.wallSeconds(); }
+    void key(int k) override { p_.pushKey(k); }
+    void click(int x, int y) override { p_.pushClick(x, y); }
+    const Surface& screen() const override { return p_.surface(); }
+    const Game& game() const override { return g_; }
+    void poll(HeadlessPlatform&) override { s_.poll(*this); }
+    bool active() const override { return s_.active(); }
+
+private:
+    HeadlessPlatform& p_;
+    Game& g_;
+    ScriptPlayer& s_;
+};
+
+Script parsed(const char* text) {
+    Script script;
+    ScriptError error;
+    EXPECT_TRUE(parseScript(text, script, error)) << error.message;
+    return script;
+}
+
+TEST(RunnerScriptPlayer, DeliversLinesAtTheirTimesAndThenLetsTheIdleLimitRun) {
+    HeadlessPlatform p;
+    auto game = std::make_unique<Game>(p);
+    ScriptPlayer player(parsed("key A\nwait 2.5\ntext BC\nclick 470 270\nwait 1\nkey ENTER\n"), "",
+                        nullptr, false);
+    PortOn port(p, *game, player);
+    p.setInputSource(&port);
+
+    EXPECT_EQ(p.readKey(), 'A');
+    EXPECT_EQ(p.elapsedMs(), 0);
+    EXPECT_EQ(p.readKey(), 'B');
+    EXPECT_EQ(p.elapsedMs(), 2500); // the first poll at or after the line's time
+    EXPECT_EQ(p.readKey(), 'C');
+    MousePresses m = p.mousePresses();
+    EXPECT_EQ(m.count, 1);
+    EXPECT_EQ(m.x, 470);
+    EXPECT_EQ(m.y, 270);
+    // Waits add up from the script's own clock, however long the game took.
+    EXPECT_EQ(p.readKey(), keys::Enter);
+    EXPECT_EQ(p.elapsedMs(), 3500);
+    EXPECT_FALSE(player.active());
+    EXPECT_THROW(p.readKey(), NoInput);
+    EXPECT_NEAR(p.wallSeconds(), 3.5 + 600, 0.01);
+}
+
+TEST(RunnerScriptPlayer, ShotWritesTheShownPage) {
+    auto dir = std::filesystem::temp_directory_path() / "vk_shot_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    HeadlessPlatform p;
+    auto game = std::make_unique<Game>(p);
+    // Page 1 is drawn on but page 0 is shown: the shot is of page 0.
+    p.surface().setActivePage(1);
+    p.surface().setFillStyle(1, Red);
+    p.surface().bar(0, 0, 639, 349);
+    p.surface().setActivePage(0);
+    p.surface().setFillStyle(1, Yellow);
+    p.surface().bar(10, 20, 19, 29);
+    ScriptPlayer player(parsed("wait 1\nshot first\n"), dir.string(), nullptr, false);
+    PortOn port(p, *game, player);
+    p.setInputSource(&port);
+    EXPECT_THROW(p.readKey(), NoInput);
+    EXPECT_EQ(player.shotsWritten(), 1);
+
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgb;
+    ASSERT_TRUE(readPng((dir / "first.png").string(), w, h, rgb));
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 350);
+    auto at = [&](int x, int y) {
+        const std::uint8_t* px = &rgb[(static_cast<std::size_t>(y) * 640 + x) * 3];
+        return Rgb{px[0], px[1], px[2]};
+    };
+    EXPECT_EQ(at(10, 20), p.surface().rgbOf(Yellow));
+    EXPECT_EQ(at(19, 29), p.surface().rgbOf(Yellow));
+    EXPECT_EQ(at(20, 29), p.surface().rgbOf(Black));
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace vk::run
