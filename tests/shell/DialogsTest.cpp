@@ -2,6 +2,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "ShellFixture.h"
 #include "core/StartValues.h"
 #include "route/RouteContent.h"
