@@ -12,6 +12,7 @@
 #include "shell/MessageLine.h"
 #include "shell/Selection.h"
 #include "support/ReferenceImage.h"
+#include "support/TestGame.h"
 
 namespace vk::test {
 namespace {
@@ -189,6 +190,29 @@ TEST_F(DialogsTest, TheTildeContinuesAFileOfAnotherVersion) {
         else
             EXPECT_NE(next.state().simClock, 0) << "loaded anyway";
     }
+}
+
+TEST_F(DialogsTest, AWholeProgramRunSavesOnQuittingAndTheNextOneContinuesIt) {
+    {
+        TestGame run;
+        // Keys a second apart, so that no prompt swallows the next one.
+        double at = 0;
+        for (const char* key : {"n", "3", "2", "43100\r", " ", "q", "y", "y", " ", " ", " "})
+            run.pushText(key, at += 1.0);
+        const auto end = run.runMainProgram();
+        EXPECT_EQ(end.end, TestGame::RunResult::End::Returned);
+        EXPECT_EQ(end.code, 0);
+    }
+    ASSERT_TRUE(fs::exists(dir_ / "VLRP.SAV"));
+
+    TestGame next;
+    double at = 0;
+    for (const char* key : {"y", " ", "q", "n", "y", " ", " ", " "})
+        next.pushText(key, at += 1.0);
+    const auto end = next.runMainProgram();
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(next.state().locoNumber.view(), "43100") << "the saved run was continued";
+    EXPECT_EQ(next.state().headcode.view(), "1N00");
 }
 
 } // namespace
