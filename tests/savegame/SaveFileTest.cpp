@@ -5,14 +5,12 @@
 #include <string>
 
 #include "SavedGameFixture.h"
+#include "assessment/GameStart.h"
 #include "assessment/ScratchDir.h"
 #include "assessment/Snapshot.h"
-#include "core/StartValues.h"
 #include "route/Allocation.h"
-#include "route/RouteContent.h"
 #include "route/Services.h"
 #include "savegame/SaveFile.h"
-#include "shell/Graphics.h"
 #include "support/TestGame.h"
 
 namespace vk {
@@ -26,9 +24,7 @@ constexpr int Red12 = LightRed;
 // The program's own start: graphics, start values and the route, as before
 // the start-up dialog. Messages wait for "+", so that a snapshot sees them.
 void startUp(test::TestGame& t) {
-    startGraphics(t.game, "VLRP");
-    setStartValues(t.game);
-    buildRoute(t.game);
+    test::startProgram(t, true);
     t.state().waitForKey = true;
 }
 
