@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlPlatform.h"
 
+#include "platform/sdl/SquareWave.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -18,9 +20,7 @@ namespace vk {
 namespace {
 
 constexpr std::int64_t MsPerDay = 24LL * 3600 * 1000;
-constexpr float Volume = 0.12f;       // of full scale: audible, not harsh
-constexpr double RampSeconds = 0.004; // fade in and out, so a tone starts and stops without a click
-constexpr int MaxIdleWaitMs = 8;      // longest nap of a busy-waiting poll
+constexpr int MaxIdleWaitMs = 8; // longest nap of a busy-waiting poll
 
 std::int64_t steadyMs() {
     using namespace std::chrono;
@@ -88,11 +88,7 @@ struct SdlPlatform::Impl {
     std::atomic<int> targetHz{0};
     std::atomic<bool> silent{true};
     int soundHz = 0;
-    int sampleRate = 44100;
-    // Audio-thread state.
-    double phase = 0;
-    float amplitude = 0;
-    int sounding = 0;
+    SquareWave wave; // used by the audio thread only, once the device runs
 
     // Time.
     std::int64_t createdMs = steadyMs();
@@ -450,31 +446,10 @@ struct SdlPlatform::Impl {
 
     static void audioCallback(void* user, Uint8* stream, int len) {
         auto* self = static_cast<Impl*>(user);
-        self->fill(reinterpret_cast<std::int16_t*>(stream),
-                   static_cast<int>(static_cast<std::size_t>(len) / sizeof(std::int16_t)));
-    }
-
-    void fill(std::int16_t* out, int samples) {
-        int target = targetHz.load();
-        float want = target > 0 ? Volume : 0.0f;
-        float step = Volume / static_cast<float>(sampleRate * RampSeconds);
-        for (int i = 0; i < samples; ++i) {
-            if (amplitude < want) amplitude = std::min(want, amplitude + step);
-            if (amplitude > want) amplitude = std::max(want, amplitude - step);
-            if (amplitude <= 0.0f) {
-                sounding = target; // a new tone starts at the top of its wave
-                phase = 0;
-            }
-            double next = phase + static_cast<double>(sounding) / sampleRate;
-            bool edge = (phase < 0.5 && next >= 0.5) || next >= 1.0;
-            if (next >= 1.0) next -= std::floor(next);
-            phase = next;
-            // A change of pitch while sounding waits for an edge of the wave.
-            if (edge && target > 0 && target != sounding) sounding = target;
-            float v = phase < 0.5 ? amplitude : -amplitude;
-            out[i] = static_cast<std::int16_t>(v * 32767.0f);
-        }
-        silent.store(target == 0 && amplitude <= 0.0f);
+        self->wave.fill(reinterpret_cast<std::int16_t*>(stream),
+                        static_cast<int>(static_cast<std::size_t>(len) / sizeof(std::int16_t)),
+                        self->targetHz.load());
+        self->silent.store(self->wave.silent());
     }
 
     void openAudio() {
@@ -492,7 +467,7 @@ struct SdlPlatform::Impl {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return;
         }
-        sampleRate = have.freq > 0 ? have.freq : 44100;
+        wave = SquareWave(have.freq);
     }
 
     void close() {

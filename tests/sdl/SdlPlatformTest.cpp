@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sdl/SdlPlatform.h"
+
+namespace vk {
+namespace {
+
+// A window on SDL's offscreen driver (set by the test runner's environment).
+class SdlWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The offscreen driver's GL surface keeps its first size, so the
+        // frames of a resized window are read back from the software renderer.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        platform.setExitThrows(true);
+        std::string error;
+        ASSERT_TRUE(platform.openGraphics(error)) << error;
+        platform.setWindowSize(640, 480);
+        platform.pumpEvents();
+    }
+
+    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+
+    void keyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE,
+                 bool repeat = false) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = platform.windowId();
+        e.key.state = SDL_PRESSED;
+        e.key.repeat = repeat ? 1 : 0;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.mod = mod;
+        push(e);
+    }
+    void keyUp(SDL_Keycode sym, SDL_Scancode scancode) {
+        SDL_Event e{};
+        e.type = SDL_KEYUP;
+        e.key.windowID = platform.windowId();
+        e.key.state = SDL_RELEASED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = scancode;
+        push(e);
+    }
+    void text(const char* t) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = platform.windowId();
+        std::strncpy(e.text.text, t, sizeof e.text.text - 1);
+        push(e);
+    }
+    // A printable key as the keyboard sends it: the key, then its character.
+    void typeChar(char c) {
+        SDL_Keycode sym = static_cast<SDL_Keycode>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        keyDown(sym, SDL_GetScancodeFromKey(sym));
+        char t[2] = {c, 0};
+        text(t);
+        keyUp(sym, SDL_GetScancodeFromKey(sym));
+    }
+    void leftPress(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = platform.windowId();
+        e.button.button = button;
+        e.button.state = SDL_PRESSED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        push(e);
+    }
+    void windowEvent(SDL_WindowEventID id) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = platform.windowId();
+        e.window.event = static_cast<Uint8>(id);
+        push(e);
+    }
+    std::vector<int> readAll() {
+        std::vector<int> keys;
+        while (platform.keyWaiting())
+            keys.push_back(platform.readKey());
+        return keys;
+    }
+    void resize(int w, int h) {
+        platform.setWindowSize(w, h);
+        platform.pumpEvents();
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(SDL_GetWindowFromID(platform.windowId()), &ww, &wh);
+        ASSERT_EQ(ww, w);
+        ASSERT_EQ(wh, h);
+    }
+
+    SdlPlatform platform;
+};
+
+std::uint32_t argb(Rgb c) {
+    return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
+
+TEST_F(SdlWindow, ShowsTheVisualPageThroughThePaletteAt4To3WithLetterbox) {
+    Surface& s = platform.surface();
+    s.setFillStyle(1, Blue);
+    s.bar(0, 0, 319, 349);
+    s.setFillStyle(1, Yellow);
+    s.bar(320, 0, 639, 349);
+    s.setActivePage(1);
+    s.setFillStyle(1, Green);
+    s.bar(0, 0, 639, 349);
+    s.setActivePage(0);
+
+    std::vector<std::uint32_t> frame;
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform.renderAndReadFrame(frame, w, h));
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480); // 350 lines shown 480 high: the 4:3 screen
+    auto at = [&](int x, int y) { return frame[static_cast<std::size_t>(y) * w + x]; };
+    EXPECT_EQ(at(100, 10), argb(s.rgbOf(Blue)));
+    EXPECT_EQ(at(100, 470), argb(s.rgbOf(Blue)));
+    EXPECT_EQ(at(500, 240), argb(s.rgbOf(Yellow)));
+
+    // A palette register write shows at once, without redrawing.
+    s.setRgbPalette(s.colourRegister(Blue), 63, 0, 63);
+    ASSERT_TRUE(platform.renderAndReadFrame(frame, w, h));
+    EXPECT_EQ(at(100, 240), 0xFFFF00FFu);
+
+    // The visual page is shown, whatever is drawn on.
+    s.setVisualPage(1);
+    ASSERT_TRUE(platform.renderAndReadFrame(frame, w, h));
+    EXPECT_EQ(at(500, 240), argb(s.rgbOf(Green)));
+    s.setVisualPage(0);
+
+    // A wide window letterboxes: black bars left and right of a 4:3 picture.
+    resize(1000, 480);
+    ASSERT_TRUE(platform.renderAndReadFrame(frame, w, h));
+    ASSERT_EQ(w, 1000);
+    SdlPlatform::Rect r = platform.pageRect();
+    EXPECT_EQ(r.x, 180);
+    EXPECT_EQ(r.w, 640);
+    EXPECT_EQ(at(100, 240), 0xFF000000u);
+    EXPECT_EQ(at(900, 240), 0xFF000000u);
+    EXPECT_EQ(at(300, 240), 0xFFFF00FFu);
+    EXPECT_EQ(at(700, 240), argb(s.rgbOf(Yellow)));
+
+    // A large window keeps the pixels crisp: the edge between two colours
+    // is not blurred at a whole-number scale.
+    resize(1920, 1440);
+    ASSERT_TRUE(platform.renderAndReadFrame(frame, w, h));
+    int blended = 0;
+    for (int x = 900; x < 1020; ++x) {
+        std::uint32_t c = at(x, 700);
+        if (c != 0xFFFF00FFu && c != argb(s.rgbOf(Yellow))) ++blended;
+    }
+    EXPECT_LE(blended, 1);
+}
+
+TEST_F(SdlWindow, KeysArriveAsTheGameReadsThem) {
+    keyDown(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    typeChar('a');
+    typeChar('Y');
+    keyDown(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    keyDown(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER);
+    keyDown(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+    typeChar(' ');
+    keyDown(SDLK_F1, SDL_SCANCODE_F1); // no character: ignored
+    keyDown(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT);
+    text("\xc3\xa9"); // not ASCII: ignored
+    keyUp(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT);
+    EXPECT_EQ(readAll(), (std::vector<int>{27, 'a', 'Y', 13, 13, 8, ' '}));
+}
+
+TEST_F(SdlWindow, FullScreenTogglesReachTheGameAsNoKey) {
+    ASSERT_FALSE(platform.fullscreen());
+    keyDown(SDLK_F11, SDL_SCANCODE_F11);
+    platform.pumpEvents();
+    EXPECT_TRUE(platform.fullscreen());
+    keyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    platform.pumpEvents();
+    EXPECT_FALSE(platform.fullscreen());
+    EXPECT_FALSE(platform.keyWaiting());
+}
+
+TEST_F(SdlWindow, AtMostSixteenKeysWait) {
+    for (char c : std::string("abcdefghijklmnopqrst"))
+        typeChar(c);
+    platform.pumpEvents();
+    EXPECT_EQ(platform.waitingKeys(), SdlPlatform::KeyBufferSize);
+    std::vector<int> keys = readAll();
+    EXPECT_EQ(std::string(keys.begin(), keys.end()), "abcdefghijklmnop");
+    // Scripted keys are not lost to the buffer: they wait for room.
+    for (char c : std::string("0123456789ABCDEFGHIJ"))
+        platform.injectKey(c);
+    keys = readAll();
+    EXPECT_EQ(std::string(keys.begin(), keys.end()), "0123456789ABCDEFGHIJ");
+}
+
+TEST_F(SdlWindow, AHeldKeyRepeatsUntilReleased) {
+    keyDown(SDLK_x, SDL_SCANCODE_X);
+    text("x");
+    // The system's own repeats are not passed on: the PC pace is ours.
+    keyDown(SDLK_x, SDL_SCANCODE_X, KMOD_NONE, true);
+    text("x");
+    platform.pumpEvents();
+    EXPECT_EQ(platform.waitingKeys(), 1);
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    while (std::chrono::steady_clock::now() < until)
+        platform.sleepMs(20);
+    int held = platform.waitingKeys();
+    EXPECT_GE(held, 2); // repeating after the typematic delay
+    EXPECT_LE(held, 7); // and at the PC's rate, not faster
+    keyUp(SDLK_x, SDL_SCANCODE_X);
+    platform.pumpEvents();
+    held = platform.waitingKeys();
+    until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until)
+        platform.sleepMs(20);
+    EXPECT_EQ(platform.waitingKeys(), held);
+    for (int key : readAll())
+        EXPECT_EQ(key, 'x');
+}
+
+TEST_F(SdlWindow, ClicksArriveInPagePixelsAtAnyWindowSize) {
+    ASSERT_TRUE(platform.mouseReset());
+    struct Case {
+        int windowW, windowH;
+        int x, y;         // window pixels
+        int pageX, pageY; // expected
+    };
+    const Case cases[] = {
+        {640, 480, 0, 0, 0, 0},
+        {640, 480, 320, 240, 320, 175},
+        {640, 480, 639, 479, 639, 349},
+        {1280, 960, 640, 480, 320, 175},
+        {1280, 960, 1279, 959, 639, 349},
+        {1280, 960, 941, 521, 470, 189}, // 941/2, 521*350/960
+        {1000, 480, 180, 0, 0, 0},       // letterboxed: the picture starts at x 180
+        {1000, 480, 500, 240, 320, 175},
+        {1000, 480, 20, 100, 0, 72}, // in the bar: held at the screen's edge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH) + " at " +
+                     std::to_string(c.x) + "," + std::to_string(c.y));
+        resize(c.windowW, c.windowH);
+        leftPress(c.x, c.y);
+        MousePresses m = platform.mousePresses();
+        EXPECT_EQ(m.count, 1);
+        EXPECT_EQ(m.x, c.pageX);
+        EXPECT_EQ(m.y, c.pageY);
+    }
+    // Presses between two queries count, with the last position; other
+    // buttons are not presses of the left one.
+    resize(640, 480);
+    leftPress(10, 10);
+    leftPress(20, 20, SDL_BUTTON_RIGHT);
+    leftPress(100, 200);
+    MousePresses m = platform.mousePresses();
+    EXPECT_EQ(m.count, 2);
+    EXPECT_EQ(m.x, 100);
+    EXPECT_EQ(m.y, 145); // 200 * 350 / 480 = 145.8
+    EXPECT_EQ(platform.mousePresses().count, 0);
+}
+
+TEST_F(SdlWindow, CursorFollowsTheDriversCounter) {
+    platform.mouseReset();
+    EXPECT_EQ(platform.mouseCounter(), -1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    platform.mouseShow();
+    platform.mouseShow();
+    EXPECT_EQ(platform.mouseCounter(), 0);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    platform.mouseHide();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+
+    // Without a mouse driver no press is ever reported.
+    platform.setMousePresent(false);
+    EXPECT_FALSE(platform.mouseReset());
+    leftPress(10, 10);
+    EXPECT_EQ(platform.mousePresses().count, 0);
+}
+
+TEST_F(SdlWindow, CloseDuringARunIsTheQuitCommandAndASecondOneEnds) {
+    platform.setCloseMeansQuit(true);
+    windowEvent(SDL_WINDOWEVENT_CLOSE);
+    ASSERT_TRUE(platform.keyWaiting());
+    EXPECT_EQ(platform.readKey(), 'Q');
+    windowEvent(SDL_WINDOWEVENT_CLOSE);
+    try {
+        platform.keyWaiting();
+        FAIL() << "a second close did not end the program";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.code, 0);
+    }
+    EXPECT_EQ(platform.windowId(), 0u); // the window went first
+}
+
+TEST_F(SdlWindow, CloseOutsideARunEndsAtOnce) {
+    platform.setCloseMeansQuit(false);
+    windowEvent(SDL_WINDOWEVENT_CLOSE);
+    EXPECT_THROW(platform.sleepMs(10), ProgramExit);
+}
+
+TEST_F(SdlWindow, SleepWakesAtOnceForInput) {
+    std::thread presser([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = platform.windowId();
+        std::strcpy(e.text.text, "k");
+        SDL_PushEvent(&e);
+    });
+    auto start = std::chrono::steady_clock::now();
+    platform.sleepMs(10000);
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    presser.join();
+    EXPECT_LT(took, 5.0); // far short of the ten seconds asked for
+    EXPECT_EQ(platform.readKey(), 'k');
+}
+
+TEST_F(SdlWindow, TimeOfDayIsLocalOrRunsOnFromAGivenStart) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    TimeOfDay t = platform.timeOfDay();
+    int got = t.hours * 3600 + t.minutes * 60 + t.seconds;
+    int want = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    EXPECT_LE(std::abs(got - want) % (24 * 3600 - 2), 2);
+    EXPECT_GE(t.hundredths, 0);
+    EXPECT_LE(t.hundredths, 99);
+
+    platform.setStartTime({10, 59, 59, 95});
+    t = platform.timeOfDay();
+    EXPECT_TRUE((t.hours == 10 && t.minutes == 59) || (t.hours == 11 && t.minutes == 0));
+    platform.sleepMs(100);
+    t = platform.timeOfDay();
+    EXPECT_EQ(t.hours, 11);
+    EXPECT_EQ(t.minutes, 0);
+}
+
+TEST_F(SdlWindow, SpeakerOnAndOff) {
+    platform.soundOn(440);
+    EXPECT_EQ(platform.soundHz(), 440);
+    platform.sleepMs(30);
+    platform.soundOff();
+    EXPECT_EQ(platform.soundHz(), 0);
+    platform.sleepMs(30);
+}
+
+TEST(SdlStartup, FailureGivesSdlsOwnMessage) {
+    const char* saved = std::getenv("SDL_VIDEODRIVER");
+    std::string keep = saved != nullptr ? saved : "";
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    std::string message;
+    {
+        SdlPlatform platform;
+        EXPECT_FALSE(platform.openGraphics(message));
+    }
+    if (saved != nullptr) {
+        setenv("SDL_VIDEODRIVER", keep.c_str(), 1);
+    } else {
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    EXPECT_FALSE(message.empty());
+    EXPECT_NE(message.find("no-such-driver"), std::string::npos) << message;
+}
+
+} // namespace
+} // namespace vk
