@@ -18,13 +18,12 @@ struct StartOutcome {
     int code = 0;
 };
 
-StartOutcome start(Platform& p, Game& g) {
+StartOutcome start(Game& g) {
     try {
         startGraphics(g, "VLRP");
     } catch (const ProgramExit& e) {
         return {true, e.code};
     }
-    (void)p;
     return {};
 }
 
@@ -72,7 +71,7 @@ TEST(StartGraphics, SetsTheVgaPaletteIntensities) {
 TEST(StartGraphics, LeavesTheEgaColoursAlone) {
     AdapterPlatform p(3);
     Game g(p);
-    ASSERT_FALSE(start(p, g).exited);
+    ASSERT_FALSE(start(g).exited);
     EXPECT_EQ(g.state.graphDriver, 3);
     const Surface fresh;
     for (int c = 0; c < 16; ++c)
@@ -99,7 +98,7 @@ TEST(StartGraphics, FailuresWriteTheirLinesAndExitCodes) {
         AdapterPlatform p(c.driver);
         if (*c.openFailure) p.failGraphics(c.openFailure);
         Game g(p);
-        const StartOutcome out = start(p, g);
+        const StartOutcome out = start(g);
         EXPECT_TRUE(out.exited) << "driver " << c.driver;
         EXPECT_EQ(out.code, c.code) << "driver " << c.driver;
         EXPECT_EQ(p.textLines(), c.lines) << "driver " << c.driver;
