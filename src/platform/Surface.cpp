@@ -151,6 +151,22 @@ public:
         const I128 num = static_cast<I128>(2) * lo * m + n;
         I64 q = static_cast<I64>(num / twoN);
         I64 r = static_cast<I64>(num % twoN);
+        if (half == 0) {
+            // The common thin line, walked without per-pixel lambdas.
+            const I64 bMax = xMajor ? Surface::MaxY : Surface::MaxX;
+            const I64 strideA = xMajor ? 1 : Surface::Width;
+            const I64 strideB = xMajor ? Surface::Width : 1;
+            I64 a = a1 + sa * lo, b = b1 + sb * q;
+            for (I64 i = lo; i <= hi; ++i, a += sa) {
+                if (b >= 0 && b <= bMax) page_[a * strideA + b * strideB] = c;
+                r += 2 * m;
+                if (r >= twoN) {
+                    r -= twoN;
+                    b += sb;
+                }
+            }
+            return;
+        }
         for (I64 i = lo; i <= hi; ++i) {
             put(a1 + sa * i, b1 + sb * q);
             r += 2 * m;
