@@ -56,6 +56,11 @@ struct DisplayState {
     Int16 lastLineSpeedBoardSize = 0;
     Int16 lastSlackBoardSize = 0;
 
+    // Route-ahead strip and lineside view.
+    Int16 trainMarkX = 0;    // screen x of the head of the train marker; -100 = none drawn
+    Int16 trainLengthPx = 0; // train length in strip pixels
+    Int16 tracePenX = 0, tracePenY = 0; // end of the last speed-trace segment
+
     // Briefing: the rostered class's name, kept for the inspector's report.
     FixedText<20> bookedClassName;
 };
