@@ -47,6 +47,13 @@ struct Rgb {
 // text), a fill colour (solid fill only), a line thickness of 1 or 3, a text
 // size of 1 or 2 with the 8x8 font, horizontal and vertical text justification
 // and a current position that outText advances.
+//
+// Conventions worth knowing: bar and rectangle take their corners in either
+// order, both included; circles and sectors are ellipses whose vertical radius
+// is radius * Aspect; polygons fill by the even-odd rule and are closed
+// automatically; a sector of 360 degrees or more is a whole disc and draws no
+// radius; text is drawn in the drawing colour on a transparent background,
+// and centred text starts at x - textWidth / 2 (y - textHeight / 2).
 class Surface {
 public:
     static constexpr int Width = 640;
@@ -82,7 +89,7 @@ public:
     void setFillStyle(int pattern, int colour); // pattern 1 is solid; 0 fills with background
     int fillColor() const { return fillColour_; }
     void setLineStyle(int style, unsigned pattern, int thickness); // thickness 1 or 3
-    void setTextStyle(int font, int direction, int size);           // size 1 or 2
+    void setTextStyle(int font, int direction, int size);          // size 1 or 2
     void setTextJustify(HJustify h, VJustify v);
     int textSize() const { return textSize_; }
 
@@ -100,9 +107,10 @@ public:
     void lineTo(int x, int y);
     void rectangle(int left, int top, int right, int bottom);
     void circle(int x, int y, int radius);
-    void pieSlice(int x, int y, int startAngle, int endAngle, int radius); // degrees, anticlockwise from 3 o'clock
-    void fillPoly(int count, const Point* points);                         // filled, outlined
-    void bar(int left, int top, int right, int bottom);                    // filled, no outline
+    void pieSlice(int x, int y, int startAngle, int endAngle,
+                  int radius);                          // degrees, anticlockwise from 3 o'clock
+    void fillPoly(int count, const Point* points);      // filled, outlined
+    void bar(int left, int top, int right, int bottom); // filled, no outline
 
     // Text with the 8x8 font.
     void outText(std::string_view text); // at the current position; advances it when left-justified
