@@ -15,16 +15,6 @@ std::string_view stopName(const SimState& s) {
     return s.locationTable[location].name.view();
 }
 
-// TEMPORARY until the briefing's field lands.
-const char* rosteredClassName(const SimState& state) {
-    return [](const auto& st) -> const char* {
-        if constexpr (requires { st.bookedClassName; })
-            return st.bookedClassName.c_str();
-        else
-            return "";
-    }(state);
-}
-
 void waitForContinue(Game& game) {
     Surface& g = game.gfx();
     for (;;) {
@@ -89,7 +79,7 @@ void inspectorReport(Game& game) {
                   s.serviceTitle.c_str());
     g.outTextXY(x0, y0, buf);
     std::snprintf(buf, sizeof buf, "Load:%3d coaches; rostered for %s", s.coachCount,
-                  rosteredClassName(s));
+                  s.bookedClassName.c_str());
     g.outTextXY(x0, y0 + 15, buf);
 
     if (s.currentStopIndex != 1) {

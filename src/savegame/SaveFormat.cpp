@@ -323,7 +323,6 @@ template <class IO, class S> void savedGameLines(IO& io, S& s, bool skipVersionC
         io.endLine();
     }
     if constexpr (IO::reading) {
-        // Up to and including the first entry beyond the route.
         int i = 1;
         for (; io.ok(); ++i) {
             if (i > LineSpeedTable::capacity) return io.fail();
@@ -331,7 +330,9 @@ template <class IO, class S> void savedGameLines(IO& io, S& s, bool skipVersionC
             io.real(e.position, 8, 2);
             io.integer(e.speed, 4, 0, 999);
             io.endLine();
-            if (e.position > beyondRoutePos) break;
+            // The first entry beyond the route ends the table, as it ends the
+            // writer's copy.
+            if (e.position >= beyondRoutePos) break;
         }
         s.lineSpeedCount = static_cast<Int16>(i);
     } else {
