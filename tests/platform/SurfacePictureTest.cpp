@@ -30,6 +30,19 @@ void cross(Surface& s, int x, int y) {
     s.line(x, y - 4, x, y + 4);
 }
 
+void drawSwatches(Surface& s) {
+    for (int c = 0; c < 16; ++c) {
+        const int x = 20 + (c % 8) * 76, y = 40 + (c / 8) * 150;
+        s.setFillStyle(1, c);
+        s.bar(x, y, x + 63, y + 99);
+        s.setColor(White);
+        s.rectangle(x - 2, y - 2, x + 65, y + 101);
+        s.setTextJustify(HJustify::Centre, VJustify::Top);
+        s.outTextXY(x + 32, y + 110, std::to_string(c));
+    }
+    s.setTextJustify(HJustify::Left, VJustify::Top);
+}
+
 TEST(SurfacePicture, Palette) {
     auto s = gamePaletteSurface();
     for (const auto& e : kGamePalette) {
@@ -39,15 +52,7 @@ TEST(SurfacePicture, Palette) {
                             static_cast<std::uint8_t>((e[3] * 255 + 31) / 63),
                             static_cast<std::uint8_t>((e[4] * 255 + 31) / 63)}));
     }
-    for (int c = 0; c < 16; ++c) {
-        const int x = 20 + (c % 8) * 76, y = 40 + (c / 8) * 150;
-        s->setFillStyle(1, c);
-        s->bar(x, y, x + 63, y + 99);
-        s->setColor(White);
-        s->rectangle(x - 2, y - 2, x + 65, y + 101);
-        s->setTextJustify(HJustify::Centre, VJustify::Top);
-        s->outTextXY(x + 32, y + 110, std::to_string(c));
-    }
+    drawSwatches(*s);
     vk::test::expectMatchesReference(*s, "platform/palette");
 }
 
@@ -182,24 +187,18 @@ TEST(SurfacePicture, Text) {
     vk::test::expectMatchesReference(*s, "platform/text");
 }
 
-TEST(SurfacePicture, ShowsTheVisualPageNotTheActiveOne) {
+TEST(SurfacePicture, ComparesTheShownPageNotTheDrawnOne) {
     auto s = gamePaletteSurface();
     s->setActivePage(1);
-    s->setBkColor(Blue);
     s->clearDevice();
+    drawSwatches(*s);
     s->setActivePage(0);
     s->setVisualPage(1);
     s->setColor(White);
     s->outTextXY(0, 0, "drawn on the hidden page");
-    // The shown page is plain blue: the palette picture's first swatch colour.
-    for (int y = 0; y < Surface::Height; y += 7)
-        for (int x = 0; x < Surface::Width; x += 13)
-            ASSERT_EQ(s->pixel(1, x, y), Blue);
-    int drawn = 0;
-    for (int x = 0; x < 200; ++x)
-        for (int y = 0; y < 8; ++y)
-            drawn += s->pixel(0, x, y) == White;
-    EXPECT_GT(drawn, 50);
+    s->bar(0, 20, 639, 349);
+    EXPECT_EQ(s->pixel(0, 100, 100), White);
+    vk::test::expectMatchesReference(*s, "platform/palette");
 }
 
 } // namespace
