@@ -185,14 +185,18 @@ void clockRateStep(SimState& s) {
     s.lastTickDelay = s.tickDelay;
 }
 
-void runTick(Game& game) {
-    SimState& s = game.state;
-    s.tickDeadline = s.lastWallSecond + 1;
+void simulationStep(Game& game) {
     tractionDispatch(game);
-    moveTrain(s);
+    moveTrain(game.state);
     clockAndDeparture(game);
     lineOperations(game);
     drivingChecks(game);
+}
+
+void runTick(Game& game) {
+    SimState& s = game.state;
+    s.tickDeadline = s.lastWallSecond + 1;
+    simulationStep(game);
     if (game.tickObserver) game.tickObserver->afterDrivingChecks(game);
     updateCabDisplay(game);
     waitPhase(game);

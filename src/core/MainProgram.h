@@ -12,6 +12,9 @@ int mainProgram(Game& game);
 // One pass of the tick loop (steps 1 to 10); the caller leaves the loop when
 // quitRequested is still set afterwards.
 void runTick(Game& game);
+// The simulation part of a tick (steps 2 to 6): traction, motion, clock and
+// departure, line operations, driving checks. Draws nothing and waits for nothing.
+void simulationStep(Game& game);
 void tractionDispatch(Game& game);
 void drivingChecks(Game& game);
 void waitPhase(Game& game);

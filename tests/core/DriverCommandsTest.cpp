@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "support/TestGame.h"
 #include "core/DriverCommands.h"
 #include "core/StartValues.h"
 #include "shell/Mouse.h"
+#include "support/TestGame.h"
 
 namespace vk {
 namespace {

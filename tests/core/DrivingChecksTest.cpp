@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "support/TestGame.h"
 #include "core/MainProgram.h"
 #include "core/StartValues.h"
 #include "core/TrainStatus.h"
 #include "dynamics/Class47.h"
 #include "dynamics/Hst.h"
 #include "dynamics/Motion.h"
+#include "support/TestGame.h"
 
 namespace vk {
 namespace {

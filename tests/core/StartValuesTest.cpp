@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/TestGame.h"
 #include "core/StartValues.h"
 #include "core/TrainStatus.h"
+#include "support/TestGame.h"
 
 namespace vk {
 namespace {
