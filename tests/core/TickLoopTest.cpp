@@ -186,3 +186,44 @@ TEST_F(TickLoop, AQuitAtTheFinalStopWaitsThreeSecondsWithoutAQuestion) {
 
 } // namespace
 } // namespace vk
+
+namespace vk {
+namespace {
+
+TEST(WholeProgram, ANewRunQuitAnsweredNoThenYes) {
+    test::TestGame g({4, 0, 0, 0});
+    TickRecorder recorder(g.platform);
+    g.game.tickObserver = &recorder;
+    // No saved game, service 1, a random locomotive, past the briefing.
+    g.pushText("N1");
+    g.pushKey(keys::Enter);
+    g.pushKey(' ');
+    // Quit, no save, and "No" to quitting: the run goes on...
+    g.pushKey('Q', 60);
+    g.pushText("NN", 61);
+    // ...until the second quit, answered yes; the report waits for C.
+    g.pushKey('Q', 90);
+    g.pushText("NY", 91);
+    g.pushKey('C', 93);
+
+    const auto result = g.runMainProgram();
+    EXPECT_EQ(result.end, test::TestGame::RunResult::End::Returned);
+    EXPECT_EQ(result.code, 0);
+
+    const SimState& s = g.state();
+    EXPECT_EQ(s.headcode, "1D13"); // the selection ran: no game was continued
+    EXPECT_EQ(s.maxSpeedText, " 95");
+    EXPECT_EQ(s.programTitle, "Velkrane: Kings Cross - Peterborough");
+    EXPECT_FALSE(g.platform.closeMeansQuit());
+    // Ticks went on between the two quits.
+    int between = 0;
+    for (const auto& t : recorder.ticks)
+        between += t.wall > 62 && t.wall < 90;
+    EXPECT_GE(between, 25);
+    EXPECT_LE(between, 29);
+    EXPECT_GT(recorder.ticks.back().wall, 88.5); // up to the tick whose wait took the quit
+    EXPECT_LT(recorder.ticks.back().wall, 90);
+}
+
+} // namespace
+} // namespace vk

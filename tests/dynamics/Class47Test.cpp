@@ -2,6 +2,8 @@
 
 #include "core/TrainStatus.h"
 #include "dynamics/Class47.h"
+#include "route/Allocation.h"
+#include "route/Services.h"
 #include "support/TestGame.h"
 
 namespace vk {
@@ -214,7 +216,17 @@ TEST_F(Class47Test, TopSpeedTripAbove102) {
     }
 }
 
-TEST_F(Class47Test, ResistanceOfThe1D13) {
+TEST_F(Class47Test, MassesAndResistanceOfThe1D13) {
+    // The formation as the selection sets it up.
+    loadService(s, 1);
+    allocateLoco(g.game, 1);
+    applyFormation(s);
+    ASSERT_EQ(s.headcode, "1D13");
+    EXPECT_EQ(s.coachCount, 5);
+    EXPECT_EQ(s.trailingMass, 200);
+    EXPECT_EQ(s.trainMass, 321);
+    EXPECT_EQ(s.resistanceMass, 315);
+
     atSpeed(0);
     runModel();
     EXPECT_NEAR(s.trainResistance, 1.1645, 1e-9);
