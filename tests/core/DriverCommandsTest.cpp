@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DriverCommands.h"
+#include "core/MainProgram.h"
 #include "core/StartValues.h"
 #include "shell/Mouse.h"
 #include "support/TestGame.h"
@@ -161,6 +162,30 @@ TEST_F(DriverCommands, CuttingAStopShortLeaves45Seconds) {
     s.departureTime = booked;
     press('S');
     EXPECT_DOUBLE_EQ(s.simClock, booked - 30);
+}
+
+TEST_F(DriverCommands, EscapeRunsTheOptionsAndNoDrivingCommandFollows) {
+    // A stop that "S" could cut short, so a leaked "S" would show.
+    s.timetable[1].time = 10 * 3600;
+    s.currentStopIndex = 1;
+    s.departureTime = 10 * 3600;
+    s.simClock = 10 * 3600 - 600;
+
+    g.pushKey(keys::Escape);
+    g.pushKey('S'); // the options' "slower"
+    pollCommand(g.game);
+    EXPECT_FALSE(s.inputIdle);
+    EXPECT_DOUBLE_EQ(s.simClock, 10 * 3600 - 600);
+    EXPECT_EQ(s.tickDelay, 25);
+
+    g.pushKey(keys::Escape);
+    g.pushKey('X'); // no option: no brake either
+    pollCommand(g.game);
+    EXPECT_EQ(s.brakeStep, 2);
+
+    // At the end of the tick the slower setting steps the clock rate down.
+    clockRateStep(s);
+    EXPECT_EQ(s.clockRate, 1);
 }
 
 } // namespace
