@@ -199,6 +199,7 @@ void runTick(Game& game) {
     simulationStep(game);
     if (game.tickObserver) game.tickObserver->afterDrivingChecks(game);
     updateCabDisplay(game);
+    showMouse(game); // undoes one extra hide, if one is outstanding
     waitPhase(game);
     clockRateStep(s);
     if (s.quitRequested) {
