@@ -120,8 +120,9 @@ public:
     // nothing came before), cut to the field's length.
     template <std::size_t N> void text(FixedText<N>& t) {
         if (!ok_) return;
-        if (!atLineStart()) {
-            if (pos_ >= line_.size() || !isBlank(line_[pos_])) return fail();
+        if (!atLineStart() && pos_ < line_.size()) {
+            // An empty text may have lost its separating blank to an editor.
+            if (!isBlank(line_[pos_])) return fail();
             ++pos_;
         }
         std::string_view value = line_.substr(pos_);

@@ -94,6 +94,22 @@ TEST(SavedGameFormat, KeepsTheReservedFieldAndCutsLongTexts) {
     EXPECT_EQ(linesOf(formatSavedGame(*s))[13].substr(0, 6), "    77");
 }
 
+TEST(SavedGameFormat, EmptyTextAfterNumbers) {
+    SimState run = knownRun();
+    run.headcode = "";
+    std::string text = formatSavedGame(run);
+    EXPECT_EQ(linesOf(text)[3], " 16  1  8 ");
+    auto s = std::make_unique<SimState>();
+    ASSERT_EQ(parseSavedGame(text, *s, false), LoadResult::Loaded);
+    EXPECT_TRUE(s->headcode.empty());
+    // Also when the trailing blank has been trimmed away.
+    s = std::make_unique<SimState>();
+    ASSERT_EQ(parseSavedGame(replaceLine(text, 3, " 16  1  8"), *s, false), LoadResult::Loaded);
+    EXPECT_TRUE(s->headcode.empty());
+    // But a text run into the last number is not a text.
+    EXPECT_EQ(parseSavedGame(replaceLine(text, 3, " 16  1  8x"), *s, false), LoadResult::Damaged);
+}
+
 TEST(SavedGameFormat, VersionStamp) {
     struct Case {
         const char* line1;
