@@ -41,7 +41,8 @@ protected:
     explicit TickLoop(TimeOfDay start = {12, 0, 0, 0}) : g(start), recorder(g.platform) {}
 
     void SetUp() override {
-        g.platform.setIdleLimitSeconds(0);
+        // A loop that stops keeping time ends the test instead of hanging it.
+        g.platform.setIdleLimitSeconds(300);
         startGraphics(g.game, "VLRP");
         setStartValues(g.game);
         detectMouse(g.game);
