@@ -62,21 +62,53 @@ TEST_F(DriverCommands, NothingWaitingSleepsAndStaysIdle) {
 
 TEST_F(DriverCommands, CabHotSpotsStandForTheirKeys) {
     const struct {
+        const char* region;
         int x, y;
-        Int16 power, brake;
+        Int16 power, brake, clockRate;
+        Code8 awsState;
+        bool speedGraphOn;
     } clicks[] = {
-        {440, 260, 0, 1}, // left half of the brake dial: Z
-        {490, 260, 0, 2}, // right half: X
-        {590, 260, 1, 2}, // right half of the power dial: >
-        {540, 260, 0, 2}, // left half: <
+        {"brake dial, left half", 440, 260, 2, 1, 3, 1, true},
+        {"brake dial, right half", 490, 260, 2, 3, 3, 1, true},
+        {"power dial, left half", 540, 260, 1, 2, 3, 1, true},
+        {"power dial, right half", 590, 260, 3, 2, 3, 1, true},
+        {"AWS dial", 520, 210, 2, 2, 3, 2, true},
+        {"the word Clock", 20, 293, 2, 2, 2, 1, true},
+        {"the clock multiplier", 60, 293, 2, 2, 4, 1, true},
+        {"speed graph", 300, 120, 2, 2, 3, 1, false},
     };
     for (const auto& c : clicks) {
+        s.powerNotch = 2;
+        s.brakeStep = 2;
+        s.clockRate = 3;
+        s.awsState = 1;
+        s.speedGraphOn = true;
         g.pushClick(c.x, c.y);
         pollCommand(g.game);
-        EXPECT_EQ(s.powerNotch, c.power) << c.x;
-        EXPECT_EQ(s.brakeStep, c.brake) << c.x;
-        EXPECT_FALSE(s.inputIdle);
+        EXPECT_FALSE(s.inputIdle) << c.region;
+        EXPECT_EQ(s.powerNotch, c.power) << c.region;
+        EXPECT_EQ(s.brakeStep, c.brake) << c.region;
+        EXPECT_EQ(s.clockRate, c.clockRate) << c.region;
+        EXPECT_EQ(s.awsState, c.awsState) << c.region;
+        EXPECT_EQ(s.speedGraphOn, c.speedGraphOn) << c.region;
     }
+
+    // The departure-time message cuts the stop short.
+    s.timetable[1].time = 10 * 3600;
+    s.currentStopIndex = 1;
+    s.departureTime = 10 * 3600;
+    s.simClock = 10 * 3600 - 300;
+    g.pushClick(200, 240);
+    pollCommand(g.game);
+    EXPECT_DOUBLE_EQ(s.simClock, 10 * 3600 - 45);
+
+    // The Pause button holds until a key.
+    g.pushClick(600, 199);
+    g.pushKey('k', g.platform.wallSeconds() + 5);
+    const double before = g.platform.wallSeconds();
+    pollCommand(g.game);
+    EXPECT_GE(g.platform.wallSeconds() - before, 5.0);
+
     g.pushClick(600, 218); // Quit button
     pollCommand(g.game);
     EXPECT_TRUE(s.quitRequested);
