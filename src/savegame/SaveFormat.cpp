@@ -33,6 +33,7 @@ public:
         char buf[64];
         std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
         out_ += buf;
+        lineStart_ = false;
     }
     // A text is always last on its line; after numbers it follows one blank.
     template <std::size_t N> void text(const FixedText<N>& t) {
@@ -300,7 +301,7 @@ template <class IO, class S> void savedGameLines(IO& io, S& s, bool skipVersionC
     io.integer(s.awsWarningTicks, 4, 0, 32767);
     io.integer(s.redSignalWait, 4);
     io.integer(s.statusTimer, 4);
-    io.integer(s.messageTimer, 4, -1, 32767);
+    io.integer(s.messageTimer, 4);
     io.integer(s.speedMphInt, 5, -1000, 1000);
     io.integer(s.locoMaxSpeed, 4, 1, 999);
     io.integer(s.coachCount, 3, 0, 999);

@@ -116,6 +116,26 @@ TEST(SavedGameFile, ContinuesWhereTheRunWasSaved) {
     EXPECT_EQ(formatSavedGame(c), file);
 }
 
+TEST(SavedGameFile, EveryServiceAndPowerSavesAndLoads) {
+    for (int service = 1; service <= 4; ++service) {
+        for (int power = 1; power <= 2; ++power) {
+            SCOPED_TRACE("service " + std::to_string(service) + " power " + std::to_string(power));
+            test::TestGame t({8, service, power, 0});
+            test::startProgram(t, true);
+            loadService(t.state(), service);
+            allocateLoco(t.game, power);
+            applyFormation(t.state());
+            const std::string file = formatSavedGame(t.state());
+            auto back = std::make_unique<SimState>();
+            test::TestGame fresh;
+            test::startProgram(fresh, true);
+            *back = fresh.state();
+            ASSERT_EQ(parseSavedGame(file, *back, false), LoadResult::Loaded);
+            EXPECT_EQ(formatSavedGame(*back), file);
+        }
+    }
+}
+
 TEST(SavedGameFile, FileWritesThreeSlackLinesForThreeSlacks) {
     SimState s = test::knownRun();
     s.slackCount = 4;
