@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/MainProgram.h"
@@ -224,6 +228,70 @@ TEST(WholeProgram, ANewRunQuitAnsweredNoThenYes) {
     EXPECT_LE(between, 29);
     EXPECT_GT(recorder.ticks.back().wall, 88.5); // up to the tick whose wait took the quit
     EXPECT_LT(recorder.ticks.back().wall, 90);
+}
+
+} // namespace
+} // namespace vk
+
+namespace vk {
+namespace {
+
+// Runs in a fresh directory of its own, where the game writes its files.
+class InScratchDirectory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = std::filesystem::current_path();
+        dir = std::filesystem::temp_directory_path() /
+              ("velkrane-core-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path previous, dir;
+};
+
+class SimClockRecorder : public TickObserver {
+public:
+    void afterDrivingChecks(const Game& game) override { clocks.push_back(game.state.simClock); }
+    std::vector<Real> clocks;
+};
+
+TEST_F(InScratchDirectory, AContinuedGameSkipsTheSelection) {
+    Real savedClock = 0;
+    {
+        test::TestGame first({4, 0, 0, 0});
+        first.pushText("N1");
+        first.pushKey(keys::Enter);
+        first.pushKey(' ');
+        first.pushKey('S', 20); // leave the platform's wait behind
+        first.pushKey('Q', 40);
+        first.pushText("YY", 41); // save, and quit
+        first.pushKey('C', 43);
+        ASSERT_EQ(first.runMainProgram().code, 0);
+        savedClock = first.state().simClock;
+        ASSERT_TRUE(std::filesystem::exists("VLRP.SAV"));
+    }
+
+    test::TestGame second({9, 0, 0, 0});
+    SimClockRecorder recorder;
+    second.game.tickObserver = &recorder;
+    second.pushKey('Y');     // continue the saved game...
+    second.pushKey(' ', 10); // ...straight to the briefing: no selection screens
+    second.pushKey('Q', 40);
+    second.pushText("NY", 41);
+    second.pushKey('C', 43);
+    const auto result = second.runMainProgram();
+    EXPECT_EQ(result.end, test::TestGame::RunResult::End::Returned);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(second.state().headcode, "1D13");
+    EXPECT_EQ(second.state().maxSpeedText, " 95");
+    ASSERT_FALSE(recorder.clocks.empty());
+    // The first tick carries on from the saved clock.
+    EXPECT_GE(recorder.clocks.front() - savedClock, 1.0);
+    EXPECT_LE(recorder.clocks.front() - savedClock, 6.0);
 }
 
 } // namespace
