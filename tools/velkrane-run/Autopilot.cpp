@@ -1,10 +1,349 @@
 #include "velkrane-run/Autopilot.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/Platform.h"
+#include "platform/Surface.h"
+
 namespace vk::run {
 
-// No autopilot yet: the runner refuses --autopilot and "autopilot on".
-std::unique_ptr<Autopilot> makeAutopilot(const AutopilotPlan&) {
-    return nullptr;
+// The autopilot drives from what the cab and the screens show a driver:
+//  - the dials: powerNotch, brakeStep, awsState, clockRate;
+//  - the speed and status panel: trainSpeed, lineSpeed, currentGradient,
+//    displayMode, and the train's place on the route-ahead strip
+//    (trainPosition);
+//  - the route-ahead strip: the line-speed boards and signals ahead
+//    (LineSpeedTable, SignalTable positions), the slack boards (SlackTable),
+//    the next stop (nextStopPos) and the next signal's aspect (signalAspect,
+//    nextSignalIndex);
+//  - the briefing: the locomotive's top speed and the stock (locoMaxSpeed,
+//    locoType, stockType);
+//  - the message line and report screens: departureTime (the departure
+//    message), stopReached and quitRequested (the inspector's report).
+// It never touches the random generator and never writes the state: every
+// change it makes is a key press, delivered like a player's.
+
+namespace {
+
+constexpr double Lookahead = 6.0;   // miles of route ahead it plans for
+constexpr double StopWindow = 0.02; // a stop counts within 35 yards short
+constexpr double StopAim = 0.008;   // it aims this far short of a stop point
+constexpr double MilesToMphSeconds = 3600.0;
+
+double gradientPush(const SimState& s) {
+    // Forward acceleration from gravity in mph per second (falling: positive).
+    return s.currentGradient == 0 ? 0.0 : -2.24 * 9.7403 / static_cast<double>(s.currentGradient);
+}
+
+// Seconds of simulated time the next tick will cover at this speed.
+int nextTickSeconds(const SimState& s) {
+    double v = s.trainSpeed;
+    int rate = std::clamp<int>(s.clockRate, 1, 6);
+    if (v < 25 && s.displayMode != 5 && s.displayMode != 6) return 1;
+    if (rate > 2 && (s.stopKind != 0 || s.nearNeutralSection)) return 2;
+    return rate;
+}
+
+int nextSignalAfter(const SimState& s, int index) {
+    for (int i = index + 1; i <= SignalTable::capacity && i <= std::max<int>(s.signalCount, 1);
+         ++i) {
+        if (s.signalTable[i].position != 0) return i;
+    }
+    return 0;
+}
+
+// A point on the line ahead and the most the train may do there.
+struct Target {
+    double pos = 0;
+    double speed = 0;  // the speed it aims to have there
+    double limit = 0;  // the most that is allowed there
+    bool stop = false; // a stop: the train must come to rest short of pos
+};
+
+struct Plan {
+    static constexpr int Capacity = 48;
+    Target targets[Capacity];
+    int count = 0;
+    void add(double pos, double limit, bool stop) {
+        double aim = stop ? 0.0 : std::max(limit - 2.0, 0.0);
+        if (count < Capacity) targets[count++] = Target{pos, aim, limit, stop};
+    }
+};
+
+// The line-speed board in force where the train is, or the line speed shown.
+int boardSpeedInForce(const SimState& s) {
+    int speed = s.lineSpeed;
+    for (int i = 1; i < s.nextLineSpeedIndex && i <= LineSpeedTable::capacity; ++i) {
+        const LineSpeedEntry& e = s.lineSpeedTable[i];
+        if (e.position != 0 && e.position <= s.trainPosition) speed = e.speed;
+    }
+    return speed;
+}
+
+double speedCap(const SimState& s) {
+    int cap = std::min<int>(s.lineSpeed, s.locoMaxSpeed);
+    cap = std::min(cap, boardSpeedInForce(s));
+    return static_cast<double>(cap);
+}
+
+Plan planAhead(const SimState& s) {
+    Plan plan;
+    const double x = s.trainPosition;
+    const double horizon = x + Lookahead;
+
+    // Permanent line speeds: the boards ahead.
+    for (int i = std::max<int>(s.nextLineSpeedIndex, 1); i <= LineSpeedTable::capacity; ++i) {
+        const LineSpeedEntry& e = s.lineSpeedTable[i];
+        if (e.position >= horizon || e.position >= beyondRoutePos) break;
+        if (e.position > x) plan.add(e.position, e.speed, false);
+    }
+    // Slacks: the temporary boards. Entering one takes up the upcoming limit
+    // the cab shows, so it is never planned faster than that.
+    for (int j = 1; j <= SlackTable::capacity && j <= s.slackCount; ++j) {
+        const SlackEntry& e = s.slackTable[j];
+        if (e.position <= x || e.position >= horizon || e.position >= beyondRoutePos) continue;
+        double limit = std::min<double>(e.speed, s.nextLineSpeed);
+        plan.add(e.position, limit, false);
+    }
+    // The next stop.
+    if (s.nextStopPos > 0 && s.nextStopPos < beyondRoutePos) plan.add(s.nextStopPos, 0, true);
+    // Signals: plan to stop at the first one that could show red when the
+    // train reaches it. A red one is that signal; a single yellow, the one
+    // after; a clear or double yellow, the second one after.
+    int k = s.nextSignalIndex;
+    if (k >= 1 && s.signalTable[k].position > 0) {
+        int steps = s.signalAspect >= 3 ? 0 : (s.signalAspect == 2 ? 1 : 2);
+        int red = k;
+        for (int n = 0; n < steps && red != 0; ++n)
+            red = nextSignalAfter(s, red);
+        if (red != 0) {
+            double pos = s.signalTable[red].position;
+            if (pos < beyondRoutePos) plan.add(pos, 0, true);
+        }
+    }
+    return plan;
+}
+
+// Deceleration the plan may count on from the brake at this speed.
+double planningDeceleration(const SimState& s, double v) {
+    double push = std::max(gradientPush(s), 0.12);
+    return std::max(0.6 * fullBrakeRate(s, v) - push, 0.2);
+}
+
+int brakeStepFor(const SimState& s, double v, double decel) {
+    double perStep = fullBrakeRate(s, v) / 5.0;
+    double need = decel + std::max(gradientPush(s), 0.0);
+    if (need > 4.0 * perStep + 1e-9) return 5;
+    int step = static_cast<int>(std::ceil(need / perStep - 0.15));
+    return std::clamp(step, 1, 4);
+}
+
+} // namespace
+
+double fullBrakeRate(const SimState& s, double speed) {
+    double v = std::fabs(speed);
+    double base = v < 50 ? (50 - v) * 0.016 : 0.0;
+    bool fast = s.locoType == locoTypeHst || s.stockType == 2 || s.stockType == 3;
+    return (base + (fast ? 2.065 : 1.25)) * 1.11;
+}
+
+Controls decideControls(const SimState& s) {
+    Controls c;
+    c.power = s.powerNotch;
+    c.brake = s.brakeStep;
+    const double v = s.trainSpeed;
+    const double x = s.trainPosition;
+
+    // Standing for the guard or the starting signal: keep the brake on.
+    if (s.departureTime != 0) {
+        c.power = 0;
+        c.brake = std::max(c.brake, 2);
+        if (c.brake == 5) c.brake = 3;
+        return c;
+    }
+
+    const Plan plan = planAhead(s);
+    const int dt = nextTickSeconds(s);
+    const double lag = std::max(v, 0.0) * dt / MilesToMphSeconds;
+    const double aPlan = planningDeceleration(s, v);
+
+    // At rest within the window of a stop point: stay there.
+    for (int i = 0; i < plan.count; ++i) {
+        const Target& t = plan.targets[i];
+        if (t.stop && v < 0.5 && t.pos - x <= StopWindow) {
+            c.power = 0;
+            c.brake = std::clamp<int>(c.brake, 2, 3);
+            return c;
+        }
+    }
+
+    // The speed the train may do now so as to meet every target, and the
+    // deceleration the strictest target asks for.
+    double permitted = std::numeric_limits<double>::infinity();
+    double required = 0;
+    for (int i = 0; i < plan.count; ++i) {
+        const Target& t = plan.targets[i];
+        double aim = t.stop ? t.pos - StopAim : t.pos;
+        double d = aim - x - lag;
+        double limit = std::max(t.speed, 0.0);
+        double vp = d > 0 ? std::sqrt(limit * limit + 2 * aPlan * MilesToMphSeconds * d) : limit;
+        permitted = std::min(permitted, vp);
+        if (v > limit) {
+            double dr = aim - x - 0.5 * lag;
+            double need = 0;
+            if (dr > 1e-6) {
+                need = (v * v - limit * limit) / (2 * MilesToMphSeconds * dr);
+            } else if (t.stop) {
+                // Past the aiming point but short of the stop: stop now.
+                need = 4.0 * fullBrakeRate(s, v) / 5.0;
+                if (t.pos - x - lag <= 0) need = std::numeric_limits<double>::infinity();
+            } else if (v > t.limit + 0.5) {
+                need = (v - limit) / dt; // at the board already: back under it
+            }
+            required = std::max(required, need);
+        }
+    }
+    const double cap = speedCap(s);
+
+    // Over the line speed: brake back under it within a tick or two.
+    if (v > cap + 0.5) required = std::max(required, (v - (cap - 1.5)) / (2.0 * dt));
+
+    bool braking = v >= permitted - 0.5 || v > cap + 0.5;
+    if (!braking && s.brakeStep > 0 && v > 0.5 && v >= permitted - 3.0 && required > 0.3 * aPlan)
+        braking = true; // keep a brake on rather than release and brake again
+    if (braking && v > 0.2) {
+        c.power = 0;
+        c.brake = brakeStepFor(s, v, std::max(required, 0.1));
+        if (std::isinf(required)) c.brake = 5;
+        return c;
+    }
+
+    // Running: hold a little under the limit, and under the braking curve.
+    double wanted = std::min(cap - 2.0, permitted - 1.5);
+    double err = wanted - v;
+    c.brake = 0;
+    if (err > 6) {
+        c.power = 5;
+    } else if (err > 1.5) {
+        c.power = std::min(5, std::max(s.powerNotch + 1, 1));
+    } else if (err < -2.0) {
+        c.power = 0;
+        if (gradientPush(s) > 0.02 && v > 0.5) c.brake = 1;
+    } else if (err < -0.5) {
+        c.power = std::max(s.powerNotch - 1, 0);
+    }
+    // Close under the braking curve: coast rather than power and brake again.
+    if (v > 5 && v > permitted - 4.0 && permitted < cap - 2.0) c.power = 0;
+    // From a stand, enough power to get going whatever the gradient.
+    if (v < 0.5 && err > 0.5) c.power = std::max(c.power, 3);
+    return c;
+}
+
+namespace {
+
+int serviceDigit(const AutopilotPlan& plan) {
+    return '0' + std::clamp(plan.service, 1, 4);
+}
+
+int powerDigit(const AutopilotPlan& plan) {
+    return '0' + std::clamp(plan.power, 1, 2);
+}
+
+// The selection screen marks a chosen power line with a green bar.
+bool powerMarked(const Surface& screen) {
+    int page = screen.visualPage();
+    for (int p = 1; p <= 2; ++p) {
+        if (screen.pixel(page, 55, 10 * p + 149) == 10) return true;
+    }
+    return false;
+}
+
+class CabDriver : public Autopilot {
+public:
+    explicit CabDriver(const AutopilotPlan& plan) : plan_(plan) {}
+
+    void poll(InputPort& port) override {
+        const SimState& s = port.game().state;
+        double now = port.now();
+
+        if (s.lastWallSecond == 0) {
+            startUp(port, s, now);
+            return;
+        }
+        // The inspector's report waits for C, at a stop and at the end.
+        if (s.stopReached) {
+            if (now >= nextKeyAt_) {
+                port.key('C');
+                nextKeyAt_ = now + 0.5;
+            }
+            return;
+        }
+        if (s.quitRequested) return; // the quit questions are the player's
+
+        // Acknowledge the AWS horn at once.
+        if (s.awsState == 1 && now >= nextSpaceAt_) {
+            port.key(' ');
+            nextSpaceAt_ = now + 0.3;
+        }
+
+        // One decision a tick, once the tick has shown its result.
+        if (s.simClock == lastClock_ && s.trainPosition == lastPosition_ && now < nextDriveAt_)
+            return;
+        lastClock_ = s.simClock;
+        lastPosition_ = s.trainPosition;
+        nextDriveAt_ = now + 2.0;
+
+        int rate = std::clamp(plan_.clockRate, 1, 6);
+        for (int r = s.clockRate; r < rate; ++r)
+            port.key('+');
+        for (int r = s.clockRate; r > rate; --r)
+            port.key('-');
+
+        Controls c = decideControls(s);
+        for (int p = s.powerNotch; p > c.power; --p)
+            port.key('<');
+        for (int b = s.brakeStep; b < c.brake; ++b)
+            port.key('X');
+        for (int b = s.brakeStep; b > c.brake; --b)
+            port.key('Z');
+        for (int p = s.powerNotch; p < c.power; ++p)
+            port.key('>');
+    }
+
+private:
+    void startUp(InputPort& port, const SimState& s, double now) {
+        if (now < nextKeyAt_) return;
+        if (s.timingPointCount == 0) {
+            // No new game yet: decline the saved game, choose the service.
+            port.key('N');
+            port.key(serviceDigit(plan_));
+            nextKeyAt_ = now + 1.0;
+        } else if (s.locoNumber.empty()) {
+            if (s.bookedLocoType == locoTypeHst && !powerMarked(port.screen()))
+                port.key(powerDigit(plan_));
+            else
+                port.key(keys::Enter); // let the depot allocate a locomotive
+            nextKeyAt_ = now + 0.7;
+        } else {
+            port.key(' '); // the briefing waits for a key
+            nextKeyAt_ = now + 1.0;
+        }
+    }
+
+    AutopilotPlan plan_;
+    double nextKeyAt_ = 0;
+    double nextSpaceAt_ = 0;
+    double nextDriveAt_ = 0;
+    double lastClock_ = -1;
+    double lastPosition_ = -1;
+};
+
+} // namespace
+
+std::unique_ptr<Autopilot> makeAutopilot(const AutopilotPlan& plan) {
+    return std::make_unique<CabDriver>(plan);
 }
 
 } // namespace vk::run

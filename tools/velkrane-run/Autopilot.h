@@ -2,14 +2,17 @@
 
 #include <memory>
 
+#include "core/SimState.h"
 #include "velkrane-run/InputPort.h"
 
 namespace vk::run {
 
 // The service (1-4) and the motive power (1-2) the autopilot asks for.
+// Zero means "whatever is offered first" (service 1, the rostered power).
 struct AutopilotPlan {
     int service = 0;
     int power = 0;
+    int clockRate = 6; // the clock multiplier it runs at once in the cab
 };
 
 // Drives by itself: reads the state and presses the keys a player would.
@@ -22,5 +25,17 @@ public:
 
 // The autopilot for a plan, or null when this build has none.
 std::unique_ptr<Autopilot> makeAutopilot(const AutopilotPlan& plan);
+
+// The driving decision of one tick, from what the cab shows: the controller
+// positions to move to. Exposed so the braking rules can be tested alone.
+struct Controls {
+    int power = 0; // 0..5
+    int brake = 0; // 0..5
+};
+Controls decideControls(const SimState& state);
+
+// Deceleration of a full brake (step 5) at a speed, as the driver's card
+// gives it for the train being driven, in mph per second.
+double fullBrakeRate(const SimState& state, double speed);
 
 } // namespace vk::run
