@@ -218,6 +218,17 @@ TEST_F(DriverCommands, EscapeRunsTheOptionsAndNoDrivingCommandFollows) {
     // At the end of the tick the slower setting steps the clock rate down.
     clockRateStep(s);
     EXPECT_EQ(s.clockRate, 1);
+
+    // "Faster" at the fastest setting changes nothing, so neither does the step.
+    s.tickDelay = 5;
+    s.lastTickDelay = 5;
+    s.clockRate = 3;
+    g.pushKey(keys::Escape);
+    g.pushKey('f');
+    pollCommand(g.game);
+    clockRateStep(s);
+    EXPECT_EQ(s.tickDelay, 5);
+    EXPECT_EQ(s.clockRate, 3);
 }
 
 } // namespace
