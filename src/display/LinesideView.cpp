@@ -12,12 +12,17 @@ namespace vk {
 namespace {
 
 // Nearness steps from a distance in miles: `top` at the point itself, falling
-// by `top - 1` over 0.6 miles, never below 0. A distance far behind the train
-// (only a damaged saved file gives one) is held at 99 so that no size grows
-// without bound.
-int nearness(int top, Real distance) {
-    const long long n = top - truncated((top - 1) * distance / 0.6);
+// by `top - 1` over 0.6 miles (`perMile` = (top - 1) / 0.6 steps a mile),
+// never below 0. A distance far behind the train (only a damaged saved file
+// gives one) is held at 99 so that no size grows without bound.
+int nearness(int top, Real perMile, Real distance) {
+    const long long n = top - truncated(perMile * distance);
     return static_cast<int>(std::clamp<long long>(n, 0, 99));
+}
+
+// Board sizes: 51 at the board, 1 at 0.6 miles.
+int boardNearness(Real distance) {
+    return nearness(51, 50 / 0.6, distance);
 }
 
 bool earlierThan1990(const SimState& s) {
@@ -266,7 +271,9 @@ void drawSemaphore(Surface& g, const SignalPicture& p) {
 } // namespace
 
 int signalDistanceStep(const SimState& state) {
-    return nearness(49, state.nextSignalPos - state.trainPosition);
+    // 48 steps over 0.6 miles, 80 a mile: a whole number, so that 0.6 miles
+    // gives 1 and 0.45 miles gives 13 exactly.
+    return nearness(49, 80, state.nextSignalPos - state.trainPosition);
 }
 
 void drawLamp(Game& game, int n) {
@@ -317,7 +324,7 @@ void updateLineSpeedBoard(Game& game) {
     SimState& s = game.state;
     Surface& g = game.gfx();
     const Real D = s.nextLineSpeedPos - s.trainPosition;
-    const int sz = D > 200 ? 0 : nearness(51, D) / 10;
+    const int sz = D > 200 ? 0 : boardNearness(D) / 10;
     if (s.nextLineSpeedIndex == s.lastLineSpeedIndex && sz == s.lastLineSpeedBoardSize) return;
     if (s.nextSignalPos > 0.6)
         filledBar(g, LightGrey, s.viewX + 20, s.viewY + 50, s.viewX + 50, s.viewY + 110);
@@ -366,7 +373,7 @@ void updateSlackBoard(Game& game) {
         boardState = TerminationBoard;
         E = s.slackEndPos - s.trainPosition;
     }
-    const int sz = nearness(51, E) / 10;
+    const int sz = boardNearness(E) / 10;
     if (s.nextSlackIndex == s.lastSlackIndex && sz == s.lastSlackBoardSize) return;
     if (s.nextSignalPos > 0.6)
         filledBar(g, s.inTunnel ? Black : LightGrey, s.viewX + 20, s.viewY + 50, s.viewX + 50,
