@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // 70 is not below 0.67 of 100: no magnet
                       ReductionCase{70, 90, 17.51, 17.91, -1},
                       // at or below the new limit less 20 mph: no warning, no approach
-                      ReductionCase{60, 35, -1, -1, 18.61},
+                      ReductionCase{60, 35, -1, -1, 18.61}, ReductionCase{60, 40, -1, -1, 18.61},
                       ReductionCase{60, 45, 17.51, 17.91, 18.61}));
 
 TEST_F(RouteTracking, SlackIsNotAnnouncedWhileAPermanentReductionIsApproached) {
@@ -140,6 +140,20 @@ TEST_F(RouteTracking, SlackFromWarningToEnd) {
     EXPECT_EQ(s.lineSpeedBeforeSlack, 110);
     EXPECT_EQ(s.messageTimer, -1);
     EXPECT_DOUBLE_EQ(s.nextSlackPos, tableEndPos);
+}
+
+TEST_F(RouteTracking, ReprimandIsNotReplacedOnEnteringASlack) {
+    addSlackEntry(30.0, 40, 0.3);
+    endTables();
+    s.lineSpeed = 110;
+    moveTo(28.7, 60);
+    slackSteps(game);
+    ASSERT_EQ(s.stopKind, 1);
+    s.displayMode = 9; // official reprimand for speeding, set by the tick's checks
+    moveTo(30.05, 60);
+    slackSteps(game);
+    EXPECT_EQ(s.displayMode, 9);
+    EXPECT_EQ(s.lineSpeed, 40);
 }
 
 // How long a passed location's name stays up.
