@@ -32,8 +32,7 @@ public:
     void real(const Real& v, int width, int decimals, Real = 0, Real = 0) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
-        out_ += buf;
-        lineStart_ = false;
+        field(buf);
     }
     // A text is always last on its line; after numbers it follows one blank.
     template <std::size_t N> void text(const FixedText<N>& t) {
@@ -57,7 +56,13 @@ private:
     template <class... A> void put(const char* format, A... args) {
         char buf[64];
         std::snprintf(buf, sizeof buf, format, args...);
-        out_ += buf;
+        field(buf);
+    }
+    // A number that fills its width would run into the one before it and be
+    // read back as one number, so it is given a separating blank of its own.
+    void field(const char* formatted) {
+        if (!lineStart_ && formatted[0] != ' ') out_ += ' ';
+        out_ += formatted;
         lineStart_ = false;
     }
     std::string out_;

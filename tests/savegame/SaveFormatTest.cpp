@@ -94,6 +94,24 @@ TEST(SavedGameFormat, KeepsTheReservedFieldAndCutsLongTexts) {
     EXPECT_EQ(linesOf(formatSavedGame(*s))[13].substr(0, 6), "    77");
 }
 
+TEST(SavedGameFormat, NumbersThatFillTheirWidthStaySeparate) {
+    SimState run = knownRun();
+    run.brakesUnderPowerTicks = 2123; // w4, after the power notch
+    run.slacksPassed = 123;           // w3, after a cursor
+    run.lineSpeedExcess = -12345;     // w5, wider than its width
+    const std::string text = formatSavedGame(run);
+    EXPECT_EQ(linesOf(text)[11], "   2   7   3   2   2   2 123  0   1   2   2  0.5");
+    EXPECT_EQ(linesOf(text)[12],
+              " 100   0 125   0 -12345  -200 0 4 2123    62   121   180   245   301");
+    auto s = std::make_unique<SimState>();
+    ASSERT_EQ(parseSavedGame(text, *s, false), LoadResult::Loaded);
+    EXPECT_EQ(s->powerNotch, 4);
+    EXPECT_EQ(s->brakesUnderPowerTicks, 2123);
+    EXPECT_EQ(s->slacksPassed, 123);
+    EXPECT_EQ(s->lineSpeedExcess, -12345);
+    EXPECT_EQ(formatSavedGame(*s), text);
+}
+
 TEST(SavedGameFormat, EmptyTextAfterNumbers) {
     SimState run = knownRun();
     run.headcode = "";
