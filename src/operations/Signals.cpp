@@ -18,31 +18,31 @@ using R = AspectRule;
 
 // One row per signal head, types 0..28.
 constexpr std::array<SignalTypeProperties, signalTypeCount> typeTable{{
-    {true, R::None, true},            // 0
-    {true, R::None, false},           // 1
-    {false, R::None, true},           // 2
+    {true, R::Unchanged, true},       // 0
+    {true, R::Unchanged, false},      // 1
+    {false, R::Unchanged, true},      // 2
     {true, R::NeverRed, true},        // 3
     {false, R::NeverRed, true},       // 4
     {true, R::NoDoubleYellow, true},  // 5
     {true, R::NoDoubleYellow, false}, // 6
     {false, R::NoDoubleYellow, true}, // 7
-    {true, R::None, false},           // 8
-    {false, R::None, false},          // 9
+    {true, R::Unchanged, false},      // 8
+    {false, R::Unchanged, false},     // 9
     {true, R::AlwaysCaution, false},  // 10
     {false, R::AlwaysCaution, false}, // 11
     {true, R::NoDoubleYellow, true},  // 12
     {true, R::NoDoubleYellow, true},  // 13
-    {false, R::None, true},           // 14
-    {false, R::None, false},          // 15
-    {false, R::None, false},          // 16
+    {false, R::Unchanged, true},      // 14
+    {false, R::Unchanged, false},     // 15
+    {false, R::Unchanged, false},     // 16
     {true, R::AlwaysCaution, false},  // 17
     {false, R::AlwaysCaution, false}, // 18
     {true, R::AlwaysCaution, false},  // 19
     {false, R::AlwaysCaution, false}, // 20
-    {false, R::None, false},          // 21
-    {false, R::None, false},          // 22
-    {false, R::None, false},          // 23
-    {false, R::None, false},          // 24
+    {false, R::Unchanged, false},     // 21
+    {false, R::Unchanged, false},     // 22
+    {false, R::Unchanged, false},     // 23
+    {false, R::Unchanged, false},     // 24
     {true, R::NoDoubleYellow, true},  // 25
     {false, R::NoDoubleYellow, true}, // 26
     {true, R::NoDoubleYellow, true},  // 27
@@ -215,7 +215,7 @@ void passingSignal(Game& game) {
         case AspectRule::AlwaysCaution:
             s.signalAspect = 2;
             break;
-        case AspectRule::None:
+        case AspectRule::Unchanged:
             break;
         }
     } else {

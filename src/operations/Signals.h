@@ -6,7 +6,7 @@ namespace vk {
 
 // How a newly drawn restrictive aspect is adjusted for a signal's head.
 enum class AspectRule : Code8 {
-    None,           // any aspect the draw gives
+    Unchanged,      // any aspect the draw gives
     NeverRed,       // danger becomes single yellow
     NoDoubleYellow, // double yellow becomes single yellow
     AlwaysCaution,  // always single yellow

@@ -404,7 +404,7 @@ TEST_F(Signals, EveryTypeHasItsMagnetAspectRuleAndCautionStep) {
     }
     // A type no head has (a damaged saved game) behaves as a plain signal.
     EXPECT_TRUE(signalTypeProperties(200).awsMagnet);
-    EXPECT_EQ(signalTypeProperties(-1).rule, AspectRule::None);
+    EXPECT_EQ(signalTypeProperties(-1).rule, AspectRule::Unchanged);
 }
 
 TEST_F(Signals, MagnetOfTheNextSignal) {
