@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <limits>
@@ -20,7 +21,13 @@ namespace vk {
 namespace {
 
 constexpr std::int64_t MsPerDay = 24LL * 3600 * 1000;
-constexpr int MaxIdleWaitMs = 8; // longest nap of a busy-waiting poll
+// Longest naps of a busy wait: on input (which wakes it at once anyway) and on
+// the clock (whose readers want their delays close to the hundredth).
+constexpr int MaxInputNapMs = 50;
+constexpr int MaxClockNapMs = 10;
+constexpr int IdleGapMs = 60;     // polls further apart than this are not a busy wait
+constexpr int MaxScale = 4;       // the texture is at most 2560x1400
+constexpr int AudioHoldMs = 5000; // silence after which the audio device is closed
 
 std::int64_t steadyMs() {
     using namespace std::chrono;
@@ -46,11 +53,9 @@ struct SdlPlatform::Impl {
     bool videoUp = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* page = nullptr;   // 640x350, nearest
-    SDL_Texture* scaled = nullptr; // whole multiple of the page, linear
-    int scaledW = 0, scaledH = 0;
+    SDL_Texture* texture = nullptr; // the page at a whole multiple of its size
+    int textureW = 0, textureH = 0;
     int maxTextureW = 4096, maxTextureH = 4096;
-    bool targetsSupported = false;
     bool isFullscreen = false;
 
     std::array<std::uint32_t, 16> lut{};
@@ -84,7 +89,9 @@ struct SdlPlatform::Impl {
 
     // Speaker, shared with the audio thread.
     SDL_AudioDeviceID audio = 0;
+    bool audioUp = false; // the audio subsystem started
     bool audioPlaying = false;
+    std::int64_t silentSinceMs = 0;
     std::atomic<int> targetHz{0};
     std::atomic<bool> silent{true};
     int soundHz = 0;
@@ -302,10 +309,7 @@ struct SdlPlatform::Impl {
         drainInjected();
         typematic();
         autoPresent();
-        if (audioPlaying && soundHz == 0 && silent.load()) {
-            SDL_PauseAudioDevice(audio, 1);
-            audioPlaying = false;
-        }
+        settleAudio();
     }
 
     // How long a wait may last before something needs doing.
@@ -320,7 +324,11 @@ struct SdlPlatform::Impl {
             until = std::min<std::int64_t>(until,
                                            static_cast<std::int64_t>(std::ceil(std::max(ms, 0.0))));
         }
-        if (audioPlaying && soundHz == 0) until = std::min<std::int64_t>(until, 20);
+        if (audio != 0 && soundHz == 0) {
+            // Fading out, then waiting to close the device.
+            until = std::min<std::int64_t>(until,
+                                           audioPlaying ? 20 : silentSinceMs + AudioHoldMs - now);
+        }
         return static_cast<int>(std::clamp<std::int64_t>(until, 1, 1000));
     }
 
@@ -336,16 +344,16 @@ struct SdlPlatform::Impl {
 
     // A poll that found nothing: busy-waiting callers nap briefly on the
     // event queue instead of spinning the CPU; a lone poll costs nothing.
-    void idlePoll() {
+    void idlePoll(int maxNapMs) {
         std::int64_t now = nowMs();
-        if (now - lastIdlePollMs > 20) {
+        if (now - lastIdlePollMs > IdleGapMs) {
             idleStreak = 0;
         } else {
             idleStreak = std::min(idleStreak + 1, 1000);
         }
         lastIdlePollMs = now;
         if (idleStreak == 0) return;
-        int ms = std::min(MaxIdleWaitMs, 1 + idleStreak / 8);
+        int ms = std::min(maxNapMs, 1 + idleStreak);
         waitEvents(std::min(ms, waitBudget(ms)));
         lastIdlePollMs = nowMs();
     }
@@ -365,23 +373,26 @@ struct SdlPlatform::Impl {
         presentNow();
     }
 
-    bool ensureScaled(int sx, int sy) {
+    // The streaming texture holds the page already scaled up by whole
+    // factors (nearest-neighbour, done here), so one linear copy fits it to
+    // the window: crisp pixels at any size, and a single pass on the GPU.
+    bool ensureTexture(int sx, int sy) {
         int w = Surface::Width * sx, h = Surface::Height * sy;
-        if (scaled != nullptr && scaledW == w && scaledH == h) return true;
-        if (scaled != nullptr) SDL_DestroyTexture(scaled);
-        scaled =
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        if (scaled == nullptr) {
-            scaledW = scaledH = 0;
+        if (texture != nullptr && textureW == w && textureH == h) return true;
+        if (texture != nullptr) SDL_DestroyTexture(texture);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    w, h);
+        if (texture == nullptr) {
+            textureW = textureH = 0;
             return false;
         }
-        SDL_SetTextureScaleMode(scaled, SDL_ScaleModeLinear);
-        scaledW = w;
-        scaledH = h;
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        textureW = w;
+        textureH = h;
         return true;
     }
 
-    void uploadPage() {
+    void uploadPage(int sx, int sy) {
         if (!lutValid || lutVersion != surface->paletteVersion()) {
             for (int i = 0; i < 16; ++i) {
                 Rgb c = surface->rgbOf(i);
@@ -393,37 +404,46 @@ struct SdlPlatform::Impl {
         }
         void* pixels = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(page, nullptr, &pixels, &pitch) != 0) return;
+        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
         const std::uint8_t* src = surface->pixels(surface->visualPage());
+        auto* base = static_cast<std::uint8_t*>(pixels);
+        const std::size_t rowBytes = static_cast<std::size_t>(textureW) * 4;
         for (int y = 0; y < Surface::Height; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
-                                                         static_cast<std::ptrdiff_t>(y) * pitch);
+            auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) *
+                                                                    sy * pitch);
             const std::uint8_t* s = src + static_cast<std::ptrdiff_t>(y) * Surface::Width;
-            for (int x = 0; x < Surface::Width; ++x)
-                row[x] = lut[s[x] & 15];
+            std::uint32_t* out = row;
+            for (int x = 0; x < Surface::Width; ++x) {
+                std::uint32_t c = lut[s[x] & 15];
+                for (int k = 0; k < sx; ++k)
+                    *out++ = c;
+            }
+            for (int k = 1; k < sy; ++k)
+                std::memcpy(base + (static_cast<std::ptrdiff_t>(y) * sy + k) * pitch, row,
+                            rowBytes);
         }
-        SDL_UnlockTexture(page);
+        SDL_UnlockTexture(texture);
+    }
+
+    // Whole factors that reach the picture's size (a little above it, so the
+    // linear fit shrinks rather than blurs), within the texture limits.
+    void scaleFactors(const SdlPlatform::Rect& r, int& sx, int& sy) const {
+        sx = std::clamp((r.w + Surface::Width - 1) / Surface::Width, 1,
+                        std::max(1, std::min(MaxScale, maxTextureW / Surface::Width)));
+        sy = std::clamp((r.h + Surface::Height - 1) / Surface::Height, 1,
+                        std::max(1, std::min(MaxScale, maxTextureH / Surface::Height)));
     }
 
     void renderFrame() {
-        uploadPage();
         SdlPlatform::Rect r = outputRect();
+        int sx = 1, sy = 1;
+        scaleFactors(r, sx, sy);
+        if (!ensureTexture(sx, sy) && !ensureTexture(1, 1)) return;
+        uploadPage(textureW / Surface::Width, textureH / Surface::Height);
         SDL_Rect dst{r.x, r.y, r.w, r.h};
-        int sx = std::clamp((r.w + Surface::Width - 1) / Surface::Width, 1,
-                            std::max(1, maxTextureW / Surface::Width));
-        int sy = std::clamp((r.h + Surface::Height - 1) / Surface::Height, 1,
-                            std::max(1, maxTextureH / Surface::Height));
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        if (targetsSupported && ensureScaled(sx, sy) &&
-            SDL_SetRenderTarget(renderer, scaled) == 0) {
-            SDL_RenderCopy(renderer, page, nullptr, nullptr);
-            SDL_SetRenderTarget(renderer, nullptr);
-            SDL_RenderClear(renderer);
-            SDL_RenderCopy(renderer, scaled, nullptr, &dst);
-        } else {
-            SDL_RenderClear(renderer);
-            SDL_RenderCopy(renderer, page, nullptr, &dst);
-        }
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, &dst);
     }
 
     void markShown() {
@@ -452,8 +472,10 @@ struct SdlPlatform::Impl {
         self->silent.store(self->wave.silent());
     }
 
+    // The device is opened for the first tone and closed after a few seconds
+    // of silence: while open, its thread wakes every buffer even when paused.
     void openAudio() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return; // no sound, the game goes on
+        if (!audioUp || audio != 0) return;
         SDL_AudioSpec want{};
         want.freq = 44100;
         want.format = AUDIO_S16SYS;
@@ -462,29 +484,50 @@ struct SdlPlatform::Impl {
         want.callback = &Impl::audioCallback;
         want.userdata = this;
         SDL_AudioSpec have{};
+        wave = SquareWave(want.freq);
+        silent.store(true);
         audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
         if (audio == 0) {
+            audioUp = false; // no sound, the game goes on
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return;
         }
+        SDL_LockAudioDevice(audio);
         wave = SquareWave(have.freq);
+        SDL_UnlockAudioDevice(audio);
+    }
+
+    void closeAudioDevice() {
+        if (audio == 0) return;
+        SDL_CloseAudioDevice(audio);
+        audio = 0;
+        audioPlaying = false;
+    }
+
+    // Pause once the fade-out is done; close after a while of silence.
+    void settleAudio() {
+        if (audio == 0 || soundHz != 0) return;
+        if (audioPlaying && silent.load()) {
+            SDL_PauseAudioDevice(audio, 1);
+            audioPlaying = false;
+            silentSinceMs = nowMs();
+        }
+        if (!audioPlaying && nowMs() - silentSinceMs >= AudioHoldMs) closeAudioDevice();
     }
 
     void close() {
-        if (audio != 0) {
-            SDL_CloseAudioDevice(audio);
-            audio = 0;
-            audioPlaying = false;
+        closeAudioDevice();
+        if (audioUp) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            audioUp = false;
         }
-        if (scaled != nullptr) SDL_DestroyTexture(scaled);
-        if (page != nullptr) SDL_DestroyTexture(page);
+        if (texture != nullptr) SDL_DestroyTexture(texture);
         if (renderer != nullptr) SDL_DestroyRenderer(renderer);
         if (window != nullptr) SDL_DestroyWindow(window);
-        scaled = page = nullptr;
+        texture = nullptr;
         renderer = nullptr;
         window = nullptr;
-        scaledW = scaledH = 0;
+        textureW = textureH = 0;
         if (videoUp) {
             SDL_StopTextInput();
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -545,22 +588,18 @@ bool SdlPlatform::openGraphics(std::string& errorMessage) {
         if (info.max_texture_width > 0) s.maxTextureW = info.max_texture_width;
         if (info.max_texture_height > 0) s.maxTextureH = info.max_texture_height;
     }
-    s.targetsSupported = SDL_RenderTargetSupported(s.renderer) == SDL_TRUE;
-    s.page = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               Surface::Width, Surface::Height);
-    if (s.page == nullptr) {
+    if (!s.ensureTexture(1, 1)) {
         errorMessage = SDL_GetError();
         s.close();
         return false;
     }
-    SDL_SetTextureScaleMode(s.page, SDL_ScaleModeNearest);
     SDL_DisplayMode mode{};
     if (SDL_GetWindowDisplayMode(s.window, &mode) == 0 && mode.refresh_rate > 0)
         s.framePeriodMs = std::max(1, 1000 / mode.refresh_rate);
     SDL_StartTextInput();
     s.updateCursor();
     s.forceRedraw = true;
-    s.openAudio();
+    s.audioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     return true;
 }
 
@@ -577,7 +616,7 @@ bool SdlPlatform::keyWaiting() {
     Impl& s = *impl_;
     s.service();
     if (s.keyCount > 0) return true;
-    s.idlePoll();
+    s.idlePoll(MaxInputNapMs);
     return s.keyCount > 0;
 }
 
@@ -625,7 +664,7 @@ void SdlPlatform::mouseSetPosition(int x, int y) {
 MousePresses SdlPlatform::mousePresses() {
     Impl& s = *impl_;
     s.service();
-    if (s.pressCount == 0) s.idlePoll();
+    if (s.pressCount == 0) s.idlePoll(MaxInputNapMs);
     MousePresses m{s.pressCount, s.lastPressX, s.lastPressY};
     s.pressCount = 0;
     return m;
@@ -640,6 +679,7 @@ void SdlPlatform::soundOn(int hz) {
     hz = std::min(hz, 20000);
     s.soundHz = hz;
     s.targetHz.store(hz);
+    s.openAudio();
     if (s.audio != 0 && !s.audioPlaying) {
         SDL_PauseAudioDevice(s.audio, 0);
         s.audioPlaying = true;
@@ -654,7 +694,7 @@ void SdlPlatform::soundOff() {
 TimeOfDay SdlPlatform::timeOfDay() {
     Impl& s = *impl_;
     s.service();
-    s.idlePoll(); // a busy wait on the clock naps instead of spinning
+    s.idlePoll(MaxClockNapMs); // a busy wait on the clock naps instead of spinning
     std::int64_t ms = s.fixedStart ? (s.startMsOfDay + s.nowMs()) % MsPerDay : localMsOfDay();
     TimeOfDay t;
     t.hours = static_cast<int>(ms / 3600000);
