@@ -7,6 +7,7 @@
 
 #include "LinesideSupport.h"
 #include "display/CabScreen.h"
+#include "display/LinesideView.h"
 #include "display/RouteStrip.h"
 #include "support/ReferenceImage.h"
 
@@ -346,6 +347,42 @@ TEST_F(RouteStripTest, PeriodStylesFollowTheYear) {
         EXPECT_EQ(gfx.getPixel(320 - 10, 7), c.laterBoards ? Red : Yellow);
         EXPECT_EQ(gfx.getPixel(320 - 8, 7), c.laterBoards ? White : Cyan);
     }
+}
+
+TEST_F(RouteStripTest, ACautionComingInSightPlacesTheStripOnTheSignal) {
+    useEmptyRoute();
+    state.trainPosition = 5.0;
+    state.speedMphInt = 70;
+    update();
+    EXPECT_EQ(state.stripStart, 0);
+    EXPECT_EQ(state.stripSpan, 8);
+    // The signal step found a caution ahead; the view takes it up once the
+    // signal is in sight and the strip follows in the same tick.
+    state.restrictiveSignalAhead = true;
+    state.linesideRedraw = true;
+    state.signalAspect = 2;
+    state.nextSignalIndex = 1;
+    state.nextSignalPos = 5.8;
+    updateLinesideView(game);
+    update();
+    EXPECT_EQ(state.stripSpan, 8); // out of sight: nothing yet
+    state.trainPosition = 5.4;
+    updateLinesideView(game);
+    EXPECT_TRUE(state.signalRedraw);
+    update();
+    EXPECT_FALSE(state.signalRedraw);
+    EXPECT_NEAR(state.stripStart, 4.9, 1e-9);
+    EXPECT_EQ(state.stripSpan, 2.5);
+    EXPECT_TRUE(state.traceActive);
+}
+
+TEST_F(RouteStripTest, PixelOffsetsStayWithinSixteenBits) {
+    // The smallest span a saved game may hold and a distance across the
+    // whole route: the screen x of the train marker must still fit its field.
+    state.stripSpan = 0.01;
+    const int px = toStripPixels(state, 900);
+    EXPECT_GT(px, 0);
+    EXPECT_LE(state.stripX + px, 32767);
 }
 
 // Pictures of the strip on its own, on a black screen.
