@@ -272,15 +272,15 @@ public:
             startUp(port, s, now);
             return;
         }
-        // The inspector's report waits for C, at a stop and at the end.
-        if (s.stopReached) {
+        // The inspector's report waits for C, at a stop and at the end. After
+        // a quit the questions are the player's; C only asks them again.
+        if (s.stopReached || s.quitRequested) {
             if (now >= nextKeyAt_) {
                 port.key('C');
                 nextKeyAt_ = now + 0.5;
             }
             return;
         }
-        if (s.quitRequested) return; // the quit questions are the player's
 
         // Acknowledge the AWS horn at once.
         if (s.awsState == 1 && now >= nextSpaceAt_) {
