@@ -8,8 +8,8 @@ namespace vk {
 // Line operations: route tracking, signals and AWS, stations, timekeeping.
 struct OperationsState {
     bool stopReached = false;
-    Real stationLeadIn = 0;    // miles before the next stop where the approach starts
-    Real stationLeadInEnd = 0; // miles before the next stop after which it is not started
+    Real stationLeadIn = 0;     // miles before the next stop where the approach starts
+    Real stationLeadInEnd = 0;  // miles before the next stop after which it is not started
     Real lateness = 0;          // minutes, at the last timing point
     Real departureLateness = 0; // minutes, at the last departure
     FixedText<20> timingText;
