@@ -333,6 +333,7 @@ void updateLineSpeedBoard(Game& game) {
     if (sz == 0 || s.inTunnel) return;
 
     const FixedText<24> text = intText(s.lineSpeedTable[s.nextLineSpeedIndex].speed, 0);
+    g.setTextStyle(0, 0, 1);
     const int x = s.viewX + 35, y = s.viewY + 80, r = 3 * sz;
     g.setTextJustify(HJustify::Centre, VJustify::Centre);
     if (earlierThan1990(s)) {
@@ -386,6 +387,7 @@ void updateSlackBoard(Game& game) {
     if (s.inTunnel || boardState == NoBoard) return;
 
     const int x = s.viewX + 35, y = s.viewY + 80;
+    g.setTextStyle(0, 0, 1);
     g.setTextJustify(HJustify::Centre, VJustify::Centre);
     g.setColor(White);
     g.setFillStyle(1, Blue);

@@ -272,7 +272,7 @@ void drawSpeedGraph(Game& game) {
     if (s.stopKind == 1 || s.stopKind == 2) {
         const int limitY = traceY(s, s.approachSpeed);
         g.setColor(Yellow);
-        g.line(s.stripX, limitY, s.stripX + s.stripWidth, limitY);
+        g.line(0, limitY, 639, limitY);
     }
     s.tracePenX = s.stripX;
     s.tracePenY = static_cast<Int16>(traceY(s, s.trainSpeed));
