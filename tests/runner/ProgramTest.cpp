@@ -151,13 +151,8 @@ TEST_F(RunnerProgram, RefusesBadArgumentsAndScriptsWithStatus64) {
     EXPECT_EQ(run("--frobnicate"), 64);
     EXPECT_NE(err_.find("--frobnicate"), std::string::npos) << err_;
 
-    EXPECT_EQ(run("--autopilot 1,1"), 64);
-    EXPECT_NE(err_.find("the autopilot is not available yet"), std::string::npos) << err_;
-
-    write("ap.txt", "wait 1\nautopilot on\n");
-    EXPECT_EQ(run("--script ap.txt"), 64);
-    EXPECT_NE(err_.find("ap.txt line 2: the autopilot is not available yet"), std::string::npos)
-        << err_;
+    EXPECT_EQ(run("--autopilot 5,1"), 64);
+    EXPECT_NE(err_.find("--autopilot needs SERVICE,POWER"), std::string::npos) << err_;
 }
 
 TEST_F(RunnerProgram, HelpPrintsTheOptions) {
