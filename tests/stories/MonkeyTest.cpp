@@ -120,7 +120,10 @@ void runMonkey(std::uint32_t seed, std::size_t tickTarget) {
             if (seenTicks >= TicksPerRunLimit) throw EndThisRun{false};
             if (now >= nextAt) {
                 monkey.act(st);
-                nextAt = now + monkey.delay(driven ? 40.0 : 0.6);
+                // While the autopilot drives, meddle now and then; when a
+                // screen waits for an answer, give one soon.
+                bool running = now - lastTickWall < 5.0;
+                nextAt = now + monkey.delay(driven && running ? 40.0 : 0.6);
             }
             return false;
         };
