@@ -39,10 +39,10 @@ protected:
         return s.str();
     }
 
-    // Runs with the arguments; returns the exit status.
-    int run(const std::string& args) {
-        std::string command =
-            "cd '" + dir_.string() + "' && '" VELKRANE_RUN_PATH "' " + args + " >out.txt 2>err.txt";
+    // Runs with the arguments (and environment settings); returns the exit status.
+    int run(const std::string& args, const std::string& environment = "") {
+        std::string command = "cd '" + dir_.string() + "' && " + environment + " '" +
+                              VELKRANE_RUN_PATH "' " + args + " >out.txt 2>err.txt";
         auto start = std::chrono::steady_clock::now();
         int status = std::system(command.c_str());
         seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -153,6 +153,14 @@ TEST_F(RunnerProgram, RefusesBadArgumentsAndScriptsWithStatus64) {
 
     EXPECT_EQ(run("--autopilot 5,1"), 64);
     EXPECT_NE(err_.find("--autopilot needs SERVICE,POWER"), std::string::npos) << err_;
+}
+
+TEST_F(RunnerProgram, WindowThatCannotOpenIsAStartUpFailure) {
+    EXPECT_EQ(run("--window", "SDL_VIDEODRIVER=no-such-driver"), 2);
+    EXPECT_EQ(out_, "result: startup-failure score=0 position=0.00 clock=00:00:00 "
+                    "reason=\"Graphics error: no-such-driver not available\"\n");
+    EXPECT_EQ(err_, "Graphics error: no-such-driver not available\n"
+                    "Unable to initialise graphics driver\n");
 }
 
 TEST_F(RunnerProgram, HelpPrintsTheOptions) {

@@ -299,7 +299,7 @@ struct SdlPlatform::Impl {
 
     // Everything a poll does before it looks: events, scripted input,
     // repeats, the frame and the speaker.
-    void service() {
+    void service(bool mayPresent = true) {
         if (videoUp) {
             SDL_Event e;
             while (SDL_PollEvent(&e) != 0)
@@ -308,7 +308,7 @@ struct SdlPlatform::Impl {
         callHook();
         drainInjected();
         typematic();
-        autoPresent();
+        if (mayPresent) autoPresent();
         settleAudio();
     }
 
@@ -608,7 +608,7 @@ void SdlPlatform::closeGraphics() {
 }
 
 void SdlPlatform::present() {
-    impl_->service();
+    impl_->service(false);
     impl_->presentNow();
 }
 
