@@ -66,7 +66,8 @@ private:
 
 void BM_WholeRun(benchmark::State& bench) {
     Scratch scratch;
-    run::AutopilotPlan plan{static_cast<int>(bench.range(0)), static_cast<int>(bench.range(1))};
+    run::AutopilotPlan plan{static_cast<int>(bench.range(0)), static_cast<int>(bench.range(1)),
+                            static_cast<int>(bench.range(2))};
     double simulated = 0;
     long ticks = 0;
     bool completed = true;
@@ -94,14 +95,18 @@ void BM_WholeRun(benchmark::State& bench) {
     bench.counters["sim_min"] =
         benchmark::Counter(simulated / 60.0, benchmark::Counter::kAvgIterations);
 }
-// Each service with its rostered power, and the HST services with a Class 47.
+// Service, power, clock multiplier: each service with its rostered power and
+// the HST services with a Class 47, at the fastest clock; then service 1 with
+// the clock at real time, one simulated second a tick wherever the game allows.
 BENCHMARK(BM_WholeRun)
-    ->Args({1, 1})
-    ->Args({2, 1})
-    ->Args({3, 2})
-    ->Args({4, 2})
-    ->Args({3, 1})
-    ->Args({4, 1})
+    ->ArgNames({"service", "power", "clock"})
+    ->Args({1, 1, 6})
+    ->Args({2, 1, 6})
+    ->Args({3, 2, 6})
+    ->Args({4, 2, 6})
+    ->Args({3, 1, 6})
+    ->Args({4, 1, 6})
+    ->Args({1, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -74,8 +74,8 @@ run::Outcome Story::run() {
     return outcome;
 }
 
-WholeRun runWithAutopilot(int service, int power, TimeOfDay start) {
-    Story story(start, run::AutopilotPlan{service, power});
+WholeRun runWithAutopilot(int service, int power, TimeOfDay start, int clockRate) {
+    Story story(start, run::AutopilotPlan{service, power, clockRate});
     story.autopilotFromStart();
     WholeRun result;
     result.outcome = story.run();

@@ -97,6 +97,6 @@ struct WholeRun {
     std::string summary;
     std::vector<TickRow> ticks;
 };
-WholeRun runWithAutopilot(int service, int power, TimeOfDay start);
+WholeRun runWithAutopilot(int service, int power, TimeOfDay start, int clockRate = 6);
 
 } // namespace vk::test

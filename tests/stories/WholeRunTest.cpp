@@ -22,6 +22,7 @@ struct RunCase {
     int service;
     int power;
     TimeOfDay start;
+    int clockRate = 6;
 };
 
 std::string startText(const TimeOfDay& t) {
@@ -31,7 +32,8 @@ std::string startText(const TimeOfDay& t) {
 }
 
 void PrintTo(const RunCase& c, std::ostream* os) {
-    *os << "service " << c.service << " power " << c.power << " start " << startText(c.start);
+    *os << "service " << c.service << " power " << c.power << " start " << startText(c.start)
+        << " clock x" << c.clockRate;
 }
 
 class WholeRun : public ::testing::TestWithParam<RunCase> {};
@@ -40,10 +42,10 @@ TEST_P(WholeRun, ReachesPeterboroughWithCleanDriving) {
     const RunCase& c = GetParam();
     ScratchDir dir("wholerun-" + std::to_string(c.service) + std::to_string(c.power) + "-" +
                    startText(c.start));
-    test::WholeRun run = runWithAutopilot(c.service, c.power, c.start);
+    test::WholeRun run = runWithAutopilot(c.service, c.power, c.start, c.clockRate);
 
     std::cout << "service " << c.service << " power " << c.power << " start " << startText(c.start)
-              << ": " << run.summary << std::endl;
+              << " clock x" << c.clockRate << ": " << run.summary << std::endl;
     RecordProperty("result", run.summary);
 
     ASSERT_EQ(run.outcome.kind, run::Outcome::Kind::Completed) << run.summary;
@@ -78,17 +80,40 @@ TEST_P(WholeRun, ReachesPeterboroughWithCleanDriving) {
 
 std::string caseName(const ::testing::TestParamInfo<RunCase>& info) {
     return "Service" + std::to_string(info.param.service) + "Power" +
-           std::to_string(info.param.power) + "At" + startText(info.param.start);
+           std::to_string(info.param.power) + "At" + startText(info.param.start) + "Clock" +
+           std::to_string(info.param.clockRate);
 }
 
 // Service 1 and 2 are loco-hauled (Class 47 only); 3 and 4 allow either.
 const RunCase cases[] = {
-    {1, 1, {6, 0, 0, 0}}, {1, 1, {12, 0, 0, 0}}, {1, 1, {21, 7, 33, 0}}, {1, 1, {23, 59, 30, 0}},
-    {2, 1, {6, 0, 0, 0}}, {2, 1, {12, 0, 0, 0}}, {2, 1, {21, 7, 33, 0}}, {2, 1, {23, 59, 30, 0}},
-    {3, 1, {6, 0, 0, 0}}, {3, 1, {12, 0, 0, 0}}, {3, 1, {21, 7, 33, 0}}, {3, 1, {23, 59, 30, 0}},
-    {3, 2, {6, 0, 0, 0}}, {3, 2, {12, 0, 0, 0}}, {3, 2, {21, 7, 33, 0}}, {3, 2, {23, 59, 30, 0}},
-    {4, 1, {6, 0, 0, 0}}, {4, 1, {12, 0, 0, 0}}, {4, 1, {21, 7, 33, 0}}, {4, 1, {23, 59, 30, 0}},
-    {4, 2, {6, 0, 0, 0}}, {4, 2, {12, 0, 0, 0}}, {4, 2, {21, 7, 33, 0}}, {4, 2, {23, 59, 30, 0}},
+    {1, 1, {6, 0, 0, 0}},
+    {1, 1, {12, 0, 0, 0}},
+    {1, 1, {21, 7, 33, 0}},
+    {1, 1, {23, 59, 30, 0}},
+    {2, 1, {6, 0, 0, 0}},
+    {2, 1, {12, 0, 0, 0}},
+    {2, 1, {21, 7, 33, 0}},
+    {2, 1, {23, 59, 30, 0}},
+    {3, 1, {6, 0, 0, 0}},
+    {3, 1, {12, 0, 0, 0}},
+    {3, 1, {21, 7, 33, 0}},
+    {3, 1, {23, 59, 30, 0}},
+    {3, 2, {6, 0, 0, 0}},
+    {3, 2, {12, 0, 0, 0}},
+    {3, 2, {21, 7, 33, 0}},
+    {3, 2, {23, 59, 30, 0}},
+    {4, 1, {6, 0, 0, 0}},
+    {4, 1, {12, 0, 0, 0}},
+    {4, 1, {21, 7, 33, 0}},
+    {4, 1, {23, 59, 30, 0}},
+    {4, 2, {6, 0, 0, 0}},
+    {4, 2, {12, 0, 0, 0}},
+    {4, 2, {21, 7, 33, 0}},
+    {4, 2, {23, 59, 30, 0}},
+    // The clock at real time and at treble: finer and coarser ticks to brake in.
+    {1, 1, {9, 13, 27, 0}, 1},
+    {4, 2, {15, 45, 10, 0}, 1},
+    {3, 1, {3, 30, 0, 0}, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(AllServices, WholeRun, ::testing::ValuesIn(cases), caseName);
