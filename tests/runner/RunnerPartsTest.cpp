@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -126,7 +127,8 @@ TEST(RunnerSummary, ClassifiesEveryEndAndFormatsTheLine) {
 // --- the trace -------------------------------------------------------------------
 
 TEST(RunnerTrace, WritesTheHeaderAndOneLinePerTick) {
-    auto dir = std::filesystem::temp_directory_path() / "vk_trace_test";
+    auto dir =
+        std::filesystem::temp_directory_path() / ("vk_trace_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string path = (dir / "trace.csv").string();
     double wall = 2.0;
@@ -225,7 +227,8 @@ TEST(RunnerScriptPlayer, DeliversLinesAtTheirTimesAndThenLetsTheIdleLimitRun) {
 }
 
 TEST(RunnerScriptPlayer, ShotWritesTheShownPage) {
-    auto dir = std::filesystem::temp_directory_path() / "vk_shot_test";
+    auto dir =
+        std::filesystem::temp_directory_path() / ("vk_shot_test_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     HeadlessPlatform p;
