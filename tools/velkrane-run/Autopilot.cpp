@@ -140,6 +140,36 @@ int brakeStepFor(const SimState& s, double v, double decel) {
     return std::clamp(step, 1, 4);
 }
 
+// The speed that brings the train to its next stop a minute before the
+// booked arrival of the working timetable, or no limit when it is not early.
+double timetableSpeed(const SimState& s) {
+    constexpr double none = std::numeric_limits<double>::infinity();
+    int stop = s.nextStopIndex;
+    if (stop < 1 || stop > s.timingPointCount) return none;
+    double distance = s.nextStopPos - s.trainPosition;
+    if (distance < 1.0) return none;
+    double secondsLeft = s.timetable[stop].time - 60.0 - s.simClock;
+    if (secondsLeft <= 0) return none;
+    // Running averages some 85% of the top speed on a leg, stops and
+    // restrictions included; aim so, and never crawl.
+    double average = distance * MilesToMphSeconds / secondsLeft;
+    return std::max(average / 0.85, 30.0);
+}
+
+// Well ahead of the working timetable at a platform after "Right away":
+// standing a little longer costs nothing, arriving far too early does.
+bool standLonger(const SimState& s) {
+    if (s.trainSpeed > 0.5 || s.signalAspect == 3 || s.currentStopIndex < 1) return false;
+    const TimingPoint& here = s.timetable[s.currentStopIndex];
+    if (std::fabs(s.trainPosition - here.position) > StopWindow) return false;
+    int stop = s.nextStopIndex;
+    if (stop < 1 || stop > s.timingPointCount) return false;
+    double distance = s.nextStopPos - s.trainPosition;
+    double pace = 0.5 * std::min<double>(s.locoMaxSpeed, std::max<double>(s.lineSpeed, 60));
+    double running = distance * MilesToMphSeconds / std::max(pace, 20.0) + 60.0;
+    return s.timetable[stop].time - s.simClock > running + 90.0;
+}
+
 } // namespace
 
 double fullBrakeRate(const SimState& s, double speed) {
@@ -156,8 +186,9 @@ Controls decideControls(const SimState& s) {
     const double v = s.trainSpeed;
     const double x = s.trainPosition;
 
-    // Standing for the guard or the starting signal: keep the brake on.
-    if (s.departureTime != 0) {
+    // Standing for the guard or the starting signal, or for time: keep the
+    // brake on.
+    if (s.departureTime != 0 || standLonger(s)) {
         c.power = 0;
         c.brake = std::max(c.brake, 2);
         if (c.brake == 5) c.brake = 3;
@@ -220,8 +251,10 @@ Controls decideControls(const SimState& s) {
         return c;
     }
 
-    // Running: hold a little under the limit, and under the braking curve.
+    // Running: hold a little under the limit, and under the braking curve;
+    // no faster than the working timetable needs when well ahead of it.
     double wanted = std::min(cap - 2.0, permitted - 1.5);
+    wanted = std::min(wanted, timetableSpeed(s));
     double err = wanted - v;
     c.brake = 0;
     if (err > 6) {
