@@ -731,6 +731,7 @@ void SdlPlatform::textLine(std::string_view line) {
 void SdlPlatform::exitProgram(int code) {
     impl_->close();
     if (impl_->exitThrows) throw ProgramExit{code};
+    SDL_Quit();
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(code);
