@@ -12,12 +12,14 @@ namespace vk::run {
 // The autopilot drives from what the cab and the screens show a driver:
 //  - the dials: powerNotch, brakeStep, awsState, clockRate;
 //  - the speed and status panel: trainSpeed, lineSpeed, currentGradient,
-//    displayMode, and the train's place on the route-ahead strip
-//    (trainPosition);
+//    displayMode, nearNeutralSection, and the train's place on the
+//    route-ahead strip (trainPosition);
 //  - the route-ahead strip: the line-speed boards and signals ahead
 //    (LineSpeedTable, SignalTable positions), the slack boards (SlackTable),
-//    the next stop (nextStopPos) and the next signal's aspect (signalAspect,
-//    nextSignalIndex);
+//    the next stop (nextStopPos), the next signal's aspect (signalAspect,
+//    nextSignalIndex), the approach display (stopKind, nextLineSpeed);
+//  - the working timetable: the booked times (timetable, currentStopIndex,
+//    nextStopIndex);
 //  - the briefing: the locomotive's top speed and the stock (locoMaxSpeed,
 //    locoType, stockType);
 //  - the message line and report screens: departureTime (the departure
