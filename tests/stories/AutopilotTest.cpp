@@ -112,6 +112,25 @@ TEST_F(AutopilotRules, BrakesForWhatIsAheadAndRunsOnAClearRoad) {
     }
 }
 
+TEST_F(AutopilotRules, EasesDownJustShortOfASlackBoard) {
+    // Inside the margin of a 50 mph slack 13 yards ahead: no hard braking.
+    setUpTrain(2, 1);
+    SimState& s = state();
+    s.slackCount = 1;
+    s.slackTable[1].position = s.trainPosition + 13.0 / 1760;
+    s.slackTable[1].speed = 50;
+    s.slackTable[1].length = 0.5;
+    s.nextLineSpeed = 50;
+    s.trainSpeed = 48.2;
+    run::Controls k = run::decideControls(s);
+    EXPECT_LT(k.brake, 4);
+    EXPECT_EQ(k.power, 0);
+    // Well over it there, the brake goes on hard.
+    s.trainSpeed = 70;
+    k = run::decideControls(s);
+    EXPECT_GE(k.brake, 4);
+}
+
 TEST_F(AutopilotRules, WaitsForTheGuardAndAtARedSignal) {
     setUpTrain(2, 1);
     SimState& s = state();

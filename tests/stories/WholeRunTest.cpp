@@ -114,6 +114,9 @@ const RunCase cases[] = {
     {1, 1, {9, 13, 27, 0}, 1},
     {4, 2, {15, 45, 10, 0}, 1},
     {3, 1, {3, 30, 0, 0}, 3},
+    // Draws that once made it brake hard just short of a slack board.
+    {1, 1, {5, 36, 19, 0}},
+    {3, 2, {8, 54, 35, 0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(AllServices, WholeRun, ::testing::ValuesIn(cases), caseName);

@@ -228,6 +228,8 @@ Controls decideControls(const SimState& s) {
             double need = 0;
             if (dr > 1e-6) {
                 need = (v * v - limit * limit) / (2 * MilesToMphSeconds * dr);
+                // Within the margin of a board just ahead: ease down, no more.
+                if (!t.stop && v <= t.limit + 0.5) need = std::min(need, aPlan);
             } else if (t.stop) {
                 // Past the aiming point but short of the stop: stop now.
                 need = 4.0 * fullBrakeRate(s, v) / 5.0;
