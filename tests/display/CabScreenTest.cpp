@@ -14,6 +14,7 @@
 #include "route/Services.h"
 #include "shell/Graphics.h"
 #include "shell/Mouse.h"
+#include "support/CabRun.h"
 #include "support/ReferenceImage.h"
 
 namespace vk::test {
@@ -63,34 +64,13 @@ constexpr Area powerDial{540, 240, 600, 300, "power dial"};
 
 // Service 1 with Class 47 47401, started as the main program starts a run,
 // then the first tick without its wait phase.
-class CabScreenTest : public ::testing::Test {
+class CabScreenTest : public GameTest {
 protected:
-    void SetUp() override {
-        SimState& s = state;
-        startGraphics(game, "VLRP");
-        s.programTitle = "Velkrane: Kings Cross - Peterborough";
-        setStartValues(game);
-        detectMouse(game);
-        buildRoute(game);
-        defineHotSpots(s);
-        loadService(s, 1);
-        s.departureTime = s.timetable[1].time;
-        s.locoNumber = "47401";
-        allocateLoco(game, 1);
-        applyFormation(s);
-        s.maxSpeedText = maxSpeedTextOf(s.locoMaxSpeed);
-        drawCabScreen(game);
-        tick();
-    }
+    CabScreenTest() : GameTest({4, 0, 0, 0}) {}
 
-    void tick() {
-        tractionDispatch(game);
-        moveTrain(state);
-        clockAndDeparture(game);
-        lineOperations(game);
-        drivingChecks(game);
-        updateCabDisplay(game);
-    }
+    void SetUp() override { startCabRun(game); }
+
+    void tick() { cabTick(game); }
 
     void paint(const Area& a, int colour) {
         gfx.setFillStyle(1, colour);
@@ -116,11 +96,6 @@ protected:
         markNeedle(brakeDial);
         markNeedle(powerDial);
     }
-
-    HeadlessPlatform platform{TimeOfDay{4, 0, 0, 0}};
-    Game game{platform};
-    SimState& state = game.state;
-    Surface& gfx = platform.surface();
 };
 
 TEST_F(CabScreenTest, FirstTickOfService1WithAClass47) {
@@ -160,11 +135,15 @@ TEST_F(CabScreenTest, InvalidationRedrawsEveryElementWithoutAClear) {
     const int brakeNeedle =
         countPixels(gfx, brakeDial.x1, brakeDial.y1, brakeDial.x2, brakeDial.y2, LightRed);
     markEverything();
+    for (const Area& a : alsoAfterInvalidation)
+        paint(a, Magenta);
 
     invalidateCabDisplay(state);
     updateCabDisplay(game);
 
     for (const Area& a : onChangeAreas)
+        EXPECT_EQ(marked(a), 0) << a.name << " was not redrawn";
+    for (const Area& a : alsoAfterInvalidation)
         EXPECT_EQ(marked(a), 0) << a.name << " was not redrawn";
     EXPECT_EQ(marked(brakeDial), 0);
     EXPECT_EQ(marked(powerDial), 0);
