@@ -2,18 +2,9 @@
 // changed against a full redraw of the screen.
 #include <benchmark/benchmark.h>
 
-#include "core/MainProgram.h"
-#include "core/StartValues.h"
+#include "../tests/support/CabRun.h"
 #include "display/CabScreen.h"
-#include "dynamics/Motion.h"
-#include "operations/LineOperations.h"
-#include "operations/StationStops.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "route/Allocation.h"
-#include "route/RouteContent.h"
-#include "route/Services.h"
-#include "shell/Graphics.h"
-#include "shell/Mouse.h"
 
 namespace {
 
@@ -22,28 +13,7 @@ struct Cab {
     vk::HeadlessPlatform platform{vk::TimeOfDay{4, 0, 0, 0}};
     vk::Game game{platform};
 
-    Cab() {
-        vk::SimState& s = game.state;
-        vk::startGraphics(game, "VLRP");
-        s.programTitle = "Velkrane: Kings Cross - Peterborough";
-        vk::setStartValues(game);
-        vk::detectMouse(game);
-        vk::buildRoute(game);
-        vk::defineHotSpots(s);
-        vk::loadService(s, 1);
-        s.departureTime = s.timetable[1].time;
-        s.locoNumber = "47401";
-        vk::allocateLoco(game, 1);
-        vk::applyFormation(s);
-        s.maxSpeedText = vk::maxSpeedTextOf(s.locoMaxSpeed);
-        vk::drawCabScreen(game);
-        vk::tractionDispatch(game);
-        vk::moveTrain(s);
-        vk::clockAndDeparture(game);
-        vk::lineOperations(game);
-        vk::drivingChecks(game);
-        vk::updateCabDisplay(game);
-    }
+    Cab() { vk::test::startCabRun(game); }
 };
 
 void quietTick(benchmark::State& bench) {

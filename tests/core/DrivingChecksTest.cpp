@@ -7,6 +7,7 @@
 #include "dynamics/Hst.h"
 #include "dynamics/Motion.h"
 #include "support/TestGame.h"
+#include "support/Trains.h"
 
 namespace vk {
 namespace {
@@ -127,11 +128,7 @@ TEST_F(DrivingChecks, AnHstRollingBackIsRelievedOnTheTenthTickAfterTheFirst) {
 }
 
 TEST_F(DrivingChecks, AClass47ReportingHighCurrentNeverRunsAway) {
-    s.locoType = locoTypeClass47;
-    setClass47Defaults(s);
-    s.trailingMass = 200;
-    s.trainMass = 321;
-    s.resistanceMass = 315;
+    test::useClass47Train(s);
     s.stockType = 1;
     s.currentGradient = 100;
     s.trainSpeed = -5;

@@ -2,61 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
-#include <string_view>
-
-#include "core/Game.h"
 #include "core/StartValues.h"
-#include "platform/headless/HeadlessPlatform.h"
+#include "support/GameFixture.h"
+#include "support/PixelChecks.h"
 
 namespace vk::test {
-
-// Whether the text drawn at (x, y) on the active page is exactly `text` in
-// `colour` on black: the box it covers is compared pixel for pixel with the
-// same text drawn on an empty page.
-inline ::testing::AssertionResult textAt(const Surface& page, int x, int y, std::string_view text,
-                                         int colour, int size = 1) {
-    auto scratch = std::make_unique<Surface>();
-    scratch->setBkColor(Black);
-    scratch->clearDevice();
-    scratch->setColor(colour);
-    scratch->setTextStyle(0, 0, size);
-    scratch->outTextXY(x, y, text);
-    const int width = static_cast<int>(text.size()) * 8 * size;
-    for (int row = y; row < y + 8 * size; ++row)
-        for (int col = x; col < x + width; ++col)
-            if (page.getPixel(col, row) != scratch->getPixel(col, row))
-                return ::testing::AssertionFailure()
-                       << "pixel (" << col << "," << row << ") is " << int(page.getPixel(col, row))
-                       << ", not " << int(scratch->getPixel(col, row)) << " of \"" << text << "\"";
-    return ::testing::AssertionSuccess();
-}
-
-// Whether every pixel of the rectangle (inclusive) has the colour.
-inline ::testing::AssertionResult allPixels(const Surface& page, int x1, int y1, int x2, int y2,
-                                            int colour) {
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x)
-            if (page.getPixel(x, y) != colour)
-                return ::testing::AssertionFailure()
-                       << "pixel (" << x << "," << y << ") is " << int(page.getPixel(x, y))
-                       << ", not " << colour;
-    return ::testing::AssertionSuccess();
-}
-
-inline int countPixels(const Surface& page, int x1, int y1, int x2, int y2, int colour) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x)
-            n += page.getPixel(x, y) == colour;
-    return n;
-}
 
 // A game at the start values of a run, on a black screen, with a small
 // three-point service: Kings Cross (depart 04:09:00), a pass at Finsbury Park
 // (04:13:30) and a stop at Stevenage (04:31:00, dwell 60 s).
-class PanelTest : public ::testing::Test {
+class PanelTest : public GameTest {
 protected:
     void SetUp() override {
         setStartValues(game);
@@ -87,13 +42,6 @@ protected:
         s.nextLineSpeedPos = 1.5;
         s.lineSpeed = 15;
     }
-
-    // The platform and the game directly, not the whole-program TestGame:
-    // these pieces are tested without the rest of the cab screen.
-    HeadlessPlatform platform;
-    Game game{platform};
-    SimState& state = game.state;
-    Surface& gfx = platform.surface();
 };
 
 } // namespace vk::test

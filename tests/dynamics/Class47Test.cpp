@@ -5,6 +5,7 @@
 #include "route/Allocation.h"
 #include "route/Services.h"
 #include "support/TestGame.h"
+#include "support/Trains.h"
 
 namespace vk {
 namespace {
@@ -13,12 +14,7 @@ namespace {
 class Class47Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        setClass47Defaults(s);
-        s.locoType = locoTypeClass47;
-        s.locoCondition = 1.0;
-        s.trailingMass = 200;
-        s.trainMass = 321;
-        s.resistanceMass = 315;
+        test::useClass47Train(s);
         s.score = 100;
         g.game.rng.seed(12345);
     }

@@ -73,20 +73,20 @@ TEST_F(LinesideViewTest, HeadAndLampsGrowAsTheTrainApproaches) {
     // 0.45 miles: a head 5 pixels wide (x 58-62) with lamps of radius 1;
     // base line 229, post height 8, so the red lamp is centred at (60, 220).
     showSignal(0, 3, 0, far);
-    EXPECT_EQ(countColour(gfx, 50, 207, 70, 207, Black), 5);
+    EXPECT_EQ(countPixels(gfx, 50, 207, 70, 207, Black), 5);
     EXPECT_EQ(gfx.getPixel(58, 207), Black);
     EXPECT_EQ(gfx.getPixel(63, 207), LightGrey);
-    EXPECT_EQ(countColour(gfx, 50, 220, 70, 220, LightRed), 3);
+    EXPECT_EQ(countPixels(gfx, 50, 220, 70, 220, LightRed), 3);
     // At the signal: 11 pixels wide (x 55-65), lamps of radius 4; base line
     // 244, post height 32, red lamp centred at (60, 211).
     showSignal(0, 3, 0, near);
-    EXPECT_EQ(countColour(gfx, 40, 177, 80, 177, Black), 11);
+    EXPECT_EQ(countPixels(gfx, 40, 177, 80, 177, Black), 11);
     EXPECT_EQ(gfx.getPixel(55, 177), Black);
     EXPECT_EQ(gfx.getPixel(66, 177), LightGrey);
-    EXPECT_EQ(countColour(gfx, 40, 211, 80, 211, LightRed), 9);
+    EXPECT_EQ(countPixels(gfx, 40, 211, 80, 211, LightRed), 9);
     // Beyond half a mile only the grey panel is left.
     showSignal(0, 3, 0, 0.55);
-    EXPECT_EQ(countColour(gfx, 0, 145, 80, 260, LightGrey), 81 * 116);
+    EXPECT_EQ(countPixels(gfx, 0, 145, 80, 260, LightGrey), 81 * 116);
 }
 
 TEST_F(LinesideViewTest, AspectsLightTheirLamps) {
@@ -163,8 +163,8 @@ TEST_F(LinesideViewTest, JunctionIndicatorAtTheTwoLargestSizes) {
         // The region beside the head on the indicator's side.
         const int x1 = c.route == 1 ? 0 : 60 + u + 1;
         const int x2 = c.route == 1 ? 60 - u - 1 : 80;
-        const int black = countColour(gfx, x1, 145, x2, 260, Black);
-        const int white = countColour(gfx, 0, 145, 80, 260, White);
+        const int black = countPixels(gfx, x1, 145, x2, 260, Black);
+        const int white = countPixels(gfx, 0, 145, 80, 260, White);
         EXPECT_EQ(black > 0, c.drawn);
         EXPECT_EQ(white, c.lit);
     }
@@ -176,10 +176,10 @@ TEST_F(LinesideViewTest, SemaphoreArmsAtCaution) {
     for (int type = 25; type <= 28; ++type) {
         SCOPED_TRACE(type);
         showSignal(type, 2, 0, near);
-        EXPECT_EQ(countColour(gfx, 54, 185, 61, 189, Yellow), 8 * 5);
-        EXPECT_LT(countColour(gfx, 46, 170, 61, 174, Red), 16);
+        EXPECT_EQ(countPixels(gfx, 54, 185, 61, 189, Yellow), 8 * 5);
+        EXPECT_LT(countPixels(gfx, 46, 170, 61, 174, Red), 16);
         showSignal(type, 3, 0, near);
-        EXPECT_GE(countColour(gfx, 46, 170, 61, 174, Red), 4 * 15);
+        EXPECT_GE(countPixels(gfx, 46, 170, 61, 174, Red), 4 * 15);
     }
 }
 
@@ -254,7 +254,7 @@ TEST_F(LinesideViewTest, LineSpeedBoardSizesAndStyles) {
     state.nextLineSpeedIndex = 2;
     showBoards(989.99, 50);
     EXPECT_EQ(state.lastLineSpeedBoardSize, 0);
-    EXPECT_EQ(countColour(gfx, 0, 145, 80, 260, LightGrey), 81 * 116);
+    EXPECT_EQ(countPixels(gfx, 0, 145, 80, 260, LightGrey), 81 * 116);
 }
 
 // The board that shows for the slack at distance D (and the slack's end).
@@ -281,9 +281,9 @@ TEST_F(LinesideViewTest, SlackBoardFollowsTheTrainThroughTheSlack) {
         SCOPED_TRACE(c.what);
         showBoards(500, c.slackAhead,
                    c.slackEndAhead == 0 ? 0 : state.trainPosition + c.slackEndAhead);
-        EXPECT_EQ(countColour(gfx, 0, 145, 80, 260, Yellow), c.yellow);
-        EXPECT_EQ(countColour(gfx, 0, 145, 80, 260, Blue) +
-                      countColour(gfx, 0, 145, 80, 260, White),
+        EXPECT_EQ(countPixels(gfx, 0, 145, 80, 260, Yellow), c.yellow);
+        EXPECT_EQ(countPixels(gfx, 0, 145, 80, 260, Blue) +
+                      countPixels(gfx, 0, 145, 80, 260, White),
                   c.board);
     }
 }
@@ -294,8 +294,8 @@ TEST_F(LinesideViewTest, NoBoardsInATunnel) {
     state.approachSpeed = 40;
     showBoards(0.1, 0.3);
     // The slack board's area is cleared in black, nothing drawn on it.
-    EXPECT_EQ(countColour(gfx, 20, 200, 50, 260, Black), 31 * 61);
-    EXPECT_EQ(countColour(gfx, 0, 145, 19, 260, LightGrey), 20 * 116);
+    EXPECT_EQ(countPixels(gfx, 20, 200, 50, 260, Black), 31 * 61);
+    EXPECT_EQ(countPixels(gfx, 0, 145, 19, 260, LightGrey), 20 * 116);
     // With the signal near the start of the route (at 0.6 miles or less) the
     // boards' area is not cleared.
     state.trainPosition = 0.1;
@@ -305,12 +305,12 @@ TEST_F(LinesideViewTest, NoBoardsInATunnel) {
     state.lastSignalIndexShown = 0;
     updateLinesideView(game);
     EXPECT_GT(state.lastSlackBoardSize, 0);
-    EXPECT_EQ(countColour(gfx, 20, 200, 50, 260, LightGrey), 31 * 61);
+    EXPECT_EQ(countPixels(gfx, 20, 200, 50, 260, LightGrey), 31 * 61);
     // Out of the tunnel the boards come back.
     state.inTunnel = false;
     state.trainPosition = 0.0;
     showBoards(0.1, 0.3);
-    EXPECT_GT(countColour(gfx, 20, 200, 50, 260, Blue), 0);
+    EXPECT_GT(countPixels(gfx, 20, 200, 50, 260, Blue), 0);
 }
 
 // Composite pictures: the view's region around the signal copied cell by

@@ -174,7 +174,7 @@ TEST_F(RouteStripTest, TrainMarkerIsCutAtTheLeftEnd) {
     update();
     EXPECT_EQ(state.trainLengthPx, 45);
     EXPECT_EQ(state.trainMarkX, 35);
-    EXPECT_EQ(countColour(gfx, 20, 30, 35, 30, LightRed), 16);
+    EXPECT_EQ(countPixels(gfx, 20, 30, 35, 30, LightRed), 16);
     EXPECT_EQ(gfx.getPixel(19, 30), Cyan);
     // Left of the strip's start the train stands at the left end.
     state.stopKind = 3;
@@ -204,7 +204,7 @@ TEST_F(RouteStripTest, MileagesAndTheEndOfTheRoute) {
     state.signalRedraw = true;
     update();
     EXPECT_NEAR(state.stripStart, -0.3, 1e-9);
-    EXPECT_EQ(countColour(gfx, 0, 50, 100, 60, White), 0);
+    EXPECT_EQ(countPixels(gfx, 0, 50, 100, 60, White), 0);
     EXPECT_TRUE(textOn(gfx, 620 - 40, 51, "  2.2", White, Cyan));
     // Below 10 miles the first digit stands at x 16 to 20.
     state.restrictiveSignalAhead = false;
@@ -234,14 +234,14 @@ TEST_F(RouteStripTest, LabelsAlternateAndKeepInsideTheStrip) {
     state.nextStopPos = 3.0;
     state.stationLeadIn = 2.1;
     update();
-    EXPECT_EQ(countColour(gfx, 0, 0, 639, 20, White), 0);
+    EXPECT_EQ(countPixels(gfx, 0, 0, 639, 20, White), 0);
 }
 
 TEST_F(RouteStripTest, HeightProfileOfALevelStretchAndOfOneGradient) {
     useEmptyRoute();
     update();
-    EXPECT_EQ(countColour(gfx, 20, 120, 620, 120, White), 601);
-    EXPECT_EQ(countColour(gfx, 0, 75, 639, 119, White), 0);
+    EXPECT_EQ(countPixels(gfx, 20, 120, 620, 120, White), 601);
+    EXPECT_EQ(countPixels(gfx, 0, 75, 639, 119, White), 0);
     EXPECT_TRUE(textOn(gfx, 320 - 20, 130, "Level", White, Cyan));
     expectMatchesReference(gfx, "lineside/profile_level");
 
@@ -303,7 +303,7 @@ TEST_F(RouteStripTest, SpeedTraceFollowsTheTrain) {
     EXPECT_EQ(state.tracePenX, 20 + 120);
     EXPECT_EQ(state.tracePenY, 100);
     EXPECT_TRUE(textOn(gfx, 20, 80, "Speed", White, Cyan));
-    EXPECT_EQ(countColour(gfx, 20, 140, 620, 140, White), 601);
+    EXPECT_EQ(countPixels(gfx, 20, 140, 620, 140, White), 601);
     state.trainPosition = 10.125;
     state.trainSpeed = 38;
     update();
@@ -315,7 +315,7 @@ TEST_F(RouteStripTest, SpeedTraceFollowsTheTrain) {
     invalidateCabDisplay(state);
     update();
     EXPECT_FALSE(state.traceActive);
-    EXPECT_EQ(countColour(gfx, 20, 120, 620, 120, White), 601);
+    EXPECT_EQ(countPixels(gfx, 20, 120, 620, 120, White), 601);
 }
 
 TEST_F(RouteStripTest, PeriodStylesFollowTheYear) {

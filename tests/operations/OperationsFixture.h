@@ -6,18 +6,16 @@
 #include <string>
 
 #include "route/RouteTables.h"
-#include "support/TestGame.h"
+#include "support/GameFixture.h"
 
 namespace vk::test {
 
 // A game on the headless platform with empty lineside tables (each holds
 // only its end sentinel) and every cursor on that sentinel, so a test adds
 // just the entries it is about.
-class OperationsTest : public ::testing::Test {
+class OperationsTest : public GameTest {
 protected:
-    TestGame tg;
-    Game& game = tg.game;
-    SimState& s = tg.game.state;
+    SimState& s = state;
 
     void SetUp() override {
         game.rng.seed(20240601);

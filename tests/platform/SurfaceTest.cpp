@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Surface.h"
+#include "support/PixelChecks.h"
 
 namespace vk {
 namespace {
@@ -18,11 +19,7 @@ std::unique_ptr<Surface> blankSurface() {
 // Number of pixels of the active page in this colour inside the rectangle.
 int countColour(const Surface& s, int colour, int left = 0, int top = 0, int right = Surface::MaxX,
                 int bottom = Surface::MaxY) {
-    int n = 0;
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x)
-            n += s.getPixel(x, y) == colour;
-    return n;
+    return test::countPixels(s, left, top, right, bottom, colour);
 }
 
 TEST(SurfacePalette, StartsWithTheAdapterColoursAndTakesSixBitWrites) {

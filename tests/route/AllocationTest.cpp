@@ -3,10 +3,10 @@
 #include <set>
 #include <string>
 
-#include "RouteGame.h"
 #include "route/Allocation.h"
 #include "route/RouteContent.h"
 #include "route/Services.h"
+#include "support/TestGame.h"
 
 namespace vk {
 namespace {
@@ -21,7 +21,7 @@ struct Allocated {
         allocateLoco(t.game, powerType);
         applyFormation(s);
     }
-    test::RouteGame t;
+    test::TestGame t;
     SimState& s = t.game.state;
     std::uint64_t rngBefore = 0;
 };
@@ -135,7 +135,7 @@ TEST(Allocation, FormationMasses) {
 }
 
 TEST(Allocation, AnUnknownPowerTypeChangesNothing) {
-    test::RouteGame t;
+    test::TestGame t;
     const auto before = t.game.rng.state();
     allocateLoco(t.game, 3);
     EXPECT_EQ(t.state().locoType, 0);

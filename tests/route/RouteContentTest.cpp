@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "RouteGame.h"
 #include "route/RouteContent.h"
 #include "route/RouteTables.h"
 #include "route/Services.h"
+#include "support/TestGame.h"
 
 namespace vk {
 namespace {
@@ -16,7 +16,7 @@ protected:
         t.game.rng.seed(12345);
         buildRoute(t.game);
     }
-    test::RouteGame t;
+    test::TestGame t;
     SimState& s = t.game.state;
 };
 
@@ -215,7 +215,7 @@ std::uint64_t findSeed(bool wantFirst, bool wantAny) {
 }
 
 TEST(RouteSlacks, WithNoSlackImposedTheCursorIsOnTheSentinel) {
-    test::RouteGame t;
+    test::TestGame t;
     t.game.rng.seed(findSeed(false, false));
     buildRoute(t.game);
     for (int i = 1; i <= 3; ++i)
@@ -225,7 +225,7 @@ TEST(RouteSlacks, WithNoSlackImposedTheCursorIsOnTheSentinel) {
 }
 
 TEST(RouteSlacks, TheCursorStartsAtTheFirstImposedSlack) {
-    test::RouteGame t;
+    test::TestGame t;
     t.game.rng.seed(findSeed(false, true));
     buildRoute(t.game);
     const SimState& s = t.state();
@@ -233,7 +233,7 @@ TEST(RouteSlacks, TheCursorStartsAtTheFirstImposedSlack) {
     EXPECT_EQ(s.nextSlackIndex, expected);
     EXPECT_EQ(s.nextSlackPos, expected == 2 ? 40.06 : 52.05);
 
-    test::RouteGame u;
+    test::TestGame u;
     u.game.rng.seed(findSeed(true, true));
     buildRoute(u.game);
     EXPECT_EQ(u.state().nextSlackIndex, 1);
@@ -244,7 +244,7 @@ TEST(RouteSlacks, TheCursorStartsAtTheFirstImposedSlack) {
 }
 
 TEST(RouteSlacks, BuildingAgainRebuildsFromIndexOne) {
-    test::RouteGame t;
+    test::TestGame t;
     buildRoute(t.game);
     loadService(t.state(), 2);
     buildRoute(t.game);

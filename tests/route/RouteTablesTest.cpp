@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "RouteGame.h"
 #include "route/RouteTables.h"
+#include "support/TestGame.h"
 
 namespace vk {
 namespace {
@@ -51,7 +51,7 @@ TEST(RouteTableBuilders, AFullTableRefusesTheEntryAndKeepsItsCount) {
 }
 
 TEST(RouteTableBuilders, AFullSlackTableDrawsNothing) {
-    test::RouteGame t;
+    test::TestGame t;
     for (int i = 1; i <= SlackTable::capacity; ++i)
         ASSERT_TRUE(addSlack(t.game, 950, 50));
     const auto rngBefore = t.game.rng.state();
@@ -89,7 +89,7 @@ TEST(SlackBuilder, ImposesSpeedAndLengthFromItsThreeDraws) {
     std::set<int> tenthsOfMiles;
     int imposed = 0;
     for (std::uint64_t seed = 1; seed <= 2000; ++seed) {
-        test::RouteGame t;
+        test::TestGame t;
         t.game.rng.seed(seed);
         ASSERT_TRUE(addSlack(t.game, 21.20, 50));
         const SlackEntry& e = t.state().slackTable[1];
@@ -111,7 +111,7 @@ TEST(SlackBuilder, ImposesSpeedAndLengthFromItsThreeDraws) {
 TEST(SlackBuilder, TakesThreeDrawsWhateverTheOutcome) {
     for (Real position : {21.20, 899.99, 900.0, tableEndPos}) {
         for (std::uint64_t seed = 1; seed <= 50; ++seed) {
-            test::RouteGame t;
+            test::TestGame t;
             t.game.rng.seed(seed);
             Random expected;
             expected.seed(seed);
@@ -125,7 +125,7 @@ TEST(SlackBuilder, TakesThreeDrawsWhateverTheOutcome) {
 
 TEST(SlackBuilder, AnEntryAt900MilesOrBeyondIsNeverDisabled) {
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
-        test::RouteGame t;
+        test::TestGame t;
         t.game.rng.seed(seed);
         addSlack(t.game, 899.99, 50);
         addSlack(t.game, 900.0, 50);

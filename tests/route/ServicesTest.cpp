@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "RouteGame.h"
 #include "route/RouteContent.h"
 #include "route/RouteTables.h"
 #include "route/Services.h"
+#include "support/TestGame.h"
 
 namespace vk {
 namespace {
@@ -18,7 +18,7 @@ struct Loaded {
         buildRoute(t.game);
         loadService(t.game.state, n);
     }
-    test::RouteGame t;
+    test::TestGame t;
     SimState& s = t.game.state;
 };
 
@@ -69,7 +69,7 @@ TEST(Services, ServiceValues) {
 
 TEST(Services, StockTypeIsLeftAloneByService3Only) {
     for (int n = 1; n <= 4; ++n) {
-        test::RouteGame t;
+        test::TestGame t;
         buildRoute(t.game);
         t.state().stockType = 3;
         loadService(t.state(), n);
@@ -197,7 +197,7 @@ TEST(Services, AddTimingPointRefusesBeyondTheTimetable) {
 }
 
 TEST(Services, AnUnknownServiceChangesNothing) {
-    test::RouteGame t;
+    test::TestGame t;
     buildRoute(t.game);
     loadService(t.state(), 5);
     loadService(t.state(), 0);

@@ -150,7 +150,7 @@ TEST_F(DialogsTest, ContinuingLoadsTheSavedRun) {
     quitDialog(game());
     ASSERT_TRUE(fs::exists(dir_ / "VLRP.SAV"));
 
-    HeadlessGame next;
+    TestGame next;
     startGraphics(next.game, "VLRP");
     setStartValues(next.game);
     buildRoute(next.game);
@@ -179,7 +179,7 @@ TEST_F(DialogsTest, TheTildeContinuesAFileOfAnotherVersion) {
 
     for (const char* answer : {"y", "~"}) {
         SCOPED_TRACE(answer);
-        HeadlessGame next;
+        TestGame next;
         startGraphics(next.game, "VLRP");
         setStartValues(next.game);
         buildRoute(next.game);

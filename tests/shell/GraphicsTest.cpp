@@ -28,7 +28,7 @@ StartOutcome start(Game& g) {
 }
 
 TEST(StartGraphics, SetsTheOptionDefaultsAndFileNames) {
-    HeadlessGame g;
+    TestGame g;
     g.state().tickDelay = 99;
     g.state().beepOn = false;
     g.state().scoreLogOn = true;
@@ -52,7 +52,7 @@ TEST(StartGraphics, SetsTheOptionDefaultsAndFileNames) {
 }
 
 TEST(StartGraphics, SetsTheVgaPaletteIntensities) {
-    HeadlessGame g;
+    TestGame g;
     startGraphics(g.game, "VLRP");
     const int expected[16][3] = {
         {0, 0, 0},    {0, 0, 40},   {0, 40, 0},   {0, 40, 40},  {40, 7, 7}, {40, 0, 40},
@@ -109,7 +109,7 @@ TEST(StartGraphics, FailuresWriteTheirLinesAndExitCodes) {
 }
 
 TEST(ShutdownGraphics, StopsTheSpeakerAndClosesTheScreen) {
-    HeadlessGame g;
+    TestGame g;
     startGraphics(g.game, "VLRP");
     g.platform.soundOn(440);
     shutdownGraphics(g.game);

@@ -30,7 +30,7 @@ TEST_F(MessageLineTest, EnterTextEndsOnEnterOrAtTenCharacters) {
         {"a.b/\\?\r", "a.b/\\?", 0},
     };
     for (const Case& c : cases) {
-        HeadlessGame g;
+        TestGame g;
         startGraphics(g.game, "VLRP");
         g.surface().moveTo(100, 200);
         g.pushText(c.typed);
@@ -110,7 +110,7 @@ TEST_F(MessageLineTest, PressAnyKeySwallowsEveryWaitingKey) {
 
 TEST_F(MessageLineTest, PressAnyKeyWordingFollowsTheMouse) {
     for (bool mouse : {true, false}) {
-        HeadlessGame g;
+        TestGame g;
         g.platform.setMousePresent(mouse);
         startGraphics(g.game, "VLRP");
         detectMouse(g.game);
@@ -150,7 +150,7 @@ TEST_F(MessageLineTest, ToneSoundsForItsLengthThenRests) {
 TEST(WaitMs, LastsItsTimeAcrossAChangeOfMinuteHourAndDay) {
     const TimeOfDay starts[] = {{12, 0, 10, 0}, {12, 0, 59, 50}, {12, 59, 59, 90}, {23, 59, 59, 0}};
     for (const TimeOfDay& t : starts) {
-        HeadlessGame g(t);
+        TestGame g(t);
         waitMs(g.game, 1500);
         EXPECT_GE(g.platform.elapsedMs(), 1490) << t.hours << ":" << t.minutes << ":" << t.seconds;
         EXPECT_LE(g.platform.elapsedMs(), 1520) << t.hours << ":" << t.minutes << ":" << t.seconds;
@@ -158,7 +158,7 @@ TEST(WaitMs, LastsItsTimeAcrossAChangeOfMinuteHourAndDay) {
 }
 
 TEST(WaitMs, SleepsBetweenReadingsInsteadOfSpinning) {
-    HeadlessGame g;
+    TestGame g;
     waitMs(g.game, 0);
     EXPECT_LE(g.platform.elapsedMs(), 1);
     // Each reading costs the virtual clock 1 ms and each sleep another: a

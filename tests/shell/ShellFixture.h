@@ -7,30 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/Game.h"
-#include "platform/headless/HeadlessPlatform.h"
 #include "shell/Graphics.h"
 #include "shell/Mouse.h"
+#include "support/PixelChecks.h"
+#include "support/TestGame.h"
 
 namespace vk::test {
-
-// A game on the headless platform: virtual clock, memory screen, pushed input.
-struct HeadlessGame {
-    explicit HeadlessGame(TimeOfDay start = {12, 0, 0, 0}) : platform(start) {}
-
-    HeadlessPlatform platform;
-    Game game{platform};
-
-    SimState& state() { return game.state; }
-    Surface& surface() { return platform.surface(); }
-    std::uint8_t shownPixel(int x, int y) const {
-        const Surface& s = platform.surface();
-        return s.pixel(s.visualPage(), x, y);
-    }
-    void pushKey(int key) { platform.pushKey(key); }
-    void pushText(std::string_view text) { platform.pushText(text); }
-    void pushClick(int x, int y) { platform.pushClick(x, y); }
-};
 
 // A game in graphics mode with the mouse detected and the click regions built,
 // as the program has them by the time its first screen is drawn.
@@ -58,14 +40,10 @@ protected:
 
     // Colours found in a rectangle of the shown page, as a bit set.
     unsigned coloursIn(int left, int top, int right, int bottom) const {
-        unsigned set = 0;
-        for (int y = top; y <= bottom; ++y)
-            for (int x = left; x <= right; ++x)
-                set |= 1u << tg.shownPixel(x, y);
-        return set;
+        return test::coloursIn(tg.platform.surface(), left, top, right, bottom);
     }
 
-    HeadlessGame tg;
+    TestGame tg;
 };
 
 // Takes a copy of the screen at the first input poll that finds the wanted
@@ -96,11 +74,7 @@ public:
     const Surface& shot() const { return *shot_; }
     std::uint8_t pixel(int x, int y) const { return shot_->pixel(shot_->visualPage(), x, y); }
     unsigned coloursIn(int left, int top, int right, int bottom) const {
-        unsigned set = 0;
-        for (int y = top; y <= bottom; ++y)
-            for (int x = left; x <= right; ++x)
-                set |= 1u << pixel(x, y);
-        return set;
+        return test::coloursIn(*shot_, left, top, right, bottom);
     }
 
 private:
@@ -120,10 +94,6 @@ inline SnapshotThenType::Moment messageLineShows(int colour) {
                 if (s.pixel(s.visualPage(), x, y) == colour) return true;
         return false;
     };
-}
-
-inline constexpr unsigned bit(int colour) {
-    return 1u << colour;
 }
 
 class NoMouseShellTest : public ShellTest {
