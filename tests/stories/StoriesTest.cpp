@@ -68,6 +68,27 @@ TEST(Stories, SaveInMidRunQuitThenContinueAndFinish) {
     EXPECT_NEAR(second.ticks().back().position, 76.26, 0.03);
 }
 
+TEST(Stories, ScriptTakesTheControlsAtSpeedAndHandsThemBack) {
+    ScratchDir dir("story-handover");
+    Story story({7, 30, 0, 0}, run::AutopilotPlan{3, 2});
+    // The player notches up for a few seconds in mid-run, then lets go.
+    story.setScript("autopilot on\n"
+                    "wait 240\n"
+                    "autopilot off\n"
+                    "key >\n"
+                    "key >\n"
+                    "wait 6\n"
+                    "autopilot on\n");
+    run::Outcome outcome = story.run();
+    EXPECT_EQ(outcome.kind, run::Outcome::Kind::Completed) << story.summary();
+    // The hand-over happened on the move.
+    bool movingAtHandover = false;
+    for (const TickRow& t : story.ticks()) {
+        if (t.wall >= 240 && t.wall < 241) movingAtHandover = t.speed > 20;
+    }
+    EXPECT_TRUE(movingAtHandover);
+}
+
 TEST(Stories, QuitWithinHalfAMileEndsWithoutAReport) {
     ScratchDir dir("story-quit-early");
     Story story({12, 0, 0, 0}, run::AutopilotPlan{1, 1});
