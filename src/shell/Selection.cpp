@@ -72,6 +72,11 @@ void askLocoNumber(Game& game, int powerType) {
         g.setColor(Yellow);
         g.moveTo(20, 210);
         g.outText("Enter loco. number if you prefer to choose your own, or press Enter: ");
+        // A refused number would otherwise stay after the prompt until the next key.
+        const int fieldX = g.getX();
+        const int fieldY = g.getY();
+        g.bar(fieldX, fieldY, maxX, fieldY + 15);
+        g.moveTo(fieldX, fieldY);
         s.locoNumber = "";
         showMouse(game);
         waitKeyOrClick(game);

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 
 #include "ShellFixture.h"
@@ -166,6 +167,37 @@ TEST_F(SelectionTest, TheRefusalIsShownOnTheMessageLine) {
     ASSERT_TRUE(typist.taken());
     expectMatchesReference(typist.shot(), "shell/selection_refused_number");
     expectRun("1N00", hstCode);
+}
+
+TEST_F(SelectionTest, TheNumberPromptComesBackEmptyAfterARefusal) {
+    // Answers the refusal with "+", then looks at the prompt when it waits again.
+    struct Refusal : InputSource {
+        bool answered = false;
+        std::unique_ptr<Surface> shot;
+        void poll(HeadlessPlatform& p) override {
+            if (shot) return;
+            if (!answered) {
+                if (messageLineShows(LightRed)(p)) {
+                    answered = true;
+                    p.pushText("+");
+                }
+            } else if (!messageLineShows(LightRed)(p)) {
+                shot = std::make_unique<Surface>(p.surface());
+                p.pushText("\r");
+            }
+        }
+        bool active() const override { return !shot; }
+    } refusal;
+    state().waitForKey = true;
+    tg.platform.setInputSource(&refusal);
+    tg.pushText("147400\r");
+    select();
+    ASSERT_TRUE(refusal.shot);
+    // The prompt is 69 characters from x 20; the refused digits must not stay after it.
+    const int fieldX = 20 + 69 * 8;
+    EXPECT_NE(test::coloursIn(*refusal.shot, 20, 210, fieldX - 1, 217) & bit(Yellow), 0u);
+    EXPECT_EQ(test::coloursIn(*refusal.shot, fieldX, 210, Surface::MaxX, 225), bit(Black));
+    expectRun("1D13", class47Code);
 }
 
 TEST_F(SelectionTest, LocoHauledServicesShowTheNoteAndSkipThePowerQuestion) {
