@@ -70,10 +70,7 @@ BENCHMARK(BM_Class47AndMotion);
 
 void BM_HstAndMotion(benchmark::State& bench) {
     SimState s;
-    setHstDefaults(s);
-    s.locoType = 24;
-    s.stockType = 2;
-    s.trainMass = 425;
+    test::useHstTrain(s);
     s.clockRate = 2;
     s.powerNotch = 5;
     for (auto _ : bench) {

@@ -19,13 +19,7 @@ protected:
         setStartValues(g.game);
         s.brakeStep = 0;
         s.lineSpeed = 100;
-        s.locoType = locoTypeHst;
-        setHstDefaults(s);
-        s.locoCondition = 1.0;
-        s.trainMass = 425;
-        s.trailingMass = 285;
-        s.resistanceMass = 275;
-        s.stockType = 2;
+        test::useHstTrain(s);
         s.clockRate = 1;
     }
 

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "assessment/ScratchDir.h"
 #include "core/MainProgram.h"
 #include "core/StartValues.h"
 #include "display/CabScreen.h"
@@ -239,18 +239,9 @@ namespace {
 // Runs in a fresh directory of its own, where the game writes its files.
 class InScratchDirectory : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous = std::filesystem::current_path();
-        dir = std::filesystem::temp_directory_path() /
-              ("velkrane-core-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path previous, dir;
+    void SetUp() override { scratch.emplace("core"); }
+    void TearDown() override { scratch.reset(); }
+    std::optional<test::ScratchDir> scratch;
 };
 
 class SimClockRecorder : public TickObserver {

@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "assessment/ScratchDir.h"
 
 // The departure from Kings Cross through velkrane-run, as a player scripts it:
 // service 1 (booked 04:09:00, clock starting at 04:07:00) with the Class 47.
@@ -22,17 +25,17 @@ const std::string moveOff = "key Z\nkey Z\nkey >\nkey >\nkey >\n";
 
 class DepartureRun : public ::testing::Test {
 protected:
+    std::optional<ScratchDir> scratch;
     fs::path dir;
     std::string out;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vk_ops_run_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        scratch.emplace(
+            "ops-run-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = scratch->path();
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { scratch.reset(); }
 
     int run(const std::string& script) {
         std::ofstream(dir / "script.txt") << script;

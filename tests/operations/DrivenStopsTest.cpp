@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "assessment/ScratchDir.h"
 #include "support/TestGame.h"
 
 // Whole runs of the game on the headless platform: the real tick loop, motion,
@@ -21,8 +22,6 @@
 
 namespace vk::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr Real yards = 1.0 / 1760;
 
@@ -142,17 +141,11 @@ protected:
     TestGame tg{{7, 0, 0, 0}};
     Driver driver{tg};
     Answers answers{tg.game.state};
-    fs::path dir;
-    fs::path oldDir;
+    std::optional<ScratchDir> scratch;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vk_ops_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        oldDir = fs::current_path();
-        fs::current_path(dir);
+        scratch.emplace(
+            "ops-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         tg.game.tickObserver = &driver;
         tg.platform.setInputSource(&answers);
         tg.pushKey('N', 0);         // no saved game
@@ -160,10 +153,7 @@ protected:
         tg.pushKey(keys::Enter, 2); // the booked power
         tg.pushKey(' ', 3);         // past the briefing
     }
-    void TearDown() override {
-        fs::current_path(oldDir);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { scratch.reset(); }
 
     // Runs until the watch throws StopRun (true) or the program ends.
     bool runUntilStopped(TestGame::RunResult* result = nullptr) {

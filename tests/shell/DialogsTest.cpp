@@ -1,10 +1,10 @@
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
-#include <unistd.h>
-
 #include "ShellFixture.h"
+#include "assessment/ScratchDir.h"
 #include "core/StartValues.h"
 #include "route/RouteContent.h"
 #include "savegame/Dialogs.h"
@@ -32,18 +32,12 @@ protected:
         buildRoute(game());
         state().programTitle = "Velkrane: Kings Cross - Peterborough";
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               (std::string("velkrane-dialogs-") + info->name() + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        oldDir_ = fs::current_path();
-        fs::current_path(dir_);
+        scratch_.emplace(std::string("dialogs-") + info->name());
     }
 
-    void TearDown() override {
-        fs::current_path(oldDir_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { scratch_.reset(); }
+
+    const fs::path& dir() const { return scratch_->path(); }
 
     // A new run under way, as the selection leaves it.
     void startRun() {
@@ -53,8 +47,7 @@ protected:
 
     int ask(std::string_view question, int group) { return askYesNo(game(), question, group); }
 
-    fs::path dir_;
-    fs::path oldDir_;
+    std::optional<ScratchDir> scratch_;
 };
 
 TEST_F(DialogsTest, AnswersByKeyAndClick) {
@@ -127,8 +120,8 @@ TEST_F(DialogsTest, SaveThenNoToQuittingKeepsTheFileAndTheRun) {
     tg.pushText("yn");
     quitDialog(game());
     EXPECT_FALSE(state().quitRequested) << "the run goes on";
-    EXPECT_TRUE(fs::exists(dir_ / "VLRP.SAV"));
-    EXPECT_GT(fs::file_size(dir_ / "VLRP.SAV"), 0u);
+    EXPECT_TRUE(fs::exists(dir() / "VLRP.SAV"));
+    EXPECT_GT(fs::file_size(dir() / "VLRP.SAV"), 0u);
 }
 
 TEST_F(DialogsTest, QuittingWithoutSavingWritesNothing) {
@@ -138,7 +131,7 @@ TEST_F(DialogsTest, QuittingWithoutSavingWritesNothing) {
     tg.platform.pushClick(230, 322, tg.platform.wallSeconds() + 0.1); // Yes to quitting
     quitDialog(game());
     EXPECT_TRUE(state().quitRequested);
-    EXPECT_FALSE(fs::exists(dir_ / "VLRP.SAV"));
+    EXPECT_FALSE(fs::exists(dir() / "VLRP.SAV"));
 }
 
 TEST_F(DialogsTest, ContinuingLoadsTheSavedRun) {
@@ -148,7 +141,7 @@ TEST_F(DialogsTest, ContinuingLoadsTheSavedRun) {
     tg.pushText("yy");
     state().quitRequested = true;
     quitDialog(game());
-    ASSERT_TRUE(fs::exists(dir_ / "VLRP.SAV"));
+    ASSERT_TRUE(fs::exists(dir() / "VLRP.SAV"));
 
     TestGame next;
     startGraphics(next.game, "VLRP");
@@ -169,13 +162,13 @@ TEST_F(DialogsTest, TheTildeContinuesAFileOfAnotherVersion) {
     // Make the stamp that of another version: one blank after "Revised".
     std::string text;
     {
-        std::ifstream in(dir_ / "VLRP.SAV", std::ios::binary);
+        std::ifstream in(dir() / "VLRP.SAV", std::ios::binary);
         text.assign(std::istreambuf_iterator<char>(in), {});
     }
     const auto at = text.find("Revised     ");
     ASSERT_NE(at, std::string::npos);
     text.replace(at, 12, "Revised ");
-    std::ofstream(dir_ / "VLRP.SAV", std::ios::binary) << text;
+    std::ofstream(dir() / "VLRP.SAV", std::ios::binary) << text;
 
     for (const char* answer : {"y", "~"}) {
         SCOPED_TRACE(answer);
@@ -203,7 +196,7 @@ TEST_F(DialogsTest, AWholeProgramRunSavesOnQuittingAndTheNextOneContinuesIt) {
         EXPECT_EQ(end.end, TestGame::RunResult::End::Returned);
         EXPECT_EQ(end.code, 0);
     }
-    ASSERT_TRUE(fs::exists(dir_ / "VLRP.SAV"));
+    ASSERT_TRUE(fs::exists(dir() / "VLRP.SAV"));
 
     TestGame next;
     double at = 0;

@@ -2,6 +2,7 @@
 
 #include "core/SimState.h"
 #include "dynamics/Class47.h"
+#include "dynamics/Hst.h"
 
 namespace vk::test {
 
@@ -14,6 +15,17 @@ inline void useClass47Train(SimState& s) {
     s.trailingMass = 200;
     s.trainMass = 321;
     s.resistanceMass = 315;
+}
+
+// An HST set in good order: two power cars and Mk 3a trailers, 425 t.
+inline void useHstTrain(SimState& s) {
+    setHstDefaults(s);
+    s.locoType = locoTypeHst;
+    s.locoCondition = 1.0;
+    s.trainMass = 425;
+    s.trailingMass = 285;
+    s.resistanceMass = 275;
+    s.stockType = 2;
 }
 
 } // namespace vk::test
