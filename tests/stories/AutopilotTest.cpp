@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../core/SteadyRun.h"
 #include "dynamics/Motion.h"
+#include "support/SteadyRun.h"
 #include "support/TestGame.h"
 #include "velkrane-run/Autopilot.h"
 
