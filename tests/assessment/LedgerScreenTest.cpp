@@ -5,7 +5,7 @@
 
 #include "assessment/GameStart.h"
 #include "assessment/Ledger.h"
-#include "assessment/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "assessment/Snapshot.h"
 #include "support/TestGame.h"
 

@@ -6,7 +6,7 @@
 
 #include "assessment/GameStart.h"
 #include "assessment/InspectorReport.h"
-#include "assessment/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "assessment/Snapshot.h"
 #include "core/MainProgram.h"
 #include "operations/Timekeeping.h"

@@ -5,7 +5,7 @@
 
 #include "assessment/GameStart.h"
 #include "assessment/InspectorReport.h"
-#include "assessment/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "assessment/Snapshot.h"
 #include "operations/Timekeeping.h"
 #include "route/Allocation.h"

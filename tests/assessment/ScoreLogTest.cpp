@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "assessment/Ledger.h"
 
 namespace vk {

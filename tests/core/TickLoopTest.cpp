@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "assessment/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "core/MainProgram.h"
 #include "core/StartValues.h"
 #include "display/CabScreen.h"

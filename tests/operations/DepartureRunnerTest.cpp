@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "assessment/ScratchDir.h"
+#include "support/ScratchDir.h"
 
 // The departure from Kings Cross through velkrane-run, as a player scripts it:
 // service 1 (booked 04:09:00, clock starting at 04:07:00) with the Class 47.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "assessment/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "support/TestGame.h"
 
 // Whole runs of the game on the headless platform: the real tick loop, motion,

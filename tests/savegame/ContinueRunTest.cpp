@@ -3,7 +3,7 @@
 #include <regex>
 #include <string>
 
-#include "assessment/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "velkrane-run/Runner.h"
 
 namespace vk {

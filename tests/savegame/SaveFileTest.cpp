@@ -6,7 +6,7 @@
 
 #include "SavedGameFixture.h"
 #include "assessment/GameStart.h"
-#include "assessment/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "assessment/Snapshot.h"
 #include "route/Allocation.h"
 #include "route/Services.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ShellFixture.h"
-#include "assessment/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "core/StartValues.h"
 #include "route/RouteContent.h"
 #include "savegame/Dialogs.h"

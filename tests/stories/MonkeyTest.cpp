@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 
-#include "assessment/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "platform/PngImage.h"
 #include "stories/Story.h"
 

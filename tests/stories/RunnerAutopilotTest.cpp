@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "assessment/ScratchDir.h"
+#include "support/ScratchDir.h"
 
 namespace vk::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "assessment/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "stories/Story.h"
 #include "support/ReferenceImage.h"
 

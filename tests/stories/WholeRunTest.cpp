@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "assessment/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "core/TrainStatus.h"
 #include "stories/Story.h"
 

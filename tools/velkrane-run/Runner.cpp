@@ -139,13 +139,6 @@ int runnerMain(const std::vector<std::string>& args) {
     std::unique_ptr<Autopilot> autopilot;
     if (options.autopilot || autopilotLine > 0) {
         autopilot = makeAutopilot(options.autopilot.value_or(AutopilotPlan{}));
-        if (!autopilot) {
-            std::cerr << "velkrane-run: ";
-            if (!options.autopilot)
-                std::cerr << options.scriptPath << " line " << autopilotLine << ": ";
-            std::cerr << "the autopilot is not available yet\n";
-            return ExitUsage;
-        }
     }
 
     if (!options.shotsDir.empty()) {
