@@ -103,7 +103,7 @@ void drivingChecks(Game& game) {
     if (s.trainSpeed < 0) {
         if (s.statusCode == status::RollingBack) {
             ++s.rollBackTicks;
-            if (s.rollBackTicks >= 10) majorBreach(game, "Rolling backwards out of control");
+            if (s.rollBackTicks >= 10) majorBreach(game, breach::rolledBack);
         } else {
             s.statusCode = status::RollingBack;
             takePoints(game, 3, "allowing train to roll backwards");
@@ -141,10 +141,7 @@ void drivingChecks(Game& game) {
     s.lineSpeedExcessText = number;
 
     if (s.trainSpeed > s.lineSpeed + 25) {
-        FixedText<80> reason = "Exceeding line speed by ";
-        reason += s.lineSpeedExcessText;
-        reason += " mph";
-        majorBreach(game, reason);
+        majorBreach(game, overspeedBreachReason(s));
     } else if (s.trainSpeed > s.lineSpeed + 9) {
         s.displayMode = 9; // the official reprimand
         s.messageTimer = 5;
