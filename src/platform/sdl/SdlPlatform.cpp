@@ -556,6 +556,9 @@ bool SdlPlatform::openGraphics(std::string& errorMessage) {
     Impl& s = *impl_;
     if (s.window != nullptr) return true;
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0"); // a close is ours to handle
+    // Ctrl+C or a kill from the terminal ends the program as it would any
+    // other; only the window's own close button asks the quit question.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         errorMessage = SDL_GetError();
         return false;
