@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "assessment/InspectorReport.h"
+#include "assessment/Report.h"
 #include "assessment/Ledger.h"
 #include "assessment/MajorBreach.h"
 #include "core/DriverCommands.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "assessment/InspectorReport.h"
+#include "assessment/Report.h"
 #include "assessment/Ledger.h"
 #include "assessment/MajorBreach.h"
 #include "display/CabScreen.h"

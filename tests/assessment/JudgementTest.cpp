@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "assessment/InspectorReport.h"
+#include "assessment/Report.h"
 
 namespace vk {
 namespace {

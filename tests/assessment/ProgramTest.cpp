@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "assessment/GameStart.h"
-#include "assessment/InspectorReport.h"
+#include "assessment/Report.h"
 #include "support/ScratchDir.h"
 #include "assessment/Snapshot.h"
 #include "core/MainProgram.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "assessment/GameStart.h"
-#include "assessment/InspectorReport.h"
+#include "assessment/Report.h"
 #include "support/ScratchDir.h"
 #include "assessment/Snapshot.h"
 #include "operations/Timekeeping.h"

@@ -1,4 +1,4 @@
-#include "assessment/InspectorReport.h"
+#include "assessment/Report.h"
 
 #include <cstdio>
 
