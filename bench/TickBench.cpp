@@ -7,10 +7,10 @@
 #include "../tests/support/AllocationCounter.h"
 #include "../tests/support/SteadyRun.h"
 #include "../tests/support/Trains.h"
-#include "core/MainProgram.h"
 #include "dynamics/Class47.h"
 #include "dynamics/Hst.h"
 #include "dynamics/Motion.h"
+#include "game/MainProgram.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace vk {

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/MainProgram.h"
+#include "game/MainProgram.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "velkrane-run/Autopilot.h"
 #include "velkrane-run/InputPort.h"

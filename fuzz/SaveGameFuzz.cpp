@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/Game.h"
-#include "core/StartValues.h"
+#include "game/StartValues.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "route/RouteContent.h"
 #include "savegame/SaveFile.h"

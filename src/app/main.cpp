@@ -1,7 +1,7 @@
 #include <memory>
 
 #include "core/Game.h"
-#include "core/MainProgram.h"
+#include "game/MainProgram.h"
 #include "platform/sdl/SdlPlatform.h"
 
 // The game in its window. It reads no command line.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/StartValues.h"
+#include "game/StartValues.h"
 #include "route/RouteContent.h"
 #include "shell/Graphics.h"
 #include "shell/Mouse.h"

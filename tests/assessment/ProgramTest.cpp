@@ -6,12 +6,12 @@
 
 #include "assessment/GameStart.h"
 #include "assessment/Report.h"
-#include "support/ScratchDir.h"
 #include "assessment/Snapshot.h"
-#include "core/MainProgram.h"
+#include "game/MainProgram.h"
 #include "operations/Timekeeping.h"
 #include "route/Allocation.h"
 #include "route/Services.h"
+#include "support/ScratchDir.h"
 #include "velkrane-run/Runner.h"
 
 namespace vk {

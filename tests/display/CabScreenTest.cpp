@@ -3,10 +3,10 @@
 #include <array>
 
 #include "DisplayTestSupport.h"
-#include "core/MainProgram.h"
 #include "display/CabScreen.h"
 #include "display/Dials.h"
 #include "dynamics/Motion.h"
+#include "game/MainProgram.h"
 #include "operations/LineOperations.h"
 #include "operations/StationStops.h"
 #include "route/Allocation.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/StartValues.h"
+#include "game/StartValues.h"
 #include "support/GameFixture.h"
 #include "support/PixelChecks.h"
 

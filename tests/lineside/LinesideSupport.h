@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/StartValues.h"
+#include "game/StartValues.h"
 #include "route/RouteContent.h"
 #include "route/Services.h"
 #include "support/GameFixture.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/StartValues.h"
+#include "game/StartValues.h"
 #include "operations/LineOperations.h"
 #include "operations/StationStops.h"
 #include "route/RouteContent.h"

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "ShellFixture.h"
-#include "support/ScratchDir.h"
-#include "core/StartValues.h"
+#include "game/StartValues.h"
 #include "route/RouteContent.h"
 #include "savegame/Dialogs.h"
 #include "savegame/SaveFile.h"
 #include "shell/MessageLine.h"
 #include "shell/Selection.h"
 #include "support/ReferenceImage.h"
+#include "support/ScratchDir.h"
 #include "support/TestGame.h"
 
 namespace vk::test {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "ShellFixture.h"
-#include "core/StartValues.h"
+#include "game/StartValues.h"
 #include "route/Allocation.h"
 #include "route/RouteContent.h"
 #include "shell/MessageLine.h"

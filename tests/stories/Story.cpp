@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/MainProgram.h"
+#include "game/MainProgram.h"
 
 namespace vk::test {
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/Game.h"
-#include "core/MainProgram.h"
-#include "core/StartValues.h"
 #include "display/CabScreen.h"
 #include "dynamics/Motion.h"
+#include "game/MainProgram.h"
+#include "game/StartValues.h"
 #include "operations/LineOperations.h"
 #include "operations/StationStops.h"
 #include "route/Allocation.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/Game.h"
-#include "core/MainProgram.h"
-#include "core/StartValues.h"
+#include "game/MainProgram.h"
+#include "game/StartValues.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "route/Allocation.h"
 #include "route/RouteContent.h"

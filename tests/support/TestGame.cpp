@@ -1,6 +1,6 @@
 #include "support/TestGame.h"
 
-#include "core/MainProgram.h"
+#include "game/MainProgram.h"
 
 namespace vk::test {
 

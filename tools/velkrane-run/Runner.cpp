@@ -11,7 +11,7 @@
 #include <memory>
 #include <sstream>
 
-#include "core/MainProgram.h"
+#include "game/MainProgram.h"
 #include "platform/PngImage.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/sdl/SdlPlatform.h"

@@ -1,13 +1,11 @@
-#include "core/MainProgram.h"
+#include "game/MainProgram.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "assessment/Report.h"
 #include "assessment/Ledger.h"
 #include "assessment/MajorBreach.h"
-#include "core/DriverCommands.h"
-#include "core/StartValues.h"
+#include "assessment/Report.h"
 #include "core/TrainStatus.h"
 #include "display/Briefing.h"
 #include "display/CabScreen.h"
@@ -15,6 +13,8 @@
 #include "dynamics/Class47.h"
 #include "dynamics/Hst.h"
 #include "dynamics/Motion.h"
+#include "game/DriverCommands.h"
+#include "game/StartValues.h"
 #include "operations/LineOperations.h"
 #include "operations/StationStops.h"
 #include "route/RouteContent.h"

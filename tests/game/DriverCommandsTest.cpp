@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/DriverCommands.h"
-#include "core/MainProgram.h"
-#include "core/StartValues.h"
+#include "game/DriverCommands.h"
+#include "game/MainProgram.h"
+#include "game/StartValues.h"
 #include "shell/Mouse.h"
 #include "support/TestGame.h"
 

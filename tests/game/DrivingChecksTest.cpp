@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "core/MainProgram.h"
-#include "core/StartValues.h"
 #include "core/TrainStatus.h"
 #include "dynamics/Class47.h"
 #include "dynamics/Hst.h"
 #include "dynamics/Motion.h"
+#include "game/MainProgram.h"
+#include "game/StartValues.h"
 #include "support/TestGame.h"
 #include "support/Trains.h"
 

@@ -1,4 +1,4 @@
-#include "core/DriverCommands.h"
+#include "game/DriverCommands.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/StartValues.h"
 #include "core/TrainStatus.h"
+#include "game/StartValues.h"
 #include "support/TestGame.h"
 
 namespace vk {

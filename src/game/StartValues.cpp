@@ -1,4 +1,4 @@
-#include "core/StartValues.h"
+#include "game/StartValues.h"
 
 #include <cstdint>
 

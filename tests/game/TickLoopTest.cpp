@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "support/ScratchDir.h"
-#include "core/MainProgram.h"
-#include "core/StartValues.h"
 #include "display/CabScreen.h"
+#include "game/MainProgram.h"
+#include "game/StartValues.h"
 #include "route/Allocation.h"
 #include "route/RouteContent.h"
 #include "route/Services.h"
 #include "shell/Graphics.h"
 #include "shell/Mouse.h"
+#include "support/ScratchDir.h"
 #include "support/TestGame.h"
 
 namespace vk {
