@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "display/CabScreen.h"
+#include "display/DrawGroups.h"
 #include "shell/MessageLine.h"
 
 namespace vk {
@@ -69,9 +70,6 @@ FixedText<8> formatTimeOfDay(Real secondsOfDay) {
 void showClock(Game& game) {
     const SimState& s = game.state;
     Surface& g = game.gfx();
-    g.setFillStyle(1, Cyan);
-    g.bar(s.clockX, s.panelY - 2, s.clockX + 79, s.panelY + 9);
-    g.setFillStyle(1, Black);
     int hours = s.clockHours;
     if (hours > 23) hours -= 24;
     FixedText<8> text = twoDigits(hours).view();
@@ -79,6 +77,10 @@ void showClock(Game& game) {
     text += twoDigits(s.clockMinutes).view();
     text += ":";
     text += twoDigits(s.clockSeconds).view();
+    const Surface::Group same(g, drawgroup::Clock, text.view());
+    g.setFillStyle(1, Cyan);
+    g.bar(s.clockX, s.panelY - 2, s.clockX + 79, s.panelY + 9);
+    g.setFillStyle(1, Black);
     g.setColor(White);
     g.outTextXY(s.clockX + 8, s.panelY, text);
 }

@@ -5,6 +5,7 @@
 
 #include "core/TrainStatus.h"
 #include "display/CabScreen.h"
+#include "display/DrawGroups.h"
 #include "shell/MessageLine.h"
 
 namespace vk {
@@ -136,8 +137,11 @@ void drawMilepostBlock(Game& game) {
     mp += realText(s.trainPosition, 5, 1).view();
     text(g, tx, ty + 1, White, mp);
 
-    erase(g, px, py + 14, px + 300, py + 24);
-    text(g, px, py + 15, LightCyan, s.currentLocationName);
+    {
+        const Surface::Group same(g, drawgroup::LocationName, s.currentLocationName.view());
+        erase(g, px, py + 14, px + 300, py + 24);
+        text(g, px, py + 15, LightCyan, s.currentLocationName);
+    }
     s.lastMilepostPos = s.trainPosition;
     g.setColor(White);
 
@@ -146,15 +150,21 @@ void drawMilepostBlock(Game& game) {
                 4)
             .view();
     from += " m";
-    erase(g, px + 240, py + 28, px + 300, py + 37);
-    text(g, px + 240, py + 30, White, from);
+    {
+        const Surface::Group same(g, drawgroup::DistanceFrom, from.view());
+        erase(g, px + 240, py + 28, px + 300, py + 37);
+        text(g, px + 240, py + 30, White, from);
+    }
 
     FixedText<40> to =
         intText(truncated(timingLocation(s, s.nextStopIndex).position - s.trainPosition + 0.5), 4)
             .view();
     to += " m";
-    erase(g, px + 240, py + 38, px + 300, py + 47);
-    text(g, px + 240, py + 40, White, to);
+    {
+        const Surface::Group same(g, drawgroup::DistanceTo, to.view());
+        erase(g, px + 240, py + 38, px + 300, py + 47);
+        text(g, px + 240, py + 40, White, to);
+    }
 
     if (s.currentLine != s.lastLineShown) {
         erase(g, tx + 90, ty, tx + 200, ty + 9);
@@ -197,11 +207,9 @@ void drawDriverMessage(Game& game) {
     s.lastDisplayModeShown = s.displayMode;
 }
 
-void drawApproachDistance(Game& game) {
-    const SimState& s = game.state;
-    Surface& g = game.gfx();
-    erase(g, s.panelX, s.panelY + 104, s.panelX + 280, s.panelY + 113);
-    if (s.stopKind == 0 || s.displayMode == 10) return;
+// The approach text, empty when none shows.
+FixedText<60> approachText(const SimState& s) {
+    if (s.stopKind == 0 || s.displayMode == 10) return {};
     Real target = 0;
     std::string_view noun;
     switch (s.stopKind) {
@@ -215,21 +223,31 @@ void drawApproachDistance(Game& game) {
         target = s.nextStopPos, noun = "station stop";
         break;
     default:
-        return;
+        return {};
     }
-    if (!(target > s.trainPosition && target < s.trainPosition + 2.2)) return;
+    if (!(target > s.trainPosition && target < s.trainPosition + 2.2)) return {};
     FixedText<60> t = intText(truncated((target - s.trainPosition) * 1760), 4).view();
     t += " yards to ";
     t += noun;
-    text(g, s.panelX, s.panelY + 105, Yellow, t);
+    return t;
+}
+
+void drawApproachDistance(Game& game) {
+    const SimState& s = game.state;
+    Surface& g = game.gfx();
+    const FixedText<60> t = approachText(s);
+    const Surface::Group same(g, drawgroup::ApproachDistance, t.view());
+    erase(g, s.panelX, s.panelY + 104, s.panelX + 280, s.panelY + 113);
+    if (!t.empty()) text(g, s.panelX, s.panelY + 105, Yellow, t);
 }
 
 void drawSignalDistance(Game& game) {
     const SimState& s = game.state;
     Surface& g = game.gfx();
-    erase(g, 0, s.panelY + 114, s.panelX - 1, s.panelY + 124);
     FixedText<40> t = intText(truncated((s.nextSignalPos - s.trainPosition) * 1760), 5).view();
     t += " yards";
+    const Surface::Group same(g, drawgroup::SignalDistance, t.view());
+    erase(g, 0, s.panelY + 114, s.panelX - 1, s.panelY + 124);
     text(g, 5, s.panelY + 115, Yellow, t);
     text(g, 13, s.panelY + 125, Yellow, "to signal");
 }
@@ -237,16 +255,16 @@ void drawSignalDistance(Game& game) {
 void drawNeutralSection(Game& game) {
     SimState& s = game.state;
     Surface& g = game.gfx();
-    erase(g, s.panelX, s.panelY + 114, s.panelX + 264, s.panelY + 123);
     const Real ns = s.nextNeutralSectionPos;
-    if (s.electricTraction && ns - 0.5 < s.trainPosition && s.trainPosition < ns) {
-        FixedText<60> t = intText(truncated((ns - s.trainPosition) * 1760), 4).view();
+    s.nearNeutralSection = s.electricTraction && ns - 0.5 < s.trainPosition && s.trainPosition < ns;
+    FixedText<60> t;
+    if (s.nearNeutralSection) {
+        t = intText(truncated((ns - s.trainPosition) * 1760), 4).view();
         t += " yards to neutral section";
-        text(g, s.panelX, s.panelY + 115, Yellow, t);
-        s.nearNeutralSection = true;
-    } else {
-        s.nearNeutralSection = false;
     }
+    const Surface::Group same(g, drawgroup::NeutralSection, t.view());
+    erase(g, s.panelX, s.panelY + 114, s.panelX + 264, s.panelY + 123);
+    if (s.nearNeutralSection) text(g, s.panelX, s.panelY + 115, Yellow, t);
 }
 
 void drawTimingPoint(Game& game) {
@@ -308,6 +326,7 @@ void drawPanelHeader(Game& game) {
     updateStatusPanel(game);
     if (s.mousePresent) {
         g.setColor(White);
+        const Surface::Group same(g, drawgroup::Buttons, "Pause Quit");
         g.setFillStyle(1, Brown);
         g.bar(580, 194, 636, 205);
         g.bar(580, 214, 636, 225);

@@ -78,13 +78,54 @@ Direction directionOf(I64 degrees) {
     }
 }
 
+// Mask bytes of every glyph row value, one byte a pixel (0xFF where the font
+// pixel is set), at sizes 1 and 2; larger sizes spread theirs when drawn.
+struct RowMasks {
+    std::array<std::array<std::uint8_t, 8>, 256> one{};
+    std::array<std::array<std::uint8_t, 16>, 256> two{};
+};
+
+constexpr RowMasks makeRowMasks() {
+    RowMasks m;
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        for (unsigned col = 0; col < 8; ++col) {
+            const std::uint8_t v = (bits & (0x80u >> col)) ? 0xFF : 0;
+            m.one[bits][col] = v;
+            m.two[bits][2 * col] = v;
+            m.two[bits][2 * col + 1] = v;
+        }
+    }
+    return m;
+}
+
+constexpr RowMasks kRowMasks = makeRowMasks();
+
+// A quick first test of whether two texts share their place; the key decides.
+std::uint64_t placeOf(I64 x, I64 y, int colour, int size, int page) {
+    return (static_cast<std::uint64_t>(x) << 24) ^ (static_cast<std::uint64_t>(y) << 8) ^
+           static_cast<std::uint64_t>(colour * 37 + size * 3 + page);
+}
+
 } // namespace
 
 // Raster work on a surface's active page. Everything here clips, and keeps
 // coordinates in 64 bits so that no input can overflow.
 class SurfaceInternals {
 public:
-    explicit SurfaceInternals(Surface& s) : s_(s), page_(s.pages_[s.activePage_ & 1].data()) {}
+    explicit SurfaceInternals(Surface& s)
+        : s_(s), page_(s.pages_[s.activePage_ & 1].data()),
+          stamps_(s.stamps_[s.activePage_ & 1].data()) {}
+
+    // Every write below stamps the tiles it touched with the primitive's number.
+    void stamp(I64 y, I64 x0, I64 x1) {
+        const int row = static_cast<int>(y);
+        const int c0 = static_cast<int>(x0) / Surface::TileWidth;
+        const int c1 = static_cast<int>(x1) / Surface::TileWidth;
+        std::uint64_t* t = stamps_ + row * Surface::TileColumns;
+        std::fill(t + c0, t + c1 + 1, s_.stamp_);
+        if (s_.recording_) s_.groupBox_.add(row, c0, c1);
+        if (s_.textRecording_) s_.textBox_.add(row, c0, c1);
+    }
 
     std::uint8_t fillValue() const {
         return static_cast<std::uint8_t>(s_.fillPattern_ == 0 ? s_.bkColour_ : s_.fillColour_);
@@ -94,6 +135,7 @@ public:
     void plot(I64 x, I64 y, std::uint8_t c) {
         if (x < 0 || y < 0 || x > Surface::MaxX || y > Surface::MaxY) return;
         page_[static_cast<std::size_t>(y * Surface::Width + x)] = c;
+        stamp(y, x, x);
     }
 
     void span(I64 y, I64 x0, I64 x1, std::uint8_t c) {
@@ -102,6 +144,7 @@ public:
         x1 = std::min<I64>(x1, Surface::MaxX);
         if (x0 > x1) return;
         std::memset(page_ + y * Surface::Width + x0, c, static_cast<std::size_t>(x1 - x0 + 1));
+        stamp(y, x0, x1);
     }
 
     void fillRect(I64 left, I64 top, I64 right, I64 bottom, std::uint8_t c) {
@@ -158,7 +201,13 @@ public:
             const I64 strideB = xMajor ? Surface::Width : 1;
             I64 a = a1 + sa * lo, b = b1 + sb * q;
             for (I64 i = lo; i <= hi; ++i, a += sa) {
-                if (b >= 0 && b <= bMax) page_[a * strideA + b * strideB] = c;
+                if (b >= 0 && b <= bMax) {
+                    page_[a * strideA + b * strideB] = c;
+                    if (xMajor)
+                        stamp(b, a, a);
+                    else
+                        stamp(a, b, b);
+                }
                 r += 2 * m;
                 if (r >= twoN) {
                     r -= twoN;
@@ -367,11 +416,13 @@ public:
         }
     }
 
-    // 8x8 glyphs, each font pixel a size x size block; only set pixels drawn.
-    void text(I64 x, I64 y, std::string_view t) {
-        const I64 size = s_.textSize_;
-        const I64 cell = 8 * size;
-        const I64 width = cell * static_cast<I64>(t.size());
+    // Where a text's cell starts once justified.
+    struct TextOrigin {
+        I64 x = 0, y = 0;
+    };
+    TextOrigin textOrigin(I64 x, I64 y, std::size_t length) const {
+        const I64 cell = 8 * static_cast<I64>(s_.textSize_);
+        const I64 width = cell * static_cast<I64>(length);
         switch (s_.hJustify_) {
         case HJustify::Left:
             break;
@@ -392,46 +443,102 @@ public:
             y -= cell;
             break;
         }
-        if (y + cell <= 0 || y > Surface::MaxY) return;
+        return {x, y};
+    }
+
+    // 8x8 glyphs, each font pixel a size x size block; only set pixels drawn.
+    // A glyph row is blitted through a mask of its pixels, eight at a time.
+    // Returns whether any pixel changed.
+    bool text(TextOrigin at, std::string_view t) {
+        const I64 x = at.x, y = at.y;
+        const int size = s_.textSize_;
+        const I64 cell = 8 * static_cast<I64>(size);
+        if (y + cell <= 0 || y > Surface::MaxY) return false;
         // Only the characters that can touch the page.
         I64 first = x < -cell ? (-x - cell) / cell : 0;
         I64 last = static_cast<I64>(t.size()) - 1;
         if (x + last * cell > Surface::MaxX) last = (Surface::MaxX - x) / cell;
-        if (last < 0 || first > last) return;
+        if (last < 0 || first > last) return false;
+        ++s_.textsRasterised_;
         const std::uint8_t c = drawValue();
+        std::uint64_t colour8;
+        std::memset(&colour8, c, sizeof colour8);
+        std::uint64_t changed = 0;
+        // Each font pixel's mask bytes spread size times along the row.
+        std::array<std::uint8_t, 8 * 10> wide{};
         for (I64 i = first; i <= last; ++i) {
             const unsigned char ch = static_cast<unsigned char>(t[static_cast<std::size_t>(i)]);
             const unsigned char* glyph = kFont8x8 + ch * 8;
             const I64 gx = x + i * cell;
-            if (size == 1 && gx >= 0 && y >= 0 && gx + 7 <= Surface::MaxX &&
-                y + 7 <= Surface::MaxY) {
-                // Wholly on the page: no clipping needed.
+            const I64 c0 = std::max<I64>(0, -gx);
+            const I64 c1 = std::min<I64>(cell, Surface::Width - gx); // columns [c0, c1)
+            if (c0 >= c1) continue;
+            if (size == 1 && c0 == 0 && c1 == 8 && y >= 0 && y + 7 <= Surface::MaxY) {
+                // The common case: a whole glyph on the page, a row a word.
                 std::uint8_t* dst = page_ + y * Surface::Width + gx;
                 for (int row = 0; row < 8; ++row, dst += Surface::Width) {
                     const unsigned bits = glyph[row];
-                    for (int col = 0; col < 8; ++col)
-                        if (bits & (0x80u >> col)) dst[col] = c;
+                    if (bits == 0) continue;
+                    std::uint64_t d, m;
+                    std::memcpy(&d, dst, 8);
+                    std::memcpy(&m, kRowMasks.one[bits].data(), 8);
+                    changed |= (d ^ colour8) & m;
+                    d = (d & ~m) | (colour8 & m);
+                    std::memcpy(dst, &d, 8);
                 }
                 continue;
             }
             for (int row = 0; row < 8; ++row) {
                 const unsigned bits = glyph[row];
                 if (bits == 0) continue;
-                for (int col = 0; col < 8; ++col) {
-                    if (!(bits & (0x80u >> col))) continue;
-                    const I64 px = gx + col * size, py = y + row * size;
-                    if (size == 1)
-                        plot(px, py, c);
-                    else
-                        fillRect(px, py, px + size - 1, py + size - 1, c);
+                const std::uint8_t* mask;
+                if (size == 1) {
+                    mask = kRowMasks.one[bits].data();
+                } else if (size == 2) {
+                    mask = kRowMasks.two[bits].data();
+                } else {
+                    for (int col = 0; col < 8; ++col)
+                        std::memset(wide.data() + col * size, (bits & (0x80u >> col)) ? 0xFF : 0,
+                                    static_cast<std::size_t>(size));
+                    mask = wide.data();
+                }
+                for (int k = 0; k < size; ++k) {
+                    const I64 py = y + row * size + k;
+                    if (py < 0 || py > Surface::MaxY) continue;
+                    std::uint8_t* dst = page_ + py * Surface::Width + gx;
+                    I64 col = c0;
+                    for (; col + 8 <= c1; col += 8) {
+                        std::uint64_t d, m;
+                        std::memcpy(&d, dst + col, 8);
+                        std::memcpy(&m, mask + col, 8);
+                        changed |= (d ^ colour8) & m;
+                        d = (d & ~m) | (colour8 & m);
+                        std::memcpy(dst + col, &d, 8);
+                    }
+                    for (; col < c1; ++col) {
+                        if (mask[col]) {
+                            changed |= dst[col] ^ c;
+                            dst[col] = c;
+                        }
+                    }
                 }
             }
         }
+        // The cells drawn, stamped once.
+        const I64 left = std::max<I64>(0, x + first * cell);
+        const I64 right = std::min<I64>(Surface::MaxX, x + (last + 1) * cell - 1);
+        const I64 top = std::max<I64>(0, y), bottom = std::min<I64>(Surface::MaxY, y + cell - 1);
+        if (left <= right)
+            for (I64 row = top; row <= bottom; ++row)
+                stamp(row, left, right);
+        if (changed == 0) ++s_.unchangedTexts_;
+        return changed != 0;
     }
 
 private:
     Surface& s_;
     std::uint8_t* page_;
+    std::uint64_t* stamps_;
 };
 
 Surface::Surface() {
@@ -504,10 +611,13 @@ void Surface::moveTo(int x, int y) {
 }
 
 void Surface::clearDevice() {
-    ++drawCount_;
-    pages_[activePage_].fill(static_cast<std::uint8_t>(bkColour_));
     cpX_ = 0;
     cpY_ = 0;
+    if (suppressed_) return;
+    beginPrimitive();
+    pages_[activePage_].fill(static_cast<std::uint8_t>(bkColour_));
+    stamps_[activePage_].fill(stamp_);
+    if (recording_) groupBox_ = {0, MaxY, 0, TileColumns - 1};
 }
 
 void Surface::clearViewport() {
@@ -515,7 +625,8 @@ void Surface::clearViewport() {
 }
 
 void Surface::putPixel(int x, int y, int colour) {
-    ++drawCount_;
+    if (suppressed_) return;
+    beginPrimitive();
     SurfaceInternals(*this).plot(x, y, static_cast<std::uint8_t>(colour & 15));
 }
 
@@ -524,7 +635,8 @@ std::uint8_t Surface::getPixel(int x, int y) const {
 }
 
 void Surface::line(int x1, int y1, int x2, int y2) {
-    ++drawCount_;
+    if (suppressed_) return;
+    beginPrimitive();
     SurfaceInternals in(*this);
     in.line(x1, y1, x2, y2, in.drawValue(), thickness_);
 }
@@ -536,7 +648,8 @@ void Surface::lineTo(int x, int y) {
 }
 
 void Surface::rectangle(int left, int top, int right, int bottom) {
-    ++drawCount_;
+    if (suppressed_) return;
+    beginPrimitive();
     SurfaceInternals in(*this);
     const std::uint8_t c = in.drawValue();
     I64 l = left, t = top, r = right, b = bottom;
@@ -551,36 +664,186 @@ void Surface::rectangle(int left, int top, int right, int bottom) {
 }
 
 void Surface::circle(int x, int y, int radius) {
-    ++drawCount_;
+    if (suppressed_) return;
+    beginPrimitive();
     SurfaceInternals in(*this);
     in.circle(x, y, radius, in.drawValue(), thickness_);
 }
 
 void Surface::pieSlice(int x, int y, int startAngle, int endAngle, int radius) {
-    ++drawCount_;
+    if (suppressed_) return;
+    beginPrimitive();
     SurfaceInternals(*this).pieSlice(x, y, startAngle, endAngle, radius);
 }
 
 void Surface::fillPoly(int count, const Point* points) {
-    ++drawCount_;
+    if (suppressed_) return;
+    beginPrimitive();
     SurfaceInternals(*this).fillPoly(count, points);
 }
 
 void Surface::bar(int left, int top, int right, int bottom) {
-    ++drawCount_;
+    if (suppressed_) return;
+    beginPrimitive();
     SurfaceInternals in(*this);
     in.fillRect(left, top, right, bottom, in.fillValue());
 }
 
 void Surface::outText(std::string_view text) {
-    ++drawCount_;
-    SurfaceInternals(*this).text(cpX_, cpY_, text);
+    drawText(cpX_, cpY_, text);
     if (hJustify_ == HJustify::Left) cpX_ = clampToInt(static_cast<I64>(cpX_) + textWidth(text));
 }
 
 void Surface::outTextXY(int x, int y, std::string_view text) {
-    ++drawCount_;
-    SurfaceInternals(*this).text(x, y, text);
+    drawText(x, y, text);
+}
+
+void Surface::drawText(int x, int y, std::string_view text) {
+    if (suppressed_) return;
+    SurfaceInternals in(*this);
+    const auto at = in.textOrigin(x, y, text.size());
+    // The same text in the same place and colour over untouched tiles would
+    // put back only what is there.
+    MemoKey key;
+    // A text's pixels depend on its place, colour, size and page alone.
+    std::array<char, 2 * sizeof(I64) + 3> where{};
+    std::memcpy(where.data(), &at.x, sizeof(I64));
+    std::memcpy(where.data() + sizeof(I64), &at.y, sizeof(I64));
+    where[16] = static_cast<char>(colour_);
+    where[17] = static_cast<char>(textSize_);
+    where[18] = static_cast<char>(activePage_);
+    const bool memoable = skipIntact_ && makeKey(key, text, where.data(), where.size(), false);
+    Memo* slot = nullptr;
+    if (memoable) {
+        // A hit is skipped; a miss takes over the entry of the text last drawn
+        // in the same place, or else the one unused longest.
+        ++memoClock_;
+        Memo* samePlace = nullptr;
+        Memo* oldest = &texts_[0];
+        const std::uint64_t place = placeOf(at.x, at.y, colour_, textSize_, activePage_);
+        for (Memo& m : texts_) {
+            if (m.valid && m.place == place && m.key.size >= where.size() &&
+                std::memcmp(m.key.bytes.data(), where.data(), where.size()) == 0) {
+                if (m.key == key && intact(m, key)) {
+                    m.used = memoClock_;
+                    return;
+                }
+                samePlace = &m;
+            }
+            if (m.used < oldest->used) oldest = &m;
+        }
+        slot = samePlace != nullptr ? samePlace : oldest;
+    }
+    beginPrimitive();
+    const bool wasRecording = textRecording_;
+    if (memoable) {
+        textRecording_ = true;
+        textBox_ = {};
+    }
+    in.text(at, text);
+    textRecording_ = wasRecording;
+    if (!memoable) return;
+    slot->valid = true;
+    slot->page = activePage_;
+    slot->key = key;
+    slot->stamp = stamp_;
+    slot->box = textBox_;
+    slot->used = memoClock_;
+    slot->place = placeOf(at.x, at.y, colour_, textSize_, activePage_);
+}
+
+bool Surface::MemoKey::operator==(const MemoKey& o) const {
+    return size == o.size && std::memcmp(bytes.data(), o.bytes.data(), size) == 0;
+}
+
+bool Surface::makeKey(MemoKey& key, std::string_view content, const void* extra,
+                      std::size_t extraSize, bool withState) const {
+    // The drawing state a run may depend on without setting it.
+    const std::array<std::uint8_t, 9> state = {
+        static_cast<std::uint8_t>(activePage_),  static_cast<std::uint8_t>(colour_),
+        static_cast<std::uint8_t>(bkColour_),    static_cast<std::uint8_t>(fillColour_),
+        static_cast<std::uint8_t>(fillPattern_), static_cast<std::uint8_t>(thickness_),
+        static_cast<std::uint8_t>(textSize_),    static_cast<std::uint8_t>(hJustify_),
+        static_cast<std::uint8_t>(vJustify_)};
+    const std::size_t stateSize = withState ? state.size() : 0;
+    if (content.size() > MaxMemoContent || extraSize + stateSize > 32) return false;
+    char* out = key.bytes.data();
+    std::memcpy(out, state.data(), stateSize);
+    out += stateSize;
+    if (extraSize > 0) {
+        std::memcpy(out, extra, extraSize);
+        out += extraSize;
+    }
+    std::memcpy(out, content.data(), content.size());
+    key.size = stateSize + extraSize + content.size();
+    return true;
+}
+
+bool Surface::intact(const Memo& memo, const MemoKey& key) const {
+    if (!memo.valid || memo.page != activePage_ || !(memo.key == key)) return false;
+    if (memo.box.empty()) return true;
+    const Stamps& st = stamps_[activePage_];
+    for (int row = memo.box.top; row <= memo.box.bottom; ++row) {
+        const std::uint64_t* t = st.data() + row * TileColumns;
+        for (int c = memo.box.left; c <= memo.box.right; ++c)
+            if (t[c] > memo.stamp) return false;
+    }
+    return true;
+}
+
+void Surface::setSkipIntactDrawing(bool on) {
+    skipIntact_ = on;
+    if (!on) {
+        for (Memo& m : groups_)
+            m.valid = false;
+        for (Memo& m : texts_)
+            m.valid = false;
+    }
+}
+
+std::uint64_t Surface::lastWriteIn(int left, int top, int right, int bottom) const {
+    left = std::clamp(left, 0, MaxX);
+    right = std::clamp(right, 0, MaxX);
+    top = std::clamp(top, 0, MaxY);
+    bottom = std::clamp(bottom, 0, MaxY);
+    std::uint64_t last = 0;
+    const Stamps& st = stamps_[activePage_];
+    for (int row = std::min(top, bottom); row <= std::max(top, bottom); ++row)
+        for (int c = std::min(left, right) / TileWidth; c <= std::max(left, right) / TileWidth; ++c)
+            last = std::max(last, st[static_cast<std::size_t>(row * TileColumns + c)]);
+    return last;
+}
+
+Surface::Group::Group(Surface& surface, int slot, std::string_view content) : s_(surface) {
+    if (s_.suppressed_ || s_.recording_ || slot < 0 || slot >= GroupSlots) return;
+    MemoKey key;
+    if (!s_.skipIntact_ || !s_.makeKey(key, content, nullptr, 0, true)) return;
+    Memo& m = s_.groups_[static_cast<std::size_t>(slot)];
+    if (s_.intact(m, key)) {
+        skipped_ = true;
+        s_.suppressed_ = true;
+        return;
+    }
+    slot_ = slot;
+    m.valid = false;
+    m.key = key;
+    m.page = s_.activePage_;
+    s_.recording_ = true;
+    s_.groupBox_ = {};
+}
+
+Surface::Group::~Group() {
+    if (skipped_) {
+        s_.suppressed_ = false;
+        return;
+    }
+    if (slot_ < 0) return;
+    s_.recording_ = false;
+    Memo& m = s_.groups_[static_cast<std::size_t>(slot_)];
+    // A page switch inside the run leaves nothing that can be trusted.
+    m.valid = m.page == s_.activePage_;
+    m.stamp = s_.stamp_;
+    m.box = s_.groupBox_;
 }
 
 int Surface::textWidth(std::string_view text) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -121,7 +122,107 @@ public:
     // A count of primitives drawn, for tests that show what a redraw touched.
     std::uint64_t drawCount() const { return drawCount_; }
 
+    // Drawing that would only put back pixels already there is skipped. Every
+    // write stamps the tiles it touches (a row by 64 columns) with the number
+    // of the primitive, so the surface knows whether anything has drawn over a
+    // region since. A text is skipped when the same text, colour, size and
+    // place was drawn last and its tiles are untouched; a Group does the same
+    // for a run of calls whose pixels depend only on its content. Skipped
+    // calls still change the drawing state and the position, and do not count
+    // in drawCount. Switching it off (for tests that prove it changes no
+    // pixel) forgets everything remembered.
+    void setSkipIntactDrawing(bool on);
+    bool skipIntactDrawing() const { return skipIntact_; }
+
+    // Text calls whose glyphs reached the page, and of those the ones that
+    // changed no pixel (a redraw that the skipping could have spared).
+    std::uint64_t textsRasterised() const { return textsRasterised_; }
+    std::uint64_t unchangedTexts() const { return unchangedTexts_; }
+
+    // A run of drawing calls whose pixels are a function of `content` and the
+    // drawing state at its start (primitives only write, never read, pixels).
+    // When slot's last run had the same content and state and nothing has
+    // written into the tiles it drew since, every primitive of this run is
+    // skipped. Content longer than MaxMemoContent is never skipped.
+    static constexpr int GroupSlots = 16;
+    static constexpr std::size_t MaxMemoContent = 96;
+    class Group {
+    public:
+        Group(Surface& surface, int slot, std::string_view content);
+        ~Group();
+        Group(const Group&) = delete;
+        Group& operator=(const Group&) = delete;
+        bool skipped() const { return skipped_; }
+
+    private:
+        Surface& s_;
+        int slot_ = -1; // -1: not remembered (nested, bad slot, long content)
+        bool skipped_ = false;
+    };
+
+    // The tile stamps of the active page, for tests: the last primitive
+    // number that wrote into the rectangle, 0 if none ever did.
+    std::uint64_t lastWriteIn(int left, int top, int right, int bottom) const;
+    std::uint64_t primitiveNumber() const { return stamp_; }
+
+    static constexpr int TileWidth = 64;
+    static constexpr int TileColumns = Width / TileWidth;
+
 private:
+    struct TileBox {
+        int top = 0, bottom = -1, left = 0,
+            right = -1; // rows and tile columns; empty when bottom < top
+        void add(int row, int colFrom, int colTo) {
+            if (empty()) {
+                top = bottom = row;
+                left = colFrom;
+                right = colTo;
+                return;
+            }
+            top = row < top ? row : top;
+            bottom = row > bottom ? row : bottom;
+            left = colFrom < left ? colFrom : left;
+            right = colTo > right ? colTo : right;
+        }
+        bool empty() const { return bottom < top; }
+    };
+    struct MemoKey {
+        std::array<char, MaxMemoContent + 32> bytes{};
+        std::size_t size = 0;
+        bool operator==(const MemoKey& o) const;
+    };
+    struct Memo {
+        bool valid = false;
+        int page = 0;
+        MemoKey key;
+        std::uint64_t stamp = 0; // the last primitive number of the remembered run
+        TileBox box;
+        std::uint64_t used = 0;  // when it was last drawn or skipped
+        std::uint64_t place = 0; // texts: a digest of where and how it was drawn
+    };
+    static constexpr int TextMemos = 32;
+
+    bool makeKey(MemoKey& key, std::string_view content, const void* extra, std::size_t extraSize,
+                 bool withState) const;
+    bool intact(const Memo& memo, const MemoKey& key) const;
+    void drawText(int x, int y, std::string_view text);
+    void beginPrimitive() { ++drawCount_, ++stamp_; }
+
+    using Stamps = std::array<std::uint64_t, Height * TileColumns>;
+    std::array<Stamps, 2> stamps_{};
+    std::uint64_t stamp_ = 0;
+    bool skipIntact_ = true;
+    bool suppressed_ = false; // inside a skipped Group
+    bool recording_ = false;  // inside a Group that draws
+    TileBox groupBox_;
+    bool textRecording_ = false;
+    TileBox textBox_;
+    std::array<Memo, GroupSlots> groups_{};
+    std::array<Memo, TextMemos> texts_{};
+    std::uint64_t memoClock_ = 0;
+    std::uint64_t textsRasterised_ = 0;
+    std::uint64_t unchangedTexts_ = 0;
+
     using Page = std::array<std::uint8_t, Width * Height>;
     std::array<Page, 2> pages_{};
     std::array<std::array<std::uint8_t, 3>, 64> dac_{};
