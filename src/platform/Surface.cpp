@@ -114,15 +114,26 @@ class SurfaceInternals {
 public:
     explicit SurfaceInternals(Surface& s)
         : s_(s), page_(s.pages_[s.activePage_ & 1].data()),
-          stamps_(s.stamps_[s.activePage_ & 1].data()) {}
+          stamps_(s.stamps_[s.activePage_ & 1].data()),
+          rowStamps_(s.rowStamps_[s.activePage_ & 1].data()) {}
 
     // Every write below stamps the tiles it touched with the primitive's number.
     void stamp(I64 y, I64 x0, I64 x1) {
         const int row = static_cast<int>(y);
         const int c0 = static_cast<int>(x0) / Surface::TileWidth;
         const int c1 = static_cast<int>(x1) / Surface::TileWidth;
-        std::uint64_t* t = stamps_ + row * Surface::TileColumns;
-        std::fill(t + c0, t + c1 + 1, s_.stamp_);
+        Surface::Stamp* t = stamps_ + row * Surface::TileColumns;
+        const Surface::Stamp v = s_.stamp_;
+        int c = c0;
+        if (c1 - c0 >= 3) {
+            // Two tiles a store on wide writes.
+            const std::uint64_t pair = (static_cast<std::uint64_t>(v) << 32) | v;
+            for (; c + 1 <= c1; c += 2)
+                std::memcpy(t + c, &pair, sizeof pair);
+        }
+        for (; c <= c1; ++c)
+            t[c] = v;
+        rowStamps_[row] = v;
         if (s_.recording_) s_.groupBox_.add(row, c0, c1);
         if (s_.textRecording_) s_.textBox_.add(row, c0, c1);
     }
@@ -538,7 +549,8 @@ public:
 private:
     Surface& s_;
     std::uint8_t* page_;
-    std::uint64_t* stamps_;
+    Surface::Stamp* stamps_;
+    Surface::Stamp* rowStamps_;
 };
 
 Surface::Surface() {
@@ -617,6 +629,7 @@ void Surface::clearDevice() {
     beginPrimitive();
     pages_[activePage_].fill(static_cast<std::uint8_t>(bkColour_));
     stamps_[activePage_].fill(stamp_);
+    rowStamps_[activePage_].fill(stamp_);
     if (recording_) groupBox_ = {0, MaxY, 0, TileColumns - 1};
 }
 
@@ -784,11 +797,24 @@ bool Surface::intact(const Memo& memo, const MemoKey& key) const {
     if (memo.box.empty()) return true;
     const Stamps& st = stamps_[activePage_];
     for (int row = memo.box.top; row <= memo.box.bottom; ++row) {
-        const std::uint64_t* t = st.data() + row * TileColumns;
+        if (rowStamps_[activePage_][static_cast<std::size_t>(row)] <= memo.stamp) continue;
+        const Stamp* t = st.data() + row * TileColumns;
         for (int c = memo.box.left; c <= memo.box.right; ++c)
             if (t[c] > memo.stamp) return false;
     }
     return true;
+}
+
+void Surface::restartStamps() {
+    for (Stamps& st : stamps_)
+        st.fill(0);
+    for (RowStamps& st : rowStamps_)
+        st.fill(0);
+    for (Memo& m : groups_)
+        m.valid = false;
+    for (Memo& m : texts_)
+        m.valid = false;
+    stamp_ = 1;
 }
 
 void Surface::setSkipIntactDrawing(bool on) {
@@ -801,12 +827,12 @@ void Surface::setSkipIntactDrawing(bool on) {
     }
 }
 
-std::uint64_t Surface::lastWriteIn(int left, int top, int right, int bottom) const {
+Surface::Stamp Surface::lastWriteIn(int left, int top, int right, int bottom) const {
     left = std::clamp(left, 0, MaxX);
     right = std::clamp(right, 0, MaxX);
     top = std::clamp(top, 0, MaxY);
     bottom = std::clamp(bottom, 0, MaxY);
-    std::uint64_t last = 0;
+    Stamp last = 0;
     const Stamps& st = stamps_[activePage_];
     for (int row = std::min(top, bottom); row <= std::max(top, bottom); ++row)
         for (int c = std::min(left, right) / TileWidth; c <= std::max(left, right) / TileWidth; ++c)

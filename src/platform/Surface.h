@@ -123,7 +123,7 @@ public:
     std::uint64_t drawCount() const { return drawCount_; }
 
     // Drawing that would only put back pixels already there is skipped. Every
-    // write stamps the tiles it touches (a row by 64 columns) with the number
+    // write stamps the tiles it touches (a row by 8 columns) with the number
     // of the primitive, so the surface knows whether anything has drawn over a
     // region since. A text is skipped when the same text, colour, size and
     // place was drawn last and its tiles are untouched; a Group does the same
@@ -160,12 +160,13 @@ public:
         bool skipped_ = false;
     };
 
+    using Stamp = std::uint32_t;
     // The tile stamps of the active page, for tests: the last primitive
     // number that wrote into the rectangle, 0 if none ever did.
-    std::uint64_t lastWriteIn(int left, int top, int right, int bottom) const;
-    std::uint64_t primitiveNumber() const { return stamp_; }
+    Stamp lastWriteIn(int left, int top, int right, int bottom) const;
+    Stamp primitiveNumber() const { return stamp_; }
 
-    static constexpr int TileWidth = 64;
+    static constexpr int TileWidth = 8;
     static constexpr int TileColumns = Width / TileWidth;
 
 private:
@@ -195,7 +196,7 @@ private:
         bool valid = false;
         int page = 0;
         MemoKey key;
-        std::uint64_t stamp = 0; // the last primitive number of the remembered run
+        Stamp stamp = 0; // the last primitive number of the remembered run
         TileBox box;
         std::uint64_t used = 0;  // when it was last drawn or skipped
         std::uint64_t place = 0; // texts: a digest of where and how it was drawn
@@ -206,11 +207,17 @@ private:
                  bool withState) const;
     bool intact(const Memo& memo, const MemoKey& key) const;
     void drawText(int x, int y, std::string_view text);
-    void beginPrimitive() { ++drawCount_, ++stamp_; }
+    void beginPrimitive() {
+        ++drawCount_;
+        if (++stamp_ == 0) restartStamps();
+    }
+    void restartStamps(); // the numbers ran out: forget everything and start again
 
-    using Stamps = std::array<std::uint64_t, Height * TileColumns>;
+    using Stamps = std::array<Stamp, Height * TileColumns>;
     std::array<Stamps, 2> stamps_{};
-    std::uint64_t stamp_ = 0;
+    using RowStamps = std::array<Stamp, Height>; // the newest stamp of each row
+    std::array<RowStamps, 2> rowStamps_{};
+    Stamp stamp_ = 0;
     bool skipIntact_ = true;
     bool suppressed_ = false; // inside a skipped Group
     bool recording_ = false;  // inside a Group that draws
