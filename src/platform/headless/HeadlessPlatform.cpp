@@ -8,10 +8,13 @@ namespace vk {
 
 namespace {
 constexpr std::int64_t MsPerDay = 24LL * 3600 * 1000;
-constexpr std::size_t MaxToneLog = 100000; // a whole run changes tone far less often
+// A whole run changes tone far less often; the log is allocated once, so that
+// a tone in a tick allocates nothing.
+constexpr std::size_t MaxToneLog = 16384;
 } // namespace
 
 HeadlessPlatform::HeadlessPlatform(TimeOfDay start) : surface_(std::make_unique<Surface>()) {
+    toneLog_.reserve(MaxToneLog);
     std::int64_t ms =
         ((static_cast<std::int64_t>(start.hours) * 60 + start.minutes) * 60 + start.seconds) *
             1000 +
@@ -32,11 +35,22 @@ std::int64_t HeadlessPlatform::dueOf(double atWallSeconds) const {
     return toMs(atWallSeconds);
 }
 
-void HeadlessPlatform::insertByTime(std::deque<Event>& queue, const Event& event) {
-    // Stable: events due at the same time keep the order they were pushed in.
-    auto at = std::upper_bound(queue.begin(), queue.end(), event.dueMs,
-                               [](std::int64_t due, const Event& e) { return due < e.dueMs; });
-    queue.insert(at, event);
+void HeadlessPlatform::EventRing::insertByTime(const Event& event) {
+    if (count_ == slots_.size()) {
+        std::vector<Event> bigger(slots_.size() * 2);
+        for (std::size_t i = 0; i < count_; ++i)
+            bigger[i] = at(i);
+        slots_ = std::move(bigger);
+        head_ = 0;
+    }
+    // From the back: input mostly arrives in time order.
+    std::size_t i = count_;
+    while (i > 0 && at(i - 1).dueMs > event.dueMs) {
+        at(i) = at(i - 1);
+        --i;
+    }
+    at(i) = event;
+    ++count_;
 }
 
 void HeadlessPlatform::advanceMs(std::int64_t ms) {
@@ -89,7 +103,7 @@ bool HeadlessPlatform::keyWaiting() {
 int HeadlessPlatform::readKey() {
     while (!keyWaiting()) {}
     int key = keys_.front().key;
-    keys_.pop_front();
+    keys_.popFront();
     return key;
 }
 
@@ -118,7 +132,7 @@ MousePresses HeadlessPlatform::mousePresses() {
         ++result.count;
         lastPressX_ = clicks_.front().x;
         lastPressY_ = clicks_.front().y;
-        clicks_.pop_front();
+        clicks_.popFront();
     }
     if (!mousePresent_) result.count = 0; // no driver: presses go nowhere
     // As the driver does, the position is that of the last press ever seen.
@@ -174,7 +188,7 @@ void HeadlessPlatform::pushKey(int key, double atWallSeconds) {
     e.dueMs = dueOf(atWallSeconds);
     e.key = key;
     lastInputMs_ = std::max(lastInputMs_, e.dueMs);
-    insertByTime(keys_, e);
+    keys_.insertByTime(e);
 }
 
 void HeadlessPlatform::pushText(std::string_view text, double atWallSeconds) {
@@ -188,7 +202,7 @@ void HeadlessPlatform::pushClick(int x, int y, double atWallSeconds) {
     e.x = x;
     e.y = y;
     lastInputMs_ = std::max(lastInputMs_, e.dueMs);
-    insertByTime(clicks_, e);
+    clicks_.insertByTime(e);
 }
 
 } // namespace vk

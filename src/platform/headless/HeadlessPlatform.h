@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -126,9 +125,31 @@ private:
         int y = 0;
     };
 
+    // Timed input in order of time, in a ring that only grows when more is
+    // pending than it has ever held, so a tick's pushes and pops allocate
+    // nothing.
+    class EventRing {
+    public:
+        EventRing() : slots_(64) {}
+        bool empty() const { return count_ == 0; }
+        std::size_t size() const { return count_; }
+        const Event& front() const { return slots_[head_]; }
+        void popFront() {
+            head_ = (head_ + 1) % slots_.size();
+            --count_;
+        }
+        // Stable: events due at the same time keep the order they came in.
+        void insertByTime(const Event& event);
+
+    private:
+        Event& at(std::size_t i) { return slots_[(head_ + i) % slots_.size()]; }
+        std::vector<Event> slots_;
+        std::size_t head_ = 0;
+        std::size_t count_ = 0;
+    };
+
     static std::int64_t toMs(double seconds);
     std::int64_t dueOf(double atWallSeconds) const;
-    static void insertByTime(std::deque<Event>& queue, const Event& event);
     void pollSource();
     void idleTick(); // a poll found nothing
 
@@ -138,8 +159,8 @@ private:
     std::int64_t lastInputMs_ = 0;
     std::int64_t idleLimitMs_ = 600000;
 
-    std::deque<Event> keys_;
-    std::deque<Event> clicks_;
+    EventRing keys_;
+    EventRing clicks_;
     InputSource* source_ = nullptr;
 
     bool mousePresent_ = true;
