@@ -14,10 +14,10 @@
 #include "game/MainProgram.h"
 #include "platform/PngImage.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "platform/sdl/SdlPlatform.h"
 #include "velkrane-run/InputPort.h"
 #include "velkrane-run/ScriptPlayer.h"
 #include "velkrane-run/Trace.h"
+#include "velkrane-run/WindowHost.h"
 
 namespace vk::run {
 
@@ -67,7 +67,7 @@ private:
 // The same input fed to the real window at real pace.
 class WindowPort : public InputPort {
 public:
-    WindowPort(SdlPlatform& platform, Game& game) : platform_(platform), game_(game) {}
+    WindowPort(WindowHost& platform, Game& game) : platform_(platform), game_(game) {}
     double now() const override { return platform_.wallSeconds(); }
     void key(int k) override { platform_.injectKey(k); }
     void click(int x, int y) override { platform_.injectClick(x, y); }
@@ -75,7 +75,7 @@ public:
     const Game& game() const override { return game_; }
 
 private:
-    SdlPlatform& platform_;
+    WindowHost& platform_;
     Game& game_;
 };
 
@@ -157,10 +157,14 @@ int runnerMain(const std::vector<std::string>& args) {
     // The platform, the game and its observers. The platform is held on the
     // heap because the window one is large and both outlive the game.
     std::unique_ptr<HeadlessPlatform> headless;
-    std::unique_ptr<SdlPlatform> window;
+    std::unique_ptr<WindowHost> window;
     Platform* platform = nullptr;
     if (options.window) {
-        window = std::make_unique<SdlPlatform>();
+        window = loadWindowHost(error);
+        if (!window) {
+            std::cerr << "velkrane-run: cannot open a window: " << error << '\n';
+            return 1;
+        }
         if (options.start) window->setStartTime(*options.start);
         window->setMousePresent(!options.noMouse);
         window->setExitThrows(true);
