@@ -7,6 +7,10 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/Font8x8.h"
 
 namespace vk {
@@ -99,6 +103,22 @@ constexpr RowMasks makeRowMasks() {
 }
 
 constexpr RowMasks kRowMasks = makeRowMasks();
+
+// Whether any of the stamps t[from..to] is newer than `stamp`. Stamps stay
+// below 2^31, so they compare as signed numbers four at a time.
+bool newerIn(const std::uint32_t* t, int from, int to, std::uint32_t stamp) {
+    int c = from;
+#if defined(__SSE2__)
+    const __m128i s = _mm_set1_epi32(static_cast<int>(stamp));
+    for (; c + 3 <= to; c += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + c));
+        if (_mm_movemask_epi8(_mm_cmpgt_epi32(v, s)) != 0) return true;
+    }
+#endif
+    for (; c <= to; ++c)
+        if (t[c] > stamp) return true;
+    return false;
+}
 
 // A quick first test of whether two texts share their place; the key decides.
 std::uint64_t placeOf(I64 x, I64 y, int colour, int size, int page) {
@@ -798,9 +818,8 @@ bool Surface::intact(const Memo& memo, const MemoKey& key) const {
     const Stamps& st = stamps_[activePage_];
     for (int row = memo.box.top; row <= memo.box.bottom; ++row) {
         if (rowStamps_[activePage_][static_cast<std::size_t>(row)] <= memo.stamp) continue;
-        const Stamp* t = st.data() + row * TileColumns;
-        for (int c = memo.box.left; c <= memo.box.right; ++c)
-            if (t[c] > memo.stamp) return false;
+        if (newerIn(st.data() + row * TileColumns, memo.box.left, memo.box.right, memo.stamp))
+            return false;
     }
     return true;
 }

@@ -161,6 +161,7 @@ public:
     };
 
     using Stamp = std::uint32_t;
+    static constexpr Stamp MaxStamp = 0x7FFFFFFF;
     // The tile stamps of the active page, for tests: the last primitive
     // number that wrote into the rectangle, 0 if none ever did.
     Stamp lastWriteIn(int left, int top, int right, int bottom) const;
@@ -209,7 +210,7 @@ private:
     void drawText(int x, int y, std::string_view text);
     void beginPrimitive() {
         ++drawCount_;
-        if (++stamp_ == 0) restartStamps();
+        if (++stamp_ == MaxStamp) restartStamps();
     }
     void restartStamps(); // the numbers ran out: forget everything and start again
 
