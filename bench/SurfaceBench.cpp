@@ -32,6 +32,22 @@ void BM_ClearLinesAndTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearLinesAndTexts)->Unit(benchmark::kMicrosecond);
 
+// Text at the two sizes the game uses, a new colour every time so that each
+// call draws: the figure is characters a second.
+void BM_Text(benchmark::State& state) {
+    auto s = makeSurface();
+    s->setTextStyle(0, 0, static_cast<int>(state.range(0)));
+    const std::string text = "Next timing point due at 12:34:56  MP";
+    int i = 0;
+    for (auto _ : state) {
+        s->setColor(1 + (++i % 15));
+        s->outTextXY(8, 100, text);
+        benchmark::DoNotOptimize(s->pixels(0));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_Text)->Arg(1)->Arg(2);
+
 void BM_ThickLine(benchmark::State& state) {
     auto s = makeSurface();
     s->setLineStyle(0, 0, 3);
