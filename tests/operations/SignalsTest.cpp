@@ -202,6 +202,7 @@ TEST_F(Signals, StoppingShortOfARedSignal) {
         waits.insert(s.redSignalWait);
     }
     EXPECT_EQ(s.score, before - 6);
+    ASSERT_FALSE(waits.empty());
     EXPECT_EQ(*waits.begin(), 5);
     EXPECT_EQ(*waits.rbegin(), 49);
     EXPECT_EQ(waits.size(), 45u);
