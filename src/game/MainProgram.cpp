@@ -8,6 +8,7 @@
 #include "assessment/Report.h"
 #include "core/TrainStatus.h"
 #include "display/Briefing.h"
+#include "game/ShowSounds.h"
 #include "display/CabScreen.h"
 #include "display/Dials.h"
 #include "dynamics/Class47.h"
@@ -115,7 +116,7 @@ void drivingChecks(Game& game) {
 
     // AWS horn, and the brake it applies when the driver does not answer.
     if (s.awsState == 1) {
-        game.platform.soundOn(440);
+        game.platform.soundOn(awsHornHz);
         s.statusCode = status::AwsWarning;
     } else {
         s.awsWarningTicks = 0;
