@@ -1,9 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "SavedGameFixture.h"
 #include "assessment/GameStart.h"
@@ -277,7 +282,22 @@ TEST(SavedGameFile, ContinueRefusesWhatIsNotARegularFile) {
         test::TestGame t;
         startUp(t);
         const std::string before = formatSavedGame(t.state());
+        // Should the open block on the pipe, a writer that comes and goes
+        // releases it, and the test fails instead of hanging.
+        std::atomic<bool> done{false};
+        std::atomic<bool> released{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 3000 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (done) return;
+            released = true;
+            const int fd = ::open("VLRP.SAV", O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        });
         auto asked = watch(t, 1, [&] { loadGame(t.game, false); });
+        done = true;
+        watchdog.join();
+        EXPECT_FALSE(released) << "the continue blocked on the file";
         ASSERT_EQ(asked->count(), 1u);
         EXPECT_TRUE(test::messageLineShows(asked->shot(0), "Can't continue - saved file is damaged",
                                            Red12));
