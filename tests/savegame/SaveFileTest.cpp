@@ -267,15 +267,18 @@ TEST(SavedGameFile, SavingReplacesTheOldFile) {
 }
 
 // Whatever holds the file's name, the continue ends with a message: a named
-// pipe with no writer would block an ordinary open for ever.
-TEST(SavedGameFile, ContinueRefusesWhatIsNotARegularFile) {
+// pipe with no writer would block an ordinary open for ever, and no saved
+// game is megabytes long.
+TEST(SavedGameFile, ContinueRefusesPipesDirectoriesAndHugeFiles) {
     struct Case {
         const char* what;
         void (*make)();
     };
     for (const Case& c :
          {Case{"named pipe", [] { ASSERT_EQ(::mkfifo("VLRP.SAV", 0644), 0); }},
-          Case{"directory", [] { std::filesystem::create_directory("VLRP.SAV"); }}}) {
+          Case{"directory", [] { std::filesystem::create_directory("VLRP.SAV"); }},
+          Case{"a good file followed by two megabytes",
+               [] { writeFile("VLRP.SAV", test::knownRunFile() + std::string(2 << 20, ' ')); }}}) {
         SCOPED_TRACE(c.what);
         test::ScratchDir dir("load-not-a-file");
         c.make();
