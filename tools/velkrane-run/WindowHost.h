@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/SoundCues.h"
 
 namespace vk::run {
 
-// The real window as the runner drives it. It lives in a module of its own
-// (velkrane-run-window.so) that is loaded only for --window, so that a
-// headless run never loads the window system's libraries.
+// The real window as the runner drives it: the SDL platform's calls the
+// runner makes (a new one used by the runner is added here and in the module). It lives in a module
+// of its own (velkrane-run-window.so) that is loaded only for --window, so that a headless run
+// never loads the window system's libraries.
 class WindowHost : public Platform {
 public:
     virtual void setStartTime(TimeOfDay start) = 0;
@@ -23,6 +25,7 @@ public:
     virtual void injectClick(int x, int y) = 0;
     virtual double wallSeconds() const = 0;
     virtual const std::vector<std::string>& textLines() const = 0;
+    virtual void setShowSounds(const SoundCuePlacement& placement) = 0;
 };
 
 // The module's one entry point.

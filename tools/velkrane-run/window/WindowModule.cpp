@@ -36,6 +36,7 @@ public:
     void injectClick(int x, int y) override { p_.injectClick(x, y); }
     double wallSeconds() const override { return p_.wallSeconds(); }
     const std::vector<std::string>& textLines() const override { return p_.textLines(); }
+    void setShowSounds(const SoundCuePlacement& placement) override { p_.setShowSounds(placement); }
 
 private:
     SdlPlatform p_;
