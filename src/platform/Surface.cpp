@@ -145,12 +145,12 @@ public:
         Surface::Stamp* t = stamps_ + row * Surface::TileColumns;
         const Surface::Stamp v = s_.stamp_;
         int c = c0;
-        if (c1 - c0 >= 3) {
-            // Two tiles a store on wide writes.
-            const std::uint64_t pair = (static_cast<std::uint64_t>(v) << 32) | v;
-            for (; c + 1 <= c1; c += 2)
-                std::memcpy(t + c, &pair, sizeof pair);
-        }
+#if defined(__SSE2__)
+        // Four tiles a store on wide writes.
+        const __m128i four = _mm_set1_epi32(static_cast<int>(v));
+        for (; c + 3 <= c1; c += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(t + c), four);
+#endif
         for (; c <= c1; ++c)
             t[c] = v;
         rowStamps_[row] = v;
@@ -161,7 +161,9 @@ public:
     std::uint8_t fillValue() const {
         return static_cast<std::uint8_t>(s_.fillPattern_ == 0 ? s_.bkColour_ : s_.fillColour_);
     }
-    std::uint8_t drawValue() const { return static_cast<std::uint8_t>(s_.colour_); }
+    std::uint8_t drawValue() const {
+        return static_cast<std::uint8_t>(s_.colour_);
+    }
 
     void plot(I64 x, I64 y, std::uint8_t c) {
         if (x < 0 || y < 0 || x > Surface::MaxX || y > Surface::MaxY) return;

@@ -189,7 +189,7 @@ private:
         bool empty() const { return bottom < top; }
     };
     struct MemoKey {
-        std::array<char, MaxMemoContent + 32> bytes{};
+        std::array<char, MaxMemoContent + 32> bytes; // only the first size count
         std::size_t size = 0;
         bool operator==(const MemoKey& o) const;
     };
