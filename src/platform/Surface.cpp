@@ -1,6 +1,7 @@
 #include "platform/Surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -103,6 +104,25 @@ constexpr RowMasks makeRowMasks() {
 }
 
 constexpr RowMasks kRowMasks = makeRowMasks();
+
+// The size-1 masks as words, for the whole-glyph path.
+constexpr std::array<std::uint64_t, 256> makeRowWords() {
+    std::array<std::uint64_t, 256> w{};
+    for (std::size_t bits = 0; bits < 256; ++bits)
+        w[bits] = std::bit_cast<std::uint64_t>(kRowMasks.one[bits]);
+    return w;
+}
+
+constexpr std::array<std::uint64_t, 256> kRowWords = makeRowWords();
+
+constexpr std::array<std::array<std::uint64_t, 2>, 256> makeRowWords2() {
+    std::array<std::array<std::uint64_t, 2>, 256> w{};
+    for (std::size_t bits = 0; bits < 256; ++bits)
+        w[bits] = std::bit_cast<std::array<std::uint64_t, 2>>(kRowMasks.two[bits]);
+    return w;
+}
+
+constexpr std::array<std::array<std::uint64_t, 2>, 256> kRowWords2 = makeRowWords2();
 
 // Whether any of the stamps t[from..to] is newer than `stamp`. Stamps stay
 // below 2^31, so they compare as signed numbers four at a time.
@@ -481,24 +501,68 @@ public:
 
     // 8x8 glyphs, each font pixel a size x size block; only set pixels drawn.
     // A glyph row is blitted through a mask of its pixels, eight at a time.
-    // Returns whether any pixel changed.
-    bool text(TextOrigin at, std::string_view t) {
+    void text(TextOrigin at, std::string_view t) {
         const I64 x = at.x, y = at.y;
         const int size = s_.textSize_;
         const I64 cell = 8 * static_cast<I64>(size);
-        if (y + cell <= 0 || y > Surface::MaxY) return false;
+        if (y + cell <= 0 || y > Surface::MaxY) return;
         // Only the characters that can touch the page.
         I64 first = x < -cell ? (-x - cell) / cell : 0;
         I64 last = static_cast<I64>(t.size()) - 1;
         if (x + last * cell > Surface::MaxX) last = (Surface::MaxX - x) / cell;
-        if (last < 0 || first > last) return false;
+        if (last < 0 || first > last) return;
         ++s_.textsRasterised_;
         const std::uint8_t c = drawValue();
         std::uint64_t colour8;
         std::memset(&colour8, c, sizeof colour8);
-        std::uint64_t changed = 0;
         // Each font pixel's mask bytes spread size times along the row.
         std::array<std::uint8_t, 8 * 10> wide{};
+        if (size == 1 && y >= 0 && y + 7 <= Surface::MaxY && x + first * 8 >= 0 &&
+            x + last * 8 + 7 <= Surface::MaxX) {
+            // The common case: whole glyphs on the page, a row a word.
+            std::uint8_t* dst = page_ + y * Surface::Width + x + first * 8;
+            for (I64 i = first; i <= last; ++i, dst += 8) {
+                const unsigned char* glyph =
+                    kFont8x8 + static_cast<unsigned char>(t[static_cast<std::size_t>(i)]) * 8;
+                auto blitRow = [&](int row) {
+                    const std::uint64_t m = kRowWords[glyph[row]];
+                    std::uint8_t* at = dst + row * Surface::Width;
+                    std::uint64_t d;
+                    std::memcpy(&d, at, 8);
+                    d ^= (d ^ colour8) & m;
+                    std::memcpy(at, &d, 8);
+                };
+                blitRow(0), blitRow(1), blitRow(2), blitRow(3);
+                blitRow(4), blitRow(5), blitRow(6), blitRow(7);
+            }
+            stampText(x, y, first, last, cell);
+            return;
+        }
+        if (size == 2 && y >= 0 && y + 15 <= Surface::MaxY && x + first * 16 >= 0 &&
+            x + last * 16 + 15 <= Surface::MaxX) {
+            // Size 2: each glyph row is two page rows of two words.
+            std::uint8_t* dst = page_ + y * Surface::Width + x + first * 16;
+            for (I64 i = first; i <= last; ++i, dst += 16) {
+                const unsigned char* glyph =
+                    kFont8x8 + static_cast<unsigned char>(t[static_cast<std::size_t>(i)]) * 8;
+                for (int row = 0; row < 8; ++row) {
+                    const std::uint64_t m0 = kRowWords2[glyph[row]][0];
+                    const std::uint64_t m1 = kRowWords2[glyph[row]][1];
+                    std::uint8_t* at = dst + 2 * row * Surface::Width;
+                    for (int k = 0; k < 2; ++k, at += Surface::Width) {
+                        std::uint64_t d0, d1;
+                        std::memcpy(&d0, at, 8);
+                        std::memcpy(&d1, at + 8, 8);
+                        d0 ^= (d0 ^ colour8) & m0;
+                        d1 ^= (d1 ^ colour8) & m1;
+                        std::memcpy(at, &d0, 8);
+                        std::memcpy(at + 8, &d1, 8);
+                    }
+                }
+            }
+            stampText(x, y, first, last, cell);
+            return;
+        }
         for (I64 i = first; i <= last; ++i) {
             const unsigned char ch = static_cast<unsigned char>(t[static_cast<std::size_t>(i)]);
             const unsigned char* glyph = kFont8x8 + ch * 8;
@@ -506,21 +570,6 @@ public:
             const I64 c0 = std::max<I64>(0, -gx);
             const I64 c1 = std::min<I64>(cell, Surface::Width - gx); // columns [c0, c1)
             if (c0 >= c1) continue;
-            if (size == 1 && c0 == 0 && c1 == 8 && y >= 0 && y + 7 <= Surface::MaxY) {
-                // The common case: a whole glyph on the page, a row a word.
-                std::uint8_t* dst = page_ + y * Surface::Width + gx;
-                for (int row = 0; row < 8; ++row, dst += Surface::Width) {
-                    const unsigned bits = glyph[row];
-                    if (bits == 0) continue;
-                    std::uint64_t d, m;
-                    std::memcpy(&d, dst, 8);
-                    std::memcpy(&m, kRowMasks.one[bits].data(), 8);
-                    changed |= (d ^ colour8) & m;
-                    d = (d & ~m) | (colour8 & m);
-                    std::memcpy(dst, &d, 8);
-                }
-                continue;
-            }
             for (int row = 0; row < 8; ++row) {
                 const unsigned bits = glyph[row];
                 if (bits == 0) continue;
@@ -544,28 +593,26 @@ public:
                         std::uint64_t d, m;
                         std::memcpy(&d, dst + col, 8);
                         std::memcpy(&m, mask + col, 8);
-                        changed |= (d ^ colour8) & m;
-                        d = (d & ~m) | (colour8 & m);
+                        d ^= (d ^ colour8) & m;
                         std::memcpy(dst + col, &d, 8);
                     }
                     for (; col < c1; ++col) {
-                        if (mask[col]) {
-                            changed |= dst[col] ^ c;
-                            dst[col] = c;
-                        }
+                        if (mask[col]) dst[col] = c;
                     }
                 }
             }
         }
-        // The cells drawn, stamped once.
+        stampText(x, y, first, last, cell);
+    }
+
+    // The cells of characters first..last, stamped once.
+    void stampText(I64 x, I64 y, I64 first, I64 last, I64 cell) {
         const I64 left = std::max<I64>(0, x + first * cell);
         const I64 right = std::min<I64>(Surface::MaxX, x + (last + 1) * cell - 1);
         const I64 top = std::max<I64>(0, y), bottom = std::min<I64>(Surface::MaxY, y + cell - 1);
         if (left <= right)
             for (I64 row = top; row <= bottom; ++row)
                 stamp(row, left, right);
-        if (changed == 0) ++s_.unchangedTexts_;
-        return changed != 0;
     }
 
 private:

@@ -134,10 +134,8 @@ public:
     void setSkipIntactDrawing(bool on);
     bool skipIntactDrawing() const { return skipIntact_; }
 
-    // Text calls whose glyphs reached the page, and of those the ones that
-    // changed no pixel (a redraw that the skipping could have spared).
+    // Text calls whose glyphs reached the page (not skipped, not wholly off it).
     std::uint64_t textsRasterised() const { return textsRasterised_; }
-    std::uint64_t unchangedTexts() const { return unchangedTexts_; }
 
     // A run of drawing calls whose pixels are a function of `content` and the
     // drawing state at its start (primitives only write, never read, pixels).
@@ -229,7 +227,6 @@ private:
     std::array<Memo, TextMemos> texts_{};
     std::uint64_t memoClock_ = 0;
     std::uint64_t textsRasterised_ = 0;
-    std::uint64_t unchangedTexts_ = 0;
 
     using Page = std::array<std::uint8_t, Width * Height>;
     std::array<Page, 2> pages_{};
