@@ -174,6 +174,19 @@ public:
         for (; c <= c1; ++c)
             t[c] = v;
         rowStamps_[row] = v;
+        if (s_.recording_ || s_.textRecording_) record(row, c0, c1);
+    }
+
+    // One pixel's tile, for lines and single pixels.
+    void stampPixel(I64 y, I64 x) {
+        const int row = static_cast<int>(y);
+        const int c = static_cast<int>(x) / Surface::TileWidth;
+        stamps_[row * Surface::TileColumns + c] = s_.stamp_;
+        rowStamps_[row] = s_.stamp_;
+        if (s_.recording_ || s_.textRecording_) record(row, c, c);
+    }
+
+    void record(int row, int c0, int c1) {
         if (s_.recording_) s_.groupBox_.add(row, c0, c1);
         if (s_.textRecording_) s_.textBox_.add(row, c0, c1);
     }
@@ -188,7 +201,7 @@ public:
     void plot(I64 x, I64 y, std::uint8_t c) {
         if (x < 0 || y < 0 || x > Surface::MaxX || y > Surface::MaxY) return;
         page_[static_cast<std::size_t>(y * Surface::Width + x)] = c;
-        stamp(y, x, x);
+        stampPixel(y, x);
     }
 
     void span(I64 y, I64 x0, I64 x1, std::uint8_t c) {
@@ -257,9 +270,9 @@ public:
                 if (b >= 0 && b <= bMax) {
                     page_[a * strideA + b * strideB] = c;
                     if (xMajor)
-                        stamp(b, a, a);
+                        stampPixel(b, a);
                     else
-                        stamp(a, b, b);
+                        stampPixel(a, b);
                 }
                 r += 2 * m;
                 if (r >= twoN) {
@@ -269,14 +282,28 @@ public:
             }
             return;
         }
+        // Thick: the pixels go down unstamped and the line's box, a pixel
+        // wider all round, is stamped once.
         for (I64 i = lo; i <= hi; ++i) {
-            put(a1 + sa * i, b1 + sb * q);
+            for (int o = -half; o <= half; ++o) {
+                const I64 a = a1 + sa * i, b = b1 + sb * q + o;
+                const I64 px = xMajor ? a : b, py = xMajor ? b : a;
+                if (px >= 0 && py >= 0 && px <= Surface::MaxX && py <= Surface::MaxY)
+                    page_[static_cast<std::size_t>(py * Surface::Width + px)] = c;
+            }
             r += 2 * m;
             if (r >= twoN) {
                 r -= twoN;
                 ++q;
             }
         }
+        const I64 left = std::max<I64>(std::min(x1, x2) - 1, 0);
+        const I64 right = std::min<I64>(std::max(x1, x2) + 1, Surface::MaxX);
+        const I64 top = std::max<I64>(std::min(y1, y2) - 1, 0);
+        const I64 bottom = std::min<I64>(std::max(y1, y2) + 1, Surface::MaxY);
+        if (left <= right)
+            for (I64 row = top; row <= bottom; ++row)
+                stamp(row, left, right);
     }
 
     // Visits the outline pixels of an ellipse row by row: fn(y, xFrom, xTo)
