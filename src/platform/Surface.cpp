@@ -835,6 +835,11 @@ void Surface::drawText(int x, int y, std::string_view text) {
                 std::memcmp(m.key.bytes.data(), where.data(), where.size()) == 0) {
                 if (m.key == key && intact(m, key)) {
                     m.used = memoClock_;
+                    // A group being drawn owns these pixels too, drawn or not.
+                    if (recording_ && !m.box.empty()) {
+                        groupBox_.add(m.box.top, m.box.left, m.box.right);
+                        groupBox_.add(m.box.bottom, m.box.left, m.box.right);
+                    }
                     return;
                 }
                 samePlace = &m;

@@ -96,5 +96,32 @@ TEST(SurfaceMemo, AGroupIsSkippedWholeButKeepsTheDrawingState) {
     EXPECT_EQ(g->drawCount(), drawn + 15);
 }
 
+// A group whose text was already there (and so skipped) still answers for
+// that text's pixels.
+TEST(SurfaceMemo, AGroupOwnsTheTextsItSkipped) {
+    auto g = std::make_unique<Surface>();
+    g->setColor(White);
+    g->outTextXY(13, 60, "to signal");
+    auto group = [&] {
+        g->setColor(White);
+        g->setFillStyle(1, Black);
+        const Surface::Group same(*g, 5, "  42 yards");
+        g->bar(0, 40, 119, 50);
+        g->outTextXY(5, 41, "  42 yards");
+        g->outTextXY(13, 60, "to signal"); // outside the bar: already there
+    };
+    group();
+    group();
+    g->setFillStyle(1, Blue);
+    g->bar(13, 60, 20, 67); // over the start of "to signal" only
+    group();
+    auto fresh = std::make_unique<Surface>();
+    fresh->setColor(White);
+    fresh->outTextXY(13, 60, "to signal");
+    for (int x = 13; x <= 20; ++x)
+        for (int y = 60; y <= 67; ++y)
+            ASSERT_EQ(g->getPixel(x, y) == White, fresh->getPixel(x, y) == White) << x << "," << y;
+}
+
 } // namespace
 } // namespace vk
