@@ -8,10 +8,6 @@
 #include <numbers>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/Font8x8.h"
 
 namespace vk {
@@ -124,22 +120,6 @@ constexpr std::array<std::array<std::uint64_t, 2>, 256> makeRowWords2() {
 
 constexpr std::array<std::array<std::uint64_t, 2>, 256> kRowWords2 = makeRowWords2();
 
-// Whether any of the stamps t[from..to] is newer than `stamp`. Stamps stay
-// below 2^31, so they compare as signed numbers four at a time.
-bool newerIn(const std::uint32_t* t, int from, int to, std::uint32_t stamp) {
-    int c = from;
-#if defined(__SSE2__)
-    const __m128i s = _mm_set1_epi32(static_cast<int>(stamp));
-    for (; c + 3 <= to; c += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + c));
-        if (_mm_movemask_epi8(_mm_cmpgt_epi32(v, s)) != 0) return true;
-    }
-#endif
-    for (; c <= to; ++c)
-        if (t[c] > stamp) return true;
-    return false;
-}
-
 // A quick first test of whether two texts share their place; the key decides.
 std::uint64_t placeOf(I64 x, I64 y, int colour, int size, int page) {
     return (static_cast<std::uint64_t>(x) << 24) ^ (static_cast<std::uint64_t>(y) << 8) ^
@@ -154,37 +134,22 @@ class SurfaceInternals {
 public:
     explicit SurfaceInternals(Surface& s)
         : s_(s), page_(s.pages_[s.activePage_ & 1].data()),
-          stamps_(s.stamps_[s.activePage_ & 1].data()),
-          rowStamps_(s.rowStamps_[s.activePage_ & 1].data()) {}
+          rowMemos_(s.rowMemos_[s.activePage_ & 1].data()) {}
 
-    // Every write below stamps the tiles it touched with the primitive's number.
+    // Every write below reports the pixels it reached, row by row: a
+    // remembered box it reaches into is forgotten.
     void stamp(I64 y, I64 x0, I64 x1) {
         const int row = static_cast<int>(y);
-        const int c0 = static_cast<int>(x0) / Surface::TileWidth;
-        const int c1 = static_cast<int>(x1) / Surface::TileWidth;
-        Surface::Stamp* t = stamps_ + row * Surface::TileColumns;
-        const Surface::Stamp v = s_.stamp_;
-        int c = c0;
-#if defined(__SSE2__)
-        // Four tiles a store on wide writes.
-        const __m128i four = _mm_set1_epi32(static_cast<int>(v));
-        for (; c + 3 <= c1; c += 4)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(t + c), four);
-#endif
-        for (; c <= c1; ++c)
-            t[c] = v;
-        rowStamps_[row] = v;
-        if (s_.recording_ || s_.textRecording_) record(row, c0, c1);
+        const int from = static_cast<int>(x0), to = static_cast<int>(x1);
+        for (std::uint64_t m = rowMemos_[row]; m != 0; m &= m - 1) {
+            const int i = std::countr_zero(m);
+            const Surface::PixelBox& b = s_.memos_[static_cast<std::size_t>(i)].box;
+            if (from <= b.right && b.left <= to) s_.forget(i);
+        }
+        if (s_.recording_ || s_.textRecording_) record(row, from, to);
     }
 
-    // One pixel's tile, for lines and single pixels.
-    void stampPixel(I64 y, I64 x) {
-        const int row = static_cast<int>(y);
-        const int c = static_cast<int>(x) / Surface::TileWidth;
-        stamps_[row * Surface::TileColumns + c] = s_.stamp_;
-        rowStamps_[row] = s_.stamp_;
-        if (s_.recording_ || s_.textRecording_) record(row, c, c);
-    }
+    void stampPixel(I64 y, I64 x) { stamp(y, x, x); }
 
     void record(int row, int c0, int c1) {
         if (s_.recording_) s_.groupBox_.add(row, c0, c1);
@@ -194,9 +159,7 @@ public:
     std::uint8_t fillValue() const {
         return static_cast<std::uint8_t>(s_.fillPattern_ == 0 ? s_.bkColour_ : s_.fillColour_);
     }
-    std::uint8_t drawValue() const {
-        return static_cast<std::uint8_t>(s_.colour_);
-    }
+    std::uint8_t drawValue() const { return static_cast<std::uint8_t>(s_.colour_); }
 
     void plot(I64 x, I64 y, std::uint8_t c) {
         if (x < 0 || y < 0 || x > Surface::MaxX || y > Surface::MaxY) return;
@@ -282,8 +245,8 @@ public:
             }
             return;
         }
-        // Thick: the pixels go down unstamped and the line's box, a pixel
-        // wider all round, is stamped once.
+        // Thick: the pixels go down unreported and the line's box, a pixel
+        // wider all round, is reported once.
         for (I64 i = lo; i <= hi; ++i) {
             for (int o = -half; o <= half; ++o) {
                 const I64 a = a1 + sa * i, b = b1 + sb * q + o;
@@ -632,7 +595,7 @@ public:
         stampText(x, y, first, last, cell);
     }
 
-    // The cells of characters first..last, stamped once.
+    // The cells of characters first..last, reported once.
     void stampText(I64 x, I64 y, I64 first, I64 last, I64 cell) {
         const I64 left = std::max<I64>(0, x + first * cell);
         const I64 right = std::min<I64>(Surface::MaxX, x + (last + 1) * cell - 1);
@@ -645,8 +608,7 @@ public:
 private:
     Surface& s_;
     std::uint8_t* page_;
-    Surface::Stamp* stamps_;
-    Surface::Stamp* rowStamps_;
+    std::uint64_t* rowMemos_;
 };
 
 Surface::Surface() {
@@ -724,9 +686,10 @@ void Surface::clearDevice() {
     if (suppressed_) return;
     beginPrimitive();
     pages_[activePage_].fill(static_cast<std::uint8_t>(bkColour_));
-    stamps_[activePage_].fill(stamp_);
-    rowStamps_[activePage_].fill(stamp_);
-    if (recording_) groupBox_ = {0, MaxY, 0, TileColumns - 1};
+    for (int i = 0; i < Memos; ++i)
+        if (memos_[static_cast<std::size_t>(i)].page == activePage_) forget(i);
+    if (recording_) groupBox_ = {0, MaxY, 0, MaxX};
+    if (textRecording_) textBox_ = {0, MaxY, 0, MaxX};
 }
 
 void Surface::clearViewport() {
@@ -828,9 +791,10 @@ void Surface::drawText(int x, int y, std::string_view text) {
         // in the same place, or else the one unused longest.
         ++memoClock_;
         Memo* samePlace = nullptr;
-        Memo* oldest = &texts_[0];
+        Memo* oldest = &memos_[GroupSlots];
         const std::uint64_t place = placeOf(at.x, at.y, colour_, textSize_, activePage_);
-        for (Memo& m : texts_) {
+        for (std::size_t i = GroupSlots; i < memos_.size(); ++i) {
+            Memo& m = memos_[i];
             if (m.valid && m.place == place && m.key.size >= where.size() &&
                 std::memcmp(m.key.bytes.data(), where.data(), where.size()) == 0) {
                 if (m.key == key && intact(m, key)) {
@@ -849,6 +813,8 @@ void Surface::drawText(int x, int y, std::string_view text) {
         slot = samePlace != nullptr ? samePlace : oldest;
     }
     beginPrimitive();
+    const int slotIndex = slot != nullptr ? static_cast<int>(slot - memos_.data()) : -1;
+    if (slotIndex >= 0) forget(slotIndex);
     const bool wasRecording = textRecording_;
     if (memoable) {
         textRecording_ = true;
@@ -857,13 +823,12 @@ void Surface::drawText(int x, int y, std::string_view text) {
     in.text(at, text);
     textRecording_ = wasRecording;
     if (!memoable) return;
-    slot->valid = true;
     slot->page = activePage_;
     slot->key = key;
-    slot->stamp = stamp_;
     slot->box = textBox_;
     slot->used = memoClock_;
     slot->place = placeOf(at.x, at.y, colour_, textSize_, activePage_);
+    keep(slotIndex);
 }
 
 bool Surface::MemoKey::operator==(const MemoKey& o) const {
@@ -893,65 +858,45 @@ bool Surface::makeKey(MemoKey& key, std::string_view content, const void* extra,
     return true;
 }
 
-bool Surface::intact(const Memo& memo, const MemoKey& key) const {
-    if (!memo.valid || memo.page != activePage_ || !(memo.key == key)) return false;
-    if (memo.box.empty()) return true;
-    const Stamps& st = stamps_[activePage_];
-    for (int row = memo.box.top; row <= memo.box.bottom; ++row) {
-        if (rowStamps_[activePage_][static_cast<std::size_t>(row)] <= memo.stamp) continue;
-        if (newerIn(st.data() + row * TileColumns, memo.box.left, memo.box.right, memo.stamp))
-            return false;
-    }
-    return true;
+void Surface::forget(int memo) {
+    Memo& m = memos_[static_cast<std::size_t>(memo)];
+    if (!m.valid) return;
+    m.valid = false;
+    const std::uint64_t bit = std::uint64_t{1} << memo;
+    for (int row = m.box.top; row <= m.box.bottom; ++row)
+        rowMemos_[static_cast<std::size_t>(m.page & 1)][static_cast<std::size_t>(row)] &= ~bit;
 }
 
-void Surface::restartStamps() {
-    for (Stamps& st : stamps_)
-        st.fill(0);
-    for (RowStamps& st : rowStamps_)
-        st.fill(0);
-    for (Memo& m : groups_)
-        m.valid = false;
-    for (Memo& m : texts_)
-        m.valid = false;
-    stamp_ = 1;
+void Surface::keep(int memo) {
+    Memo& m = memos_[static_cast<std::size_t>(memo)];
+    m.valid = true;
+    const std::uint64_t bit = std::uint64_t{1} << memo;
+    for (int row = m.box.top; row <= m.box.bottom; ++row)
+        rowMemos_[static_cast<std::size_t>(m.page & 1)][static_cast<std::size_t>(row)] |= bit;
+}
+
+void Surface::forgetAll() {
+    for (int i = 0; i < Memos; ++i)
+        forget(i);
 }
 
 void Surface::setSkipIntactDrawing(bool on) {
     skipIntact_ = on;
-    if (!on) {
-        for (Memo& m : groups_)
-            m.valid = false;
-        for (Memo& m : texts_)
-            m.valid = false;
-    }
-}
-
-Surface::Stamp Surface::lastWriteIn(int left, int top, int right, int bottom) const {
-    left = std::clamp(left, 0, MaxX);
-    right = std::clamp(right, 0, MaxX);
-    top = std::clamp(top, 0, MaxY);
-    bottom = std::clamp(bottom, 0, MaxY);
-    Stamp last = 0;
-    const Stamps& st = stamps_[activePage_];
-    for (int row = std::min(top, bottom); row <= std::max(top, bottom); ++row)
-        for (int c = std::min(left, right) / TileWidth; c <= std::max(left, right) / TileWidth; ++c)
-            last = std::max(last, st[static_cast<std::size_t>(row * TileColumns + c)]);
-    return last;
+    if (!on) forgetAll();
 }
 
 Surface::Group::Group(Surface& surface, int slot, std::string_view content) : s_(surface) {
     if (s_.suppressed_ || s_.recording_ || slot < 0 || slot >= GroupSlots) return;
     MemoKey key;
     if (!s_.skipIntact_ || !s_.makeKey(key, content, nullptr, 0, true)) return;
-    Memo& m = s_.groups_[static_cast<std::size_t>(slot)];
+    Memo& m = s_.memos_[static_cast<std::size_t>(slot)];
     if (s_.intact(m, key)) {
         skipped_ = true;
         s_.suppressed_ = true;
         return;
     }
     slot_ = slot;
-    m.valid = false;
+    s_.forget(slot);
     m.key = key;
     m.page = s_.activePage_;
     s_.recording_ = true;
@@ -965,11 +910,11 @@ Surface::Group::~Group() {
     }
     if (slot_ < 0) return;
     s_.recording_ = false;
-    Memo& m = s_.groups_[static_cast<std::size_t>(slot_)];
+    Memo& m = s_.memos_[static_cast<std::size_t>(slot_)];
     // A page switch inside the run leaves nothing that can be trusted.
-    m.valid = m.page == s_.activePage_;
-    m.stamp = s_.stamp_;
+    if (m.page != s_.activePage_) return;
     m.box = s_.groupBox_;
+    s_.keep(slot_);
 }
 
 int Surface::textWidth(std::string_view text) const {

@@ -122,12 +122,13 @@ public:
     // A count of primitives drawn, for tests that show what a redraw touched.
     std::uint64_t drawCount() const { return drawCount_; }
 
-    // Drawing that would only put back pixels already there is skipped. Every
-    // write stamps the tiles it touches (a row by 8 columns) with the number
-    // of the primitive, so the surface knows whether anything has drawn over a
-    // region since. A text is skipped when the same text, colour, size and
-    // place was drawn last and its tiles are untouched; a Group does the same
-    // for a run of calls whose pixels depend only on its content. Skipped
+    // Drawing that would only put back pixels already there is skipped. The
+    // surface remembers the box of pixels each recent text and group drew,
+    // and every later write that reaches into a box forgets it (each row keeps
+    // a mask of the boxes that cross it, so a write checks only those). A text
+    // is skipped when the same text, colour, size and place is still
+    // remembered there; a Group does the same for a run of calls whose pixels
+    // depend only on its content. Skipped
     // calls still change the drawing state and the position, and do not count
     // in drawCount. Switching it off (for tests that prove it changes no
     // pixel) forgets everything remembered.
@@ -140,7 +141,7 @@ public:
     // A run of drawing calls whose pixels are a function of `content` and the
     // drawing state at its start (primitives only write, never read, pixels).
     // When slot's last run had the same content and state and nothing has
-    // written into the tiles it drew since, every primitive of this run is
+    // written into the box it drew since, every primitive of this run is
     // skipped. Content longer than MaxMemoContent is never skipped.
     static constexpr int GroupSlots = 16;
     static constexpr std::size_t MaxMemoContent = 96;
@@ -158,20 +159,9 @@ public:
         bool skipped_ = false;
     };
 
-    using Stamp = std::uint32_t;
-    static constexpr Stamp MaxStamp = 0x7FFFFFFF;
-    // The tile stamps of the active page, for tests: the last primitive
-    // number that wrote into the rectangle, 0 if none ever did.
-    Stamp lastWriteIn(int left, int top, int right, int bottom) const;
-    Stamp primitiveNumber() const { return stamp_; }
-
-    static constexpr int TileWidth = 8;
-    static constexpr int TileColumns = Width / TileWidth;
-
 private:
-    struct TileBox {
-        int top = 0, bottom = -1, left = 0,
-            right = -1; // rows and tile columns; empty when bottom < top
+    struct PixelBox {
+        int top = 0, bottom = -1, left = 0, right = -1; // empty when bottom < top
         void add(int row, int colFrom, int colTo) {
             if (empty()) {
                 top = bottom = row;
@@ -195,36 +185,34 @@ private:
         bool valid = false;
         int page = 0;
         MemoKey key;
-        Stamp stamp = 0; // the last primitive number of the remembered run
-        TileBox box;
+        PixelBox box;
         std::uint64_t used = 0;  // when it was last drawn or skipped
         std::uint64_t place = 0; // texts: a digest of where and how it was drawn
     };
     static constexpr int TextMemos = 32;
+    static constexpr int Memos = GroupSlots + TextMemos; // groups first, then texts
+    static_assert(Memos <= 64, "a row's mask has a bit for each memo");
 
     bool makeKey(MemoKey& key, std::string_view content, const void* extra, std::size_t extraSize,
                  bool withState) const;
-    bool intact(const Memo& memo, const MemoKey& key) const;
-    void drawText(int x, int y, std::string_view text);
-    void beginPrimitive() {
-        ++drawCount_;
-        if (++stamp_ == MaxStamp) restartStamps();
+    bool intact(const Memo& memo, const MemoKey& key) const {
+        return memo.valid && memo.key == key;
     }
-    void restartStamps(); // the numbers ran out: forget everything and start again
+    void forget(int memo); // a write reached into its box
+    void keep(int memo);   // remember its box on its page
+    void drawText(int x, int y, std::string_view text);
+    void beginPrimitive() { ++drawCount_; }
+    void forgetAll();
 
-    using Stamps = std::array<Stamp, Height * TileColumns>;
-    std::array<Stamps, 2> stamps_{};
-    using RowStamps = std::array<Stamp, Height>; // the newest stamp of each row
-    std::array<RowStamps, 2> rowStamps_{};
-    Stamp stamp_ = 0;
+    // Bit i of a row: memo i's box crosses the row (on that page).
+    std::array<std::array<std::uint64_t, Height>, 2> rowMemos_{};
     bool skipIntact_ = true;
     bool suppressed_ = false; // inside a skipped Group
     bool recording_ = false;  // inside a Group that draws
-    TileBox groupBox_;
+    PixelBox groupBox_;
     bool textRecording_ = false;
-    TileBox textBox_;
-    std::array<Memo, GroupSlots> groups_{};
-    std::array<Memo, TextMemos> texts_{};
+    PixelBox textBox_;
+    std::array<Memo, Memos> memos_{};
     std::uint64_t memoClock_ = 0;
     std::uint64_t textsRasterised_ = 0;
 

@@ -35,6 +35,8 @@ TEST(SurfaceMemo, SkipsOnlyWhatWouldPutBackThePixelsAlreadyThere) {
         {"a bar over one of its pixels", [](Surface& s) { s.bar(12, 12, 12, 12); }},
         {"a line through it", [](Surface& s) { s.line(0, 0, 60, 20); }},
         {"a pixel", [](Surface& s) { s.putPixel(40, 17, Red); }},
+        {"a pixel on its last column", [](Surface& s) { s.putPixel(57, 12, Red); }},
+        {"a pixel in its bottom-left corner", [](Surface& s) { s.putPixel(10, 17, Red); }},
         {"another text over it", [](Surface& s) { s.outTextXY(30, 14, "x"); }},
         {"the page cleared", [](Surface& s) { s.clearDevice(); }},
     };
