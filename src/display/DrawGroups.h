@@ -3,7 +3,7 @@
 namespace vk {
 
 // Slots of the cab's elements that are drawn every tick whether or not they
-// changed: the surface skips one whose content and tiles are as it left them.
+// changed: the surface skips one whose content and pixels are as it left them.
 namespace drawgroup {
 inline constexpr int Buttons = 0;
 inline constexpr int Clock = 1;

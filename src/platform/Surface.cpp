@@ -138,7 +138,7 @@ public:
 
     // Every write below reports the pixels it reached, row by row: a
     // remembered box it reaches into is forgotten.
-    void stamp(I64 y, I64 x0, I64 x1) {
+    void report(I64 y, I64 x0, I64 x1) {
         const int row = static_cast<int>(y);
         const int from = static_cast<int>(x0), to = static_cast<int>(x1);
         for (std::uint64_t m = rowMemos_[row]; m != 0; m &= m - 1) {
@@ -149,7 +149,7 @@ public:
         if (s_.recording_ || s_.textRecording_) record(row, from, to);
     }
 
-    void stampPixel(I64 y, I64 x) { stamp(y, x, x); }
+    void reportPixel(I64 y, I64 x) { report(y, x, x); }
 
     void record(int row, int c0, int c1) {
         if (s_.recording_) s_.groupBox_.add(row, c0, c1);
@@ -164,7 +164,7 @@ public:
     void plot(I64 x, I64 y, std::uint8_t c) {
         if (x < 0 || y < 0 || x > Surface::MaxX || y > Surface::MaxY) return;
         page_[static_cast<std::size_t>(y * Surface::Width + x)] = c;
-        stampPixel(y, x);
+        reportPixel(y, x);
     }
 
     void span(I64 y, I64 x0, I64 x1, std::uint8_t c) {
@@ -173,7 +173,7 @@ public:
         x1 = std::min<I64>(x1, Surface::MaxX);
         if (x0 > x1) return;
         std::memset(page_ + y * Surface::Width + x0, c, static_cast<std::size_t>(x1 - x0 + 1));
-        stamp(y, x0, x1);
+        report(y, x0, x1);
     }
 
     void fillRect(I64 left, I64 top, I64 right, I64 bottom, std::uint8_t c) {
@@ -233,9 +233,9 @@ public:
                 if (b >= 0 && b <= bMax) {
                     page_[a * strideA + b * strideB] = c;
                     if (xMajor)
-                        stampPixel(b, a);
+                        reportPixel(b, a);
                     else
-                        stampPixel(a, b);
+                        reportPixel(a, b);
                 }
                 r += 2 * m;
                 if (r >= twoN) {
@@ -266,7 +266,7 @@ public:
         const I64 bottom = std::min<I64>(std::max(y1, y2) + 1, Surface::MaxY);
         if (left <= right)
             for (I64 row = top; row <= bottom; ++row)
-                stamp(row, left, right);
+                report(row, left, right);
     }
 
     // Visits the outline pixels of an ellipse row by row: fn(y, xFrom, xTo)
@@ -525,7 +525,7 @@ public:
                 blitRow(0), blitRow(1), blitRow(2), blitRow(3);
                 blitRow(4), blitRow(5), blitRow(6), blitRow(7);
             }
-            stampText(x, y, first, last, cell);
+            reportText(x, y, first, last, cell);
             return;
         }
         if (size == 2 && y >= 0 && y + 15 <= Surface::MaxY && x + first * 16 >= 0 &&
@@ -550,7 +550,7 @@ public:
                     }
                 }
             }
-            stampText(x, y, first, last, cell);
+            reportText(x, y, first, last, cell);
             return;
         }
         for (I64 i = first; i <= last; ++i) {
@@ -592,17 +592,17 @@ public:
                 }
             }
         }
-        stampText(x, y, first, last, cell);
+        reportText(x, y, first, last, cell);
     }
 
     // The cells of characters first..last, reported once.
-    void stampText(I64 x, I64 y, I64 first, I64 last, I64 cell) {
+    void reportText(I64 x, I64 y, I64 first, I64 last, I64 cell) {
         const I64 left = std::max<I64>(0, x + first * cell);
         const I64 right = std::min<I64>(Surface::MaxX, x + (last + 1) * cell - 1);
         const I64 top = std::max<I64>(0, y), bottom = std::min<I64>(Surface::MaxY, y + cell - 1);
         if (left <= right)
             for (I64 row = top; row <= bottom; ++row)
-                stamp(row, left, right);
+                report(row, left, right);
     }
 
 private:
@@ -774,7 +774,7 @@ void Surface::drawText(int x, int y, std::string_view text) {
     if (suppressed_) return;
     SurfaceInternals in(*this);
     const auto at = in.textOrigin(x, y, text.size());
-    // The same text in the same place and colour over untouched tiles would
+    // The same text in the same place and colour, still remembered, would
     // put back only what is there.
     MemoKey key;
     // A text's pixels depend on its place, colour, size and page alone.
