@@ -35,7 +35,8 @@ struct DisplayState {
     Real lastTimingPosShown = 0;
     Int16 lastGradientShown = 0;
     Int16 lastLineSpeedShown = 0;
-    Int16 lastLineShown = 0;
+    int lastLineShown =
+        0; // wider than currentLine, so that invalidation can pick a number no line has
     Int16 lastSpeedShown = 0;
     bool nearNeutralSection = false; // within half a mile of a neutral section (read by the motion)
 
