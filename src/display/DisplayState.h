@@ -31,6 +31,9 @@ struct DisplayState {
     Code8 lastStatusShown = 0;
     Int16 statusTimer = 0; // panel updates left before the status line clears
     Code8 lastDisplayModeShown = 0;
+    // The driver message's two lines as drawn, so that a standing message is
+    // written again when a figure in it changes.
+    FixedText<80> lastMessageLine1Shown, lastMessageLine2Shown;
     Real lastMilepostPos = 0;
     Real lastTimingPosShown = 0;
     Int16 lastGradientShown = 0;

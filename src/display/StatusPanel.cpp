@@ -185,16 +185,32 @@ void drawStatusLine(Game& game) {
     s.lastStatusShown = s.statusCode;
 }
 
-void drawDriverMessage(Game& game) {
+void drawMessageLines(Game& game, const DriverMessage& m) {
     SimState& s = game.state;
     Surface& g = game.gfx();
-    if (s.displayMode != 0 && s.messageTimer >= 0) s.messageTimer = 5;
     erase(g, s.panelX, s.panelY + 84, s.panelX + 300, s.panelY + 93);
     erase(g, s.panelX, s.panelY + 94, s.panelX + 300, s.panelY + 103);
-    const DriverMessage m = driverMessage(s);
     text(g, s.panelX, s.panelY + 85, m.line1.colour, m.line1.text);
     text(g, s.panelX, s.panelY + 95, m.line2.colour, m.line2.text);
+    s.lastMessageLine1Shown = m.line1.text.view();
+    s.lastMessageLine2Shown = m.line2.text.view();
+}
+
+void drawDriverMessage(Game& game) {
+    SimState& s = game.state;
+    if (s.displayMode != 0 && s.messageTimer >= 0) s.messageTimer = 5;
+    drawMessageLines(game, driverMessage(s));
     s.lastDisplayModeShown = s.displayMode;
+}
+
+// A standing message whose figures changed (the reprimand's excess, the
+// lateness after another timing point) is written again; its timer runs on.
+void refreshDriverMessage(Game& game) {
+    const SimState& s = game.state;
+    const DriverMessage m = driverMessage(s);
+    if (m.line1.text.view() != s.lastMessageLine1Shown.view() ||
+        m.line2.text.view() != s.lastMessageLine2Shown.view())
+        drawMessageLines(game, m);
 }
 
 void drawApproachDistance(Game& game) {
@@ -341,7 +357,10 @@ void updateStatusPanel(Game& game) {
             s.messageTimer = -1;
         }
     }
-    if (s.displayMode != s.lastDisplayModeShown) drawDriverMessage(game);
+    if (s.displayMode != s.lastDisplayModeShown)
+        drawDriverMessage(game);
+    else
+        refreshDriverMessage(game);
 
     drawApproachDistance(game);
     drawSignalDistance(game);

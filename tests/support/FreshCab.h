@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "display/CabScreen.h"
+#include "display/Dials.h"
+#include "game/StartValues.h"
 #include "shell/Graphics.h"
 #include "support/TestGame.h"
 
@@ -37,13 +40,24 @@ private:
 };
 
 // A controller needle is moved by painting the old one in the face colour,
-// which also whitens the tip of the black wedge at the hub where an old
-// needle ran; a fresh face has the tip black. Only needle history shows there.
-inline bool wedgeTipWhitened(int x, int y, int shown, int fresh) {
-    if (shown != White || fresh != Black) return false;
-    for (const int cx : {470, 570})
-        if (x >= cx - 3 && x <= cx + 3 && y >= 268 - 4 && y <= 268 + 4) return true;
-    return false;
+// which also whitens the edge of the black wedge at the hub where an old
+// needle ran; a fresh face has it black. Only needle history shows there:
+// pixels on the path of some needle, black on the fresh face.
+inline bool wedgeWhitenedByANeedle(int x, int y, int shown, int fresh) {
+    static const std::unique_ptr<Surface> paths = [] {
+        TestGame tg;
+        Game& game = tg.game;
+        startGraphics(game, "VLRP");
+        setStartValues(game);
+        Surface& g = tg.surface();
+        g.setBkColor(Black);
+        g.clearDevice();
+        for (const int cx : {game.state.dialsX + 40, game.state.dialsX + 140})
+            for (int step = 0; step <= 5; ++step)
+                drawNeedle(game, cx, game.state.dialsY + 40, step, (step + 1) % 6);
+        return std::make_unique<Surface>(g);
+    }();
+    return shown == White && fresh == Black && paths->getPixel(x, y) != Black;
 }
 
 // The pixels in which the active page `shown` differs from the active page
@@ -58,7 +72,7 @@ std::string cabDifferences(const Surface& shown, const Surface& fresh, Allowed a
     for (int y = 0; y < Surface::Height; ++y)
         for (int x = 0; x < Surface::Width; ++x) {
             const int i = y * Surface::Width + x;
-            if (pa[i] == pb[i] || wedgeTipWhitened(x, y, pa[i], pb[i]) ||
+            if (pa[i] == pb[i] || wedgeWhitenedByANeedle(x, y, pa[i], pb[i]) ||
                 allowed(x, y, pa[i], pb[i]))
                 continue;
             if (count++ < 4)
