@@ -15,10 +15,10 @@
 //    (the kind of graph, an approach's boards), with the train marker and the
 //    speed trace of every tick since drawn over it;
 //  - a needle moved by painting it in the face colour leaves the edge of the
-//    dial's black wedge white (see cabDifferences).
+//    dial's black wedge white (see wedgeWhitenedByANeedle).
 // An element that lags shows exactly the fresh redraw of the state at its
-// last drawing; the game's own last-shown values tell when that was, and an
-// invalidation (the key, a stop's report) counts as a drawing of everything.
+// last drawing: when the game says it drew it, or its rule says it had to (an
+// invalidation by the key or a stop's report draws everything).
 
 #include <gtest/gtest.h>
 
@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "display/LinesideView.h"
 #include "platform/PngImage.h"
 #include "stories/Story.h"
 #include "support/FreshCab.h"
@@ -92,6 +93,11 @@ private:
         const SimState& s = story.state();
         const Surface& shown = story.platform().surface();
         const Surface& fresh = fresh_.draw(s);
+        std::shared_ptr<const Surface> copy; // one copy a tick, shared by the snapshots
+        auto snapshot = [&] {
+            if (!copy) copy = std::make_shared<const Surface>(fresh);
+            return copy;
+        };
 
         const bool invalidated = first_ || keyPressed_ || s.currentStopIndex != lastStop_;
         if (keyPressed_) ++keyPresses;
@@ -99,24 +105,35 @@ private:
         lastStop_ = s.currentStopIndex;
         first_ = false;
 
-        const std::array<double, 2> milepostKey{s.lastMilepostPos, s.lastTimingPosShown};
-        if (invalidated || milepostKey != milepostKey_) {
-            milepostKey_ = milepostKey;
-            milepost_ = std::make_unique<Surface>(fresh);
+        // A lagging element was drawn in this tick when the game says it
+        // drew it (its last-shown values changed) or when its rule says it
+        // had to: a drawing the game skipped then shows as a difference.
+        const std::array<double, 2> milepostShown{s.lastMilepostPos, s.lastTimingPosShown};
+        const bool milepostDue =
+            s.trainPosition > milepostDrawnAt_ + 0.03 || s.nextTimingPos != milepostTimingPos_;
+        if (invalidated || milepostDue || milepostShown != milepostShown_) {
+            milepostShown_ = milepostShown;
+            milepost_ = snapshot();
             milepostDrawnAt_ = s.trainPosition;
+            milepostTimingPos_ = s.nextTimingPos;
         }
-        const std::array<int, 5> viewKey{s.lastSignalIndexShown, s.lastAspectShown,
-                                         s.lastSignalSize, s.lastLineSpeedBoardSize,
-                                         s.lastSlackBoardSize};
-        if (invalidated || viewKey != viewKey_) {
-            viewKey_ = viewKey;
-            view_ = std::make_unique<Surface>(fresh);
+        const std::array<int, 5> viewShown{s.lastSignalIndexShown, s.lastAspectShown,
+                                           s.lastSignalSize, s.lastLineSpeedBoardSize,
+                                           s.lastSlackBoardSize};
+        const int d = signalDistanceStep(s);
+        const std::array<int, 3> viewRule{s.nextSignalIndex, s.signalAspect,
+                                          s.nextSignalType <= 14 ? 2 * d / 3 : d + 10};
+        if (invalidated || viewShown != viewShown_ || viewRule != viewRule_) {
+            viewShown_ = viewShown;
+            viewRule_ = viewRule;
+            view_ = snapshot();
         }
-        const std::array<double, 3> stripKey{s.lastStripStart, s.lastStripSpan,
-                                             static_cast<double>(s.lastStopKindShown)};
+        const std::array<double, 5> stripKey{s.lastStripStart, s.lastStripSpan,
+                                             static_cast<double>(s.lastStopKindShown), s.stripStart,
+                                             s.stripSpan};
         if (invalidated || stripKey != stripKey_) {
             stripKey_ = stripKey;
-            strip_ = std::make_unique<Surface>(fresh);
+            strip_ = std::make_unique<Surface>(fresh); // the trace is drawn on
             stripTrace_ = fresh_.state().traceActive;
         } else if (stripTrace_) {
             // This tick's piece of the speed trace.
@@ -135,10 +152,7 @@ private:
         if (lag < -1e-9 || lag > 0.03 + 1e-9)
             problem += "milepost block " + std::to_string(lag) + " mile behind; ";
         if (s.traceActive != stripTrace_) problem += "graph of the wrong kind; ";
-        const std::string pixels = cabDifferences(shown, fresh, [&](int x, int y, int a, int) {
-            return a == expectedLagging(x, y, fresh);
-        });
-        if (!pixels.empty()) problem += pixels;
+        problem += differences(shown, fresh);
 
         if (problem.empty()) return;
         if (++failures <= 3) {
@@ -153,19 +167,40 @@ private:
         }
     }
 
-    // What a lagging element should show at (x, y), or -1 where the fresh
-    // redraw of the present state holds.
-    int expectedLagging(int x, int y, const Surface& fresh) const {
-        if (inMilepostBlock(x, y)) return milepost_->getPixel(x, y);
-        if (linesideView.holds(x, y)) return view_->getPixel(x, y);
-        if (!stripAndGraph.holds(x, y)) return -1;
-        if (y == trackRow) {
-            // The train marker is where the present state puts it, and the
-            // track is whole where it was at the drawing.
-            if (fresh.getPixel(x, y) == LightRed) return LightRed;
-            if (strip_->getPixel(x, y) == LightRed) return White;
-        }
-        return strip_->getPixel(x, y);
+    // Every pixel against what it should show: the fresh redraw, or in a
+    // lagging element the redraw of its last drawing.
+    std::string differences(const Surface& shown, const Surface& fresh) const {
+        const std::uint8_t* a = shown.pixels(shown.activePage());
+        const std::uint8_t* f = fresh.pixels(fresh.activePage());
+        const std::uint8_t* m = milepost_->pixels(milepost_->activePage());
+        const std::uint8_t* v = view_->pixels(view_->activePage());
+        const std::uint8_t* st = strip_->pixels(strip_->activePage());
+        int count = 0;
+        std::string listed;
+        for (int y = 0; y < Surface::Height; ++y)
+            for (int x = 0; x < Surface::Width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y * Surface::Width + x);
+                int expected = f[i];
+                if (inMilepostBlock(x, y)) {
+                    expected = m[i];
+                } else if (linesideView.holds(x, y)) {
+                    expected = v[i];
+                } else if (stripAndGraph.holds(x, y)) {
+                    expected = st[i];
+                    // The train marker is where the present state puts it,
+                    // and the track is whole where it was at the drawing.
+                    if (y == trackRow && f[i] == LightRed)
+                        expected = LightRed;
+                    else if (y == trackRow && st[i] == LightRed)
+                        expected = White;
+                }
+                if (a[i] == expected || wedgeWhitenedByANeedle(x, y, a[i], expected)) continue;
+                if (count++ < 4)
+                    listed += " (" + std::to_string(x) + "," + std::to_string(y) + ") is " +
+                              std::to_string(a[i]) + ", not " + std::to_string(expected) + ";";
+            }
+        if (count == 0) return {};
+        return std::to_string(count) + " pixels differ:" + listed + " ";
     }
 
     std::mt19937 rng_;
@@ -175,12 +210,14 @@ private:
     bool first_ = true;
     bool keyPressed_ = false;
     int lastStop_ = 0;
-    std::array<double, 2> milepostKey_{};
+    std::array<double, 2> milepostShown_{};
     double milepostDrawnAt_ = 0;
-    std::unique_ptr<Surface> milepost_;
-    std::array<int, 5> viewKey_{};
-    std::unique_ptr<Surface> view_;
-    std::array<double, 3> stripKey_{};
+    double milepostTimingPos_ = 0;
+    std::shared_ptr<const Surface> milepost_;
+    std::array<int, 5> viewShown_{};
+    std::array<int, 3> viewRule_{};
+    std::shared_ptr<const Surface> view_;
+    std::array<double, 5> stripKey_{};
     std::unique_ptr<Surface> strip_;
     bool stripTrace_ = false;
     int penX_ = 0, penY_ = 0;
