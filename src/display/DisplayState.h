@@ -34,6 +34,7 @@ struct DisplayState {
     // The driver message's two lines as drawn, so that a standing message is
     // written again when a figure in it changes.
     FixedText<80> lastMessageLine1Shown, lastMessageLine2Shown;
+    Int16 lastExcessShown = 0; // the excess the reprimand message last showed
     Real lastMilepostPos = 0;
     Real lastTimingPosShown = 0;
     Int16 lastGradientShown = 0;

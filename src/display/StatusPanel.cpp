@@ -55,6 +55,17 @@ struct DriverMessage {
     PanelLine line1, line2;
 };
 
+// The excess a reprimand shows: the present one while it is a reprimand's
+// (9 mph or more), else the one last shown, so that a reprimand still on the
+// panel after the driver has slowed down does not claim a few mph, or less
+// than none.
+int reprimandFigure(const SimState& s) {
+    constexpr int reprimanded = 9;
+    if (s.lineSpeedExcess >= reprimanded || s.lastExcessShown < reprimanded)
+        return s.lineSpeedExcess;
+    return s.lastExcessShown;
+}
+
 DriverMessage driverMessage(const SimState& s) {
     PanelLine header;
     header.text = s.headcode.view();
@@ -104,7 +115,7 @@ DriverMessage driverMessage(const SimState& s) {
         return {header, line("Line clear ahead", Yellow)};
     case 9: {
         PanelLine l2 =
-            line("exceeded the line speed by", LightRed, intText(s.lineSpeedExcess, 4).view());
+            line("exceeded the line speed by", LightRed, intText(reprimandFigure(s), 4).view());
         l2.text += " mph";
         return {line("OFFICIAL REPRIMAND: You have", LightRed), l2};
     }
@@ -194,6 +205,7 @@ void drawMessageLines(Game& game, const DriverMessage& m) {
     text(g, s.panelX, s.panelY + 95, m.line2.colour, m.line2.text);
     s.lastMessageLine1Shown = m.line1.text.view();
     s.lastMessageLine2Shown = m.line2.text.view();
+    if (s.displayMode == 9) s.lastExcessShown = static_cast<Int16>(reprimandFigure(s));
 }
 
 void drawDriverMessage(Game& game) {

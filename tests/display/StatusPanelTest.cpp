@@ -191,6 +191,22 @@ TEST_F(StatusPanelTest, StandingMessageShowsItsChangedFigure) {
     }
 }
 
+// The reprimand follows the excess while it is a reprimand's, and keeps the
+// last such figure once the driver has slowed down below it.
+TEST_F(StatusPanelTest, ReprimandKeepsTheLastReprimandedExcess) {
+    state.displayMode = 9;
+    state.lastDisplayModeShown = 99;
+    const std::pair<int, const char*> ticks[] = {{10, "  10"}, {15, "  15"}, {12, "  12"},
+                                                 {4, "  12"},  {-3, "  12"}, {9, "   9"}};
+    for (const auto& [excess, figure] : ticks) {
+        state.lineSpeedExcess = static_cast<Int16>(excess);
+        updateStatusPanel(game);
+        EXPECT_TRUE(textAt(gfx, 120, 245,
+                           std::string("exceeded the line speed by") + figure + " mph", LightRed))
+            << excess;
+    }
+}
+
 TEST_F(StatusPanelTest, MilepostBlockRedrawsOnMovementForwardOrANewTimingPoint) {
     state.trainPosition = 1.0;
     updateStatusPanel(game);
