@@ -310,9 +310,6 @@ struct SdlPlatform::Impl {
                 releaseHeld();
             } else {
                 forceRedraw = true; // resized, exposed, restored...
-                if (e.window.event == SDL_WINDOWEVENT_MOVED ||
-                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                    notePlacement();
             }
             break;
         case SDL_KEYDOWN: {
