@@ -174,8 +174,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "velkrane-icons: bad size %s\n", argv[a]);
             return 64;
         }
-        const std::filesystem::path folder = dir / (std::to_string(size) + "x" +
-                                                    std::to_string(size)) / "apps";
+        const std::filesystem::path folder =
+            dir / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
         std::filesystem::create_directories(folder);
         const std::string path = (folder / (name + ".png")).string();
         if (!writeRgbaPng(path, size, renderRgba(picture, size))) {
