@@ -67,23 +67,24 @@ private:
     int quitKeys_ = 0;
 };
 
-// XDG_CONFIG_HOME pointed at a folder of the test's own while alive.
-class ConfigHome {
+// An environment variable set to a value of the test's own while alive.
+class EnvVar {
 public:
-    explicit ConfigHome(const fs::path& dir) {
-        if (const char* v = std::getenv("XDG_CONFIG_HOME")) saved_ = v, had_ = true;
-        ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    EnvVar(const char* name, const fs::path& value) : name_(name) {
+        if (const char* v = std::getenv(name)) saved_ = v, had_ = true;
+        ::setenv(name, value.c_str(), 1);
     }
-    ~ConfigHome() {
+    ~EnvVar() {
         if (had_)
-            ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+            ::setenv(name_, saved_.c_str(), 1);
         else
-            ::unsetenv("XDG_CONFIG_HOME");
+            ::unsetenv(name_);
     }
-    ConfigHome(const ConfigHome&) = delete;
-    ConfigHome& operator=(const ConfigHome&) = delete;
+    EnvVar(const EnvVar&) = delete;
+    EnvVar& operator=(const EnvVar&) = delete;
 
 private:
+    const char* name_;
     std::string saved_;
     bool had_ = false;
 };
@@ -92,7 +93,7 @@ private:
 
 TEST(App, DirToANewFolderIsWhereTheSaveLands) {
     ScratchDir scratch("app-dir");
-    ConfigHome config(scratch.path() / "config");
+    EnvVar config("XDG_CONFIG_HOME", scratch.path() / "config");
     const fs::path saves = scratch.path() / "new" / "saves";
     ASSERT_FALSE(fs::exists(saves));
 
@@ -110,7 +111,7 @@ TEST(App, DirToANewFolderIsWhereTheSaveLands) {
 
 TEST(App, TheWindowOpensWhereItWasLeftAndIsRememberedAgain) {
     ScratchDir scratch("app-window");
-    ConfigHome config(scratch.path() / "config");
+    EnvVar config("XDG_CONFIG_HOME", scratch.path() / "config");
     const fs::path ini = scratch.path() / "config" / "velkrane" / "velkrane.ini";
     vk::settings::DesktopSettings before;
     before.window = {800, 600, true, 40, 30, false};
@@ -142,17 +143,19 @@ TEST(App, TheWindowOpensWhereItWasLeftAndIsRememberedAgain) {
 
 TEST(App, ADamagedSettingsFileIsOneWarningAndTheGamePlaysOn) {
     ScratchDir scratch("app-damaged");
-    ConfigHome config(scratch.path() / "config");
+    EnvVar config("XDG_CONFIG_HOME", scratch.path() / "config");
     const fs::path ini = scratch.path() / "config" / "velkrane" / "velkrane.ini";
     fs::create_directories(ini.parent_path());
     vk::test::writeFile(ini.string(), "[window]\nwidth = huge\nheight = 600\n\x01\x02garbage\n");
 
+    // Started as the menu entry starts it: the save lands in the data folder.
+    EnvVar data("XDG_DATA_HOME", scratch.path() / "data");
     QuickSave player;
     vk::app::AppHooks hooks;
     hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
     std::ostringstream out, err;
-    EXPECT_EQ(vk::app::runApp({"--fullscreen"}, out, err, hooks), 0);
-    EXPECT_TRUE(fs::exists("VLRP.SAV"));
+    EXPECT_EQ(vk::app::runApp({"--fullscreen", "--data-dir"}, out, err, hooks), 0);
+    EXPECT_TRUE(fs::is_regular_file(scratch.path() / "data" / "velkrane" / "VLRP.SAV"));
 
     const std::string warning = err.str();
     EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << warning;
@@ -165,4 +168,18 @@ TEST(App, ADamagedSettingsFileIsOneWarningAndTheGamePlaysOn) {
     vk::settings::DesktopSettings now = vk::settings::readDesktopSettings(ini, again);
     EXPECT_EQ(again, "");
     EXPECT_TRUE(now.window.fullscreen);
+}
+
+TEST(App, AFolderThatCannotBeMadeEndsBeforeTheWindow) {
+    ScratchDir scratch("app-badfolder");
+    EnvVar config("XDG_CONFIG_HOME", scratch.path() / "config");
+    vk::test::writeFile("taken", "a file, not a folder");
+    bool started = false;
+    vk::app::AppHooks hooks;
+    hooks.beforeStart = [&](SdlPlatform&, vk::Game&) { started = true; };
+    std::ostringstream out, err;
+    EXPECT_EQ(vk::app::runApp({"--dir", "taken/saves"}, out, err, hooks), 73);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(err.str().rfind("velkrane: cannot use the folder taken/saves: ", 0), 0u) << err.str();
+    EXPECT_FALSE(fs::exists(scratch.path() / "config")); // nothing written either
 }
