@@ -110,10 +110,18 @@ std::string usageText() {
                        "\n"
                        "Options:\n";
     for (const Option& o : kOptions) {
-        std::string left = "  " + std::string(o.name);
-        if (!o.valueName.empty()) left += " " + std::string(o.valueName);
+        // Appended piece by piece: "  " + std::string(...) trips a false
+        // -Wrestrict in GCC 12 at -O3.
+        std::string left = "  ";
+        left += o.name;
+        if (!o.valueName.empty()) {
+            left += ' ';
+            left += o.valueName;
+        }
         left.resize(std::max<std::size_t>(left.size() + 2, 18), ' ');
-        text += left + std::string(o.help) + "\n";
+        text += left;
+        text += o.help;
+        text += '\n';
     }
     text += "\n"
             "Without --dir or --data-dir the game keeps its files in the current folder.\n"
@@ -126,7 +134,10 @@ std::string usageText() {
 }
 
 std::string versionText() {
-    return "velkrane " + std::string(kVersion) + "\n";
+    std::string text = "velkrane ";
+    text += kVersion;
+    text += '\n';
+    return text;
 }
 
 } // namespace vk::app
