@@ -8,10 +8,9 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 root="$(pwd)"
 build="$root/build/release"
-if [ ! -x "$build/velkrane" ] || [ ! -x "$build/velkrane-run" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELKRANE_TESTS=OFF >/dev/null
-  cmake --build "$build" -j "$(nproc)"
-fi
+# The tree ci-release.sh left (brought up to date, or made if missing).
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELKRANE_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 work="$(mktemp -d)"
@@ -44,6 +43,9 @@ for page in "$prefix"/share/man/man6/*.6; do
   fi
 done
 "$prefix/bin/velkrane" --version
+for program in "$prefix"/bin/*; do
+  if grep -q -F "$root" "$program"; then echo "$program names the checkout: $root"; exit 1; fi
+done
 
 echo "== cpack -G DEB and dpkg -i"
 (cd "$build" && rm -f velkrane_*.deb && cpack -G DEB >/dev/null)
