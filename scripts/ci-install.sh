@@ -42,6 +42,14 @@ for page in "$prefix"/share/man/man6/*.6; do
     exit 1
   fi
 done
+# Every option a program's --help lists is in its manual page too.
+for program in velkrane velkrane-run; do
+  page="$prefix/share/man/man6/$program.6"
+  text="$(LC_ALL=C MANWIDTH=200 man -E ascii -l "$page" 2>/dev/null)"
+  for option in $("$prefix/bin/$program" --help | grep -oE '^ +--[a-z-]+' | tr -d ' '); do
+    grep -q -F -- "$option" <<<"$text" || { echo "$program(6) does not describe $option"; exit 1; }
+  done
+done
 "$prefix/bin/velkrane" --version
 for program in "$prefix"/bin/*; do
   if grep -q -F "$root" "$program"; then echo "$program names the checkout: $root"; exit 1; fi
