@@ -190,3 +190,28 @@ TEST(App, AFolderThatCannotBeMadeEndsBeforeTheWindow) {
     EXPECT_EQ(err.str().rfind("velkrane: cannot use the folder taken/saves: ", 0), 0u) << err.str();
     EXPECT_FALSE(fs::exists(scratch.path() / "config")); // nothing written either
 }
+
+// A place remembered from a monitor that has gone, or a size larger than any
+// desktop, must not leave the window out of reach.
+TEST(App, ARememberedPlaceOffEveryDisplayOpensCentredAndFitting) {
+    ScratchDir scratch("app-offscreen");
+    EnvVar config("XDG_CONFIG_HOME", scratch.path() / "config");
+    const fs::path ini = scratch.path() / "config" / "velkrane" / "velkrane.ini";
+    vk::settings::DesktopSettings before;
+    before.window = {16000, 12000, true, -30000, 25000, false};
+    ASSERT_TRUE(vk::settings::writeDesktopSettings(ini, before));
+
+    QuickSave player;
+    vk::app::AppHooks hooks;
+    hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
+    std::ostringstream out, err;
+    ASSERT_EQ(vk::app::runApp({}, out, err, hooks), 0) << err.str();
+
+    ASSERT_TRUE(player.sawWindow);
+    EXPECT_LT(player.opened.width, 16000);
+    EXPECT_LT(player.opened.height, 12000);
+    EXPECT_GE(player.opened.x, 0);
+    EXPECT_GE(player.opened.y, 0);
+    EXPECT_LT(player.opened.x, 10000);
+    EXPECT_LT(player.opened.y, 10000);
+}
