@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "game/MainProgram.h"
+#include "game/ShowSounds.h"
 #include "settings/DesktopSettings.h"
 #include "settings/Paths.h"
 
@@ -104,6 +105,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // Both are large; keep them off the stack.
     auto platform = std::make_unique<SdlPlatform>();
     platform->setWindowPlacement(placement);
+    if (desktop.accessibility.showSounds) platform->setShowSounds(showSoundsPlacement());
     platform->setExitThrows(true); // so the window is remembered on every way out
     auto game = std::make_unique<Game>(*platform);
     if (hooks.beforeStart) hooks.beforeStart(*platform, *game);
