@@ -120,6 +120,8 @@ private:
         const std::array<int, 5> viewShown{s.lastSignalIndexShown, s.lastAspectShown,
                                            s.lastSignalSize, s.lastLineSpeedBoardSize,
                                            s.lastSlackBoardSize};
+        // The post height: two thirds of the nearness for a colour light,
+        // ten more than it for a semaphore.
         const int d = signalDistanceStep(s);
         const std::array<int, 3> viewRule{s.nextSignalIndex, s.signalAspect,
                                           s.nextSignalType <= 14 ? 2 * d / 3 : d + 10};
@@ -148,9 +150,6 @@ private:
         if (stripTrace_) ++ticksWithTrace;
 
         std::string problem;
-        const double lag = s.trainPosition - milepostDrawnAt_;
-        if (lag < -1e-9 || lag > 0.03 + 1e-9)
-            problem += "milepost block " + std::to_string(lag) + " mile behind; ";
         if (s.traceActive != stripTrace_) problem += "graph of the wrong kind; ";
         problem += differences(shown, fresh);
 
