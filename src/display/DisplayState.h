@@ -37,6 +37,7 @@ struct DisplayState {
     Int16 lastExcessShown = 0; // the excess the reprimand message last showed
     Real lastMilepostPos = 0;
     Real lastTimingPosShown = 0;
+    Int16 lastStopIndexShown = 0; // the stop the timing-point rows name
     Int16 lastGradientShown = 0;
     Int16 lastLineSpeedShown = 0;
     int lastLineShown =

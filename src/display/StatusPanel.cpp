@@ -283,6 +283,7 @@ void drawTimingPoint(Game& game) {
     const int px = s.panelX, py = s.panelY;
     erase(g, px, py + 124, px + 264, py + 133);
     erase(g, px, py + 134, px + 264, py + 143);
+    s.lastStopIndexShown = s.currentStopIndex;
     if (s.nextTimingIndex > s.timingPointCount) return;
 
     const TimingPoint& next = s.timetable[s.nextTimingIndex];
@@ -377,7 +378,9 @@ void updateStatusPanel(Game& game) {
     drawApproachDistance(game);
     drawSignalDistance(game);
     drawNeutralSection(game);
-    if (s.nextTimingPos != s.lastTimingPosShown) drawTimingPoint(game);
+    // The rows also name the last stop, which changes alone at the final one.
+    if (s.nextTimingPos != s.lastTimingPosShown || s.currentStopIndex != s.lastStopIndexShown)
+        drawTimingPoint(game);
     if (s.clockRate != s.lastClockRateShown) showClockRate(game);
     if (s.score != s.lastScoreShown) drawPoints(game);
 }

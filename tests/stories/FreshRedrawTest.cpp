@@ -72,9 +72,6 @@ public:
     bool onPoll(Story& story) {
         if (story.ticks().size() == ticksSeen_) return false;
         ticksSeen_ = story.ticks().size();
-        // The tick of the final stop ends the run: the cab stays three
-        // seconds for the report, its timing rows not moved to the last stop.
-        if (story.state().quitRequested) return false;
         compare(story);
         if (std::uniform_int_distribution<int>(0, 9)(rng_) == 0) {
             story.press('G');
@@ -99,7 +96,9 @@ private:
             return copy;
         };
 
-        const bool invalidated = first_ || keyPressed_ || s.currentStopIndex != lastStop_;
+        // The final stop ends the run without a report or a redraw.
+        const bool invalidated =
+            first_ || keyPressed_ || (s.currentStopIndex != lastStop_ && !s.quitRequested);
         if (keyPressed_) ++keyPresses;
         keyPressed_ = false;
         lastStop_ = s.currentStopIndex;
