@@ -83,7 +83,7 @@ constexpr PadName kButtonNames[] = {
 static_assert(std::size(kButtonNames) == static_cast<std::size_t>(Button::Count));
 
 constexpr PadName kAxisNames[] = {
-    {"leftx", "L stick"},  {"lefty", "L stick"},       {"rightx", "R stick"},
+    {"leftx", "L stick"},  {"lefty", "L stick"},  {"rightx", "R stick"},
     {"righty", "R stick"}, {"lefttrigger", "LT"}, {"righttrigger", "RT"},
 };
 static_assert(std::size(kAxisNames) == static_cast<std::size_t>(Axis::Count));
@@ -94,10 +94,10 @@ bool isTrigger(int axis) {
 }
 
 constexpr std::string_view kCommandNames[] = {
-    "power-up", "power-down", "brake-on", "brake-off", "aws",      "clock-up",
-    "clock-down", "graph",    "cut-stop", "pause",     "quit",     "options",
-    "help",     "yes",        "no",       "1",         "2",        "3",
-    "4",        "continue",   "backspace", "none",
+    "power-up",   "power-down", "brake-on",  "brake-off", "aws",  "clock-up",
+    "clock-down", "graph",      "cut-stop",  "pause",     "quit", "options",
+    "help",       "yes",        "no",        "1",         "2",    "3",
+    "4",          "continue",   "backspace", "none",
 };
 static_assert(std::size(kCommandNames) == static_cast<std::size_t>(Command::Count));
 

@@ -18,8 +18,8 @@ Layout layoutFromIni(const settings::IniDocument& doc,
         if (!section) {
             // One report for the section, not one for each of its lines.
             if (reportedSections.insert(e.section).second)
-                problems.push_back({e.lineNumber, "unknown section [" + e.section +
-                                                      "]; its lines are ignored"});
+                problems.push_back(
+                    {e.lineNumber, "unknown section [" + e.section + "]; its lines are ignored"});
             continue;
         }
         const std::optional<Input> input = parseInput(e.key);
@@ -39,7 +39,8 @@ Layout layoutFromIni(const settings::IniDocument& doc,
 
 namespace {
 
-constexpr const char* kHeader = R"(# Velkrane controls: which keys and game-controller buttons give which command.
+constexpr const char* kHeader =
+    R"(# Velkrane controls: which keys and game-controller buttons give which command.
 #
 # Each line is "input = command", under the section of the prompt where it
 # applies; [all] lines apply wherever the prompt's own section does not bind
@@ -83,14 +84,10 @@ struct SectionNote {
 };
 
 constexpr SectionNote kSections[] = {
-    {Section::All, ""},
-    {Section::Cab, "# PageUp = power-up\n# PageDown = power-down\n"},
-    {Section::Question, ""},
-    {Section::Choice, ""},
-    {Section::Number, ""},
-    {Section::Report, ""},
-    {Section::Message, ""},
-    {Section::AnyKey, ""},
+    {Section::All, ""},      {Section::Cab, "# PageUp = power-up\n# PageDown = power-down\n"},
+    {Section::Question, ""}, {Section::Choice, ""},
+    {Section::Number, ""},   {Section::Report, ""},
+    {Section::Message, ""},  {Section::AnyKey, ""},
     {Section::Options, ""},
 };
 

@@ -14,8 +14,7 @@ inline constexpr const char* ControlsFileName = "controls.ini";
 
 // The bindings of a parsed file. Every line that cannot be used is added to
 // problems with its line number and left out; the rest still count.
-Layout layoutFromIni(const settings::IniDocument& doc,
-                     std::vector<settings::IniProblem>& problems);
+Layout layoutFromIni(const settings::IniDocument& doc, std::vector<settings::IniProblem>& problems);
 
 // The default layout as a file, with comments that explain every name.
 std::string defaultControlsText();

@@ -164,7 +164,8 @@ void drawHelpBox(Surface& g, const Layout& layout, Prompt p, bool mousePresent) 
     drawRow(g, y, layout, p, mousePresent, kHelpRow);
 
     g.setColor(White);
-    g.outTextXY(CommandX, bottom - 22, "F11 or Alt+Enter: full screen.   Press any key to go back.");
+    g.outTextXY(CommandX, bottom - 22,
+                "F11 or Alt+Enter: full screen.   Press any key to go back.");
 }
 
 void HelpOverlay::open(Surface& g, const Layout& layout, Prompt p, bool mousePresent) {

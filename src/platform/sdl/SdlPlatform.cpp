@@ -260,11 +260,19 @@ struct SdlPlatform::Impl {
     bool helpWanted = false;
     bool inHelp = false;
     bool helpDismissed = false;
+    int helpOpenings = 0;
     controls::HelpOverlay help;
 
     SdlPlatform* owner = nullptr;
 
-    std::int64_t nowMs() const { return steadyMs() - createdMs; }
+    double clockScale = 1.0; // platform milliseconds to a real one
+    std::int64_t nowMs() const {
+        const std::int64_t real = steadyMs() - createdMs;
+        return clockScale == 1.0 ? real : static_cast<std::int64_t>(real * clockScale);
+    }
+    int realMs(int ms) const {
+        return clockScale == 1.0 ? ms : std::max(1, static_cast<int>(ms / clockScale));
+    }
 
     // --- keyboard -------------------------------------------------------
 
@@ -359,6 +367,7 @@ struct SdlPlatform::Impl {
     // --- events -------------------------------------------------------------
 
     void handleClose() {
+        helpDismissed = true;
         if (closeMeansQuit && !closedOnce) {
             closedOnce = true;
             // The quit command; it must not be lost to a full buffer.
@@ -395,6 +404,7 @@ struct SdlPlatform::Impl {
             }
             if (inHelp) {
                 helpDismissed = true; // any key closes the help, and is not typed
+                suppressText = true;
                 releaseHeld();
                 break;
             }
@@ -558,6 +568,7 @@ struct SdlPlatform::Impl {
         inHelp = true;
         helpDismissed = false;
         releaseHeld();
+        ++helpOpenings;
         help.open(*surface, translator.layout(), owner->prompt(), mousePresent);
         presentNow();
         while (!helpDismissed && renderer != nullptr) {
@@ -583,8 +594,9 @@ struct SdlPlatform::Impl {
     // repeats, the frame and the speaker.
     void service(bool mayPresent = true) {
         if (videoUp) {
+            // Whatever comes after the help key is the help's to take.
             SDL_Event e;
-            while (SDL_PollEvent(&e) != 0)
+            while (!helpWanted && SDL_PollEvent(&e) != 0)
                 handleEvent(e);
         }
         if (helpWanted) runHelp();
@@ -617,6 +629,7 @@ struct SdlPlatform::Impl {
 
     // Blocks on SDL events for at most ms; handles the one that woke it.
     void waitEvents(int ms) {
+        ms = realMs(ms);
         if (!videoUp) {
             SDL_Delay(static_cast<Uint32>(std::max(ms, 1)));
             return;
@@ -652,7 +665,8 @@ struct SdlPlatform::Impl {
 
     void autoPresent() {
         if (!needsPresent()) return;
-        if (nowMs() - lastPresentMs < framePeriodMs) return;
+        // One frame of real time, however fast the clock runs.
+        if (nowMs() - lastPresentMs < framePeriodMs * clockScale) return;
         presentNow();
     }
 
@@ -1054,8 +1068,17 @@ std::vector<std::string> SdlPlatform::controllerNames() const {
     return names;
 }
 
-bool SdlPlatform::helpShown() const {
-    return impl_->inHelp;
+int SdlPlatform::helpOpenings() const {
+    return impl_->helpOpenings;
+}
+
+void SdlPlatform::setClockScale(double scale) {
+    Impl& s = *impl_;
+    if (!(scale > 0) || scale > 1000) return;
+    // The platform's time carries on from where it is.
+    const std::int64_t now = s.nowMs();
+    s.clockScale = scale;
+    s.createdMs = steadyMs() - static_cast<std::int64_t>(now / scale);
 }
 
 void SdlPlatform::setTitle(std::string title) {

@@ -84,7 +84,11 @@ public:
     void setControllerMappingsFile(std::string path);
     int controllerCount() const;
     std::vector<std::string> controllerNames() const;
-    bool helpShown() const;
+    int helpOpenings() const; // how often the help screen was opened
+
+    // Time runs this many times faster than real time (tests, demos): ticks,
+    // sleeps and the time of day alike; the frame rate stays real.
+    void setClockScale(double scale);
 
     // For tests and tools.
     struct Rect {

@@ -1,0 +1,302 @@
+// Game controllers in the window, on SDL's virtual joysticks: plugging in,
+// the keys that buttons and triggers give at each prompt, a held trigger,
+// unplugging, remapped keys and the help screen.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/SdlPlatform.h"
+
+namespace vk {
+namespace {
+
+// A virtual controller as SDL would see a real one: every button and axis of
+// the standard layout.
+class VirtualPad {
+public:
+    explicit VirtualPad(const char* name) {
+        SDL_VirtualJoystickDesc d{};
+        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        d.naxes = SDL_CONTROLLER_AXIS_MAX;
+        d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        d.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+        d.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+        d.name = name;
+        const int index = SDL_JoystickAttachVirtualEx(&d);
+        if (index < 0) return;
+        joystick_ = SDL_JoystickOpen(index);
+        if (joystick_ == nullptr) return;
+        // Triggers at rest are at the bottom of the joystick's range.
+        SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+        SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+    }
+    ~VirtualPad() { detach(); }
+    VirtualPad(const VirtualPad&) = delete;
+    VirtualPad& operator=(const VirtualPad&) = delete;
+
+    bool attached() const { return joystick_ != nullptr; }
+
+    void button(SDL_GameControllerButton b, bool down) {
+        SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0);
+    }
+    // A trigger from 0 (at rest) to 32767 (fully in).
+    void trigger(SDL_GameControllerAxis a, int amount) {
+        SDL_JoystickSetVirtualAxis(joystick_, a, static_cast<Sint16>(amount * 2 - 32767));
+    }
+    void stick(SDL_GameControllerAxis a, int value) {
+        SDL_JoystickSetVirtualAxis(joystick_, a, static_cast<Sint16>(value));
+    }
+
+    void detach() {
+        if (joystick_ == nullptr) return;
+        const SDL_JoystickID id = SDL_JoystickInstanceID(joystick_);
+        SDL_JoystickClose(joystick_);
+        joystick_ = nullptr;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+                SDL_JoystickDetachVirtual(i);
+                return;
+            }
+        }
+    }
+
+private:
+    SDL_Joystick* joystick_ = nullptr;
+};
+
+class Controllers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        // The offscreen window never has the focus a real one gets.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        platform.setExitThrows(true);
+        std::string error;
+        ASSERT_TRUE(platform.openGraphics(error)) << error;
+        platform.setPrompt(Prompt::Cab);
+        platform.pumpEvents();
+    }
+
+    // A press and a release, each seen by the platform on its own.
+    void tap(VirtualPad& pad, SDL_GameControllerButton b) {
+        pad.button(b, true);
+        platform.pumpEvents();
+        pad.button(b, false);
+        platform.pumpEvents();
+    }
+    void pull(VirtualPad& pad, SDL_GameControllerAxis a) {
+        pad.trigger(a, 32767);
+        platform.pumpEvents();
+        pad.trigger(a, 0);
+        platform.pumpEvents();
+    }
+    std::string readAll() {
+        std::string keys;
+        while (platform.keyWaiting())
+            keys += static_cast<char>(platform.readKey());
+        return keys;
+    }
+    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    void keyDown(SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = platform.windowId();
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        push(e);
+    }
+    void keyUp(SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = SDL_KEYUP;
+        e.key.windowID = platform.windowId();
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        push(e);
+    }
+    void typeChar(char c) {
+        keyDown(static_cast<SDL_Keycode>(c));
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = platform.windowId();
+        e.text.text[0] = c;
+        push(e);
+        keyUp(static_cast<SDL_Keycode>(c));
+    }
+
+    SdlPlatform platform;
+};
+
+TEST_F(Controllers, PluggingInIsSeenAsANewControllerAndSeveralWorkAtOnce) {
+    EXPECT_EQ(platform.controllerCount(), 0);
+    VirtualPad first("Virtual pad one");
+    ASSERT_TRUE(first.attached()) << SDL_GetError();
+    platform.pumpEvents();
+    EXPECT_EQ(platform.controllerCount(), 1);
+    VirtualPad second("Virtual pad two");
+    platform.pumpEvents();
+    ASSERT_EQ(platform.controllerNames(),
+              (std::vector<std::string>{"Virtual pad one", "Virtual pad two"}));
+
+    tap(first, SDL_CONTROLLER_BUTTON_A);
+    tap(second, SDL_CONTROLLER_BUTTON_START);
+    tap(first, SDL_CONTROLLER_BUTTON_Y);
+    EXPECT_EQ(readAll(), " PG");
+}
+
+// The default layout in the cab and at the prompts, in the order pressed.
+TEST_F(Controllers, ButtonsAndTriggersGiveTheKeysOfThePromptInOrder) {
+    VirtualPad pad("Virtual pad");
+    ASSERT_TRUE(pad.attached()) << SDL_GetError();
+    platform.pumpEvents();
+
+    pull(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    tap(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    pull(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    tap(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    tap(pad, SDL_CONTROLLER_BUTTON_A);
+    tap(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
+    tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    tap(pad, SDL_CONTROLLER_BUTTON_Y);
+    tap(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    tap(pad, SDL_CONTROLLER_BUTTON_START);
+    tap(pad, SDL_CONTROLLER_BUTTON_BACK);
+    tap(pad, SDL_CONTROLLER_BUTTON_B); // nothing in the cab
+    EXPECT_EQ(readAll(), "><XZ +-GSPQ");
+
+    struct Case {
+        Prompt prompt;
+        SDL_GameControllerButton button;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {Prompt::Question, SDL_CONTROLLER_BUTTON_X, "Y"},
+        {Prompt::Question, SDL_CONTROLLER_BUTTON_B, "N"},
+        {Prompt::Question, SDL_CONTROLLER_BUTTON_A, ""},
+        {Prompt::Service, SDL_CONTROLLER_BUTTON_X, "3"},
+        {Prompt::Power, SDL_CONTROLLER_BUTTON_B, "2"},
+        {Prompt::Number, SDL_CONTROLLER_BUTTON_A, "\r"},
+        {Prompt::Report, SDL_CONTROLLER_BUTTON_A, "C"},
+        {Prompt::Message, SDL_CONTROLLER_BUTTON_A, "+"},
+        {Prompt::AnyKey, SDL_CONTROLLER_BUTTON_DPAD_LEFT, "\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "prompt " << static_cast<int>(c.prompt));
+        platform.setPrompt(c.prompt);
+        tap(pad, c.button);
+        EXPECT_EQ(readAll(), c.keys);
+    }
+}
+
+TEST_F(Controllers, AHeldTriggerGivesOnePressUntilReleasedBelowAQuarter) {
+    VirtualPad pad("Virtual pad");
+    ASSERT_TRUE(pad.attached()) << SDL_GetError();
+    platform.pumpEvents();
+    // Squeezed in, held, and wavering about halfway as a tired finger does.
+    for (int amount : {10000, 20000, 32767, 32767, 15000, 17000, 12000, 20000, 9000, 32767}) {
+        pad.trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, amount);
+        platform.pumpEvents();
+    }
+    EXPECT_EQ(readAll(), ">");
+    pad.trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 4000);
+    platform.pumpEvents();
+    pad.trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+    platform.pumpEvents();
+    EXPECT_EQ(readAll(), ">");
+}
+
+TEST_F(Controllers, UnpluggingLeavesTheKeysTheOtherPadAndTheKeyboardAlone) {
+    VirtualPad leaving("Leaving pad");
+    VirtualPad staying("Staying pad");
+    ASSERT_TRUE(leaving.attached() && staying.attached()) << SDL_GetError();
+    platform.pumpEvents();
+    ASSERT_EQ(platform.controllerCount(), 2);
+
+    tap(leaving, SDL_CONTROLLER_BUTTON_DPAD_UP);
+    leaving.trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767); // held as it goes
+    leaving.button(SDL_CONTROLLER_BUTTON_START, true);
+    platform.pumpEvents();
+    ASSERT_EQ(platform.waitingKeys(), 3);
+    leaving.detach();
+    platform.pumpEvents();
+    EXPECT_EQ(platform.controllerCount(), 1);
+    EXPECT_EQ(platform.controllerNames(), std::vector<std::string>{"Staying pad"});
+    EXPECT_EQ(platform.waitingKeys(), 3) << "no key lost or added by the unplugging";
+
+    tap(staying, SDL_CONTROLLER_BUTTON_A);
+    typeChar('z');
+    EXPECT_EQ(readAll(), "+XP z");
+
+    // Plugged in again, it is a controller like any other.
+    VirtualPad back("Leaving pad");
+    platform.pumpEvents();
+    EXPECT_EQ(platform.controllerCount(), 2);
+    pull(back, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    EXPECT_EQ(readAll(), "X");
+}
+
+TEST_F(Controllers, RemappedKeysGiveTheirCommandOnlyWhereTheLayoutSays) {
+    controls::Layout layout = controls::Layout::defaults();
+    layout.bind(controls::Section::Cab, controls::Input::keyboard(controls::key::PageUp),
+                controls::Command::PowerUp);
+    layout.bind(controls::Section::Cab, controls::Input::keyboard('w'), controls::Command::BrakeOn);
+    platform.setControls(layout);
+
+    keyDown(SDLK_PAGEUP);
+    keyUp(SDLK_PAGEUP);
+    typeChar('w');
+    typeChar('a');
+    EXPECT_EQ(readAll(), ">Xa") << "the w's own character does not follow";
+
+    platform.setPrompt(Prompt::Number);
+    typeChar('w');
+    keyDown(SDLK_PAGEUP);
+    keyUp(SDLK_PAGEUP);
+    EXPECT_EQ(readAll(), "w");
+}
+
+TEST_F(Controllers, HelpOpensOverTheScreenAndAnyKeyClosesItUntyped) {
+    Surface& g = platform.surface();
+    g.setFillStyle(1, Green);
+    g.bar(0, 0, 639, 349);
+    const Surface before = g;
+    EXPECT_EQ(platform.helpKeyName(), "F1");
+
+    typeChar('a'); // typed before the help: still the game's
+    keyDown(SDLK_F1);
+    keyUp(SDLK_F1);
+    typeChar('q'); // closes the help
+    typeChar('b');
+    EXPECT_EQ(readAll(), "ab");
+    EXPECT_EQ(platform.helpOpenings(), 1);
+    EXPECT_EQ(std::memcmp(g.pixels(1), before.pixels(1), Surface::Width * Surface::Height), 0);
+    EXPECT_EQ(g.visualPage(), 0);
+
+    // The guide button opens it too, and any button closes it.
+    VirtualPad pad("Virtual pad");
+    ASSERT_TRUE(pad.attached()) << SDL_GetError();
+    platform.pumpEvents();
+    pad.button(SDL_CONTROLLER_BUTTON_GUIDE, true);
+    platform.pumpEvents();
+    pad.button(SDL_CONTROLLER_BUTTON_GUIDE, false);
+    pad.button(SDL_CONTROLLER_BUTTON_X, true);
+    EXPECT_FALSE(platform.keyWaiting());
+    EXPECT_EQ(platform.helpOpenings(), 2);
+
+    // A layout without a help key has no help, and the banner names none.
+    controls::Layout none;
+    platform.setControls(none);
+    EXPECT_EQ(platform.helpKeyName(), "");
+    keyDown(SDLK_F1);
+    EXPECT_FALSE(platform.keyWaiting());
+    EXPECT_EQ(platform.helpOpenings(), 2);
+}
+
+} // namespace
+} // namespace vk
