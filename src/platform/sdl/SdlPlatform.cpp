@@ -17,7 +17,6 @@
 #include <deque>
 #include <limits>
 #include <optional>
-#include <optional>
 
 namespace vk {
 
@@ -527,7 +526,8 @@ struct SdlPlatform::Impl {
         if (padsUp) return;
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return; // keyboard and mouse only
         padsUp = true;
-        if (!mappingsFile.empty() && SDL_GameControllerAddMappingsFromFile(mappingsFile.c_str()) < 0)
+        if (!mappingsFile.empty() &&
+            SDL_GameControllerAddMappingsFromFile(mappingsFile.c_str()) < 0)
             std::fprintf(stderr, "velkrane: %s: %s\n", mappingsFile.c_str(), SDL_GetError());
         // Controllers already plugged in arrive as device-added events too.
     }
