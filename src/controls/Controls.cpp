@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 namespace vk::controls {
 
@@ -181,15 +180,10 @@ std::string inputName(const Input& input) {
     for (const Named& n : kKeyNames) {
         if (n.code == input.code) return std::string(n.name);
     }
-    char buf[16];
-    if (input.code >= key::F1 && input.code < key::F1 + 12) {
-        std::snprintf(buf, sizeof buf, "F%d", input.code - key::F1 + 1);
-        return buf;
-    }
-    if (input.code >= key::Keypad0 && input.code < key::Keypad0 + 10) {
-        std::snprintf(buf, sizeof buf, "Keypad%d", input.code - key::Keypad0);
-        return buf;
-    }
+    if (input.code >= key::F1 && input.code < key::F1 + 12)
+        return "F" + std::to_string(input.code - key::F1 + 1);
+    if (input.code >= key::Keypad0 && input.code < key::Keypad0 + 10)
+        return "Keypad" + std::to_string(input.code - key::Keypad0);
     return std::string(1, static_cast<char>(input.code));
 }
 
