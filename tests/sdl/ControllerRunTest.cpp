@@ -85,7 +85,7 @@ public:
     // Called on every poll of the window: one press or one release a call,
     // so the platform sees each on its own.
     double poll() {
-        if (now() > 4 * 3600) throw RunTooLong{};
+        if (now() > 1.5 * 3600) throw RunTooLong{};
         if (!first_) {
             first_ = std::make_unique<Pad>("First pad");
             second_ = std::make_unique<Pad>("Second pad");
@@ -172,7 +172,7 @@ TEST(ControllerRun, AServiceWithStopsIsDrivenToPeterboroughWithControllersAlone)
     } catch (const ProgramExit& e) {
         FAIL() << "the program ended with " << e.code << " at " << game->state.trainPosition;
     } catch (const RunTooLong&) {
-        FAIL() << "still running after four hours, at " << game->state.trainPosition;
+        FAIL() << "still running after an hour and a half, at " << game->state.trainPosition;
     }
     const SimState& s = game->state;
     EXPECT_EQ(code, 0);

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -296,6 +297,68 @@ TEST_F(Controllers, HelpOpensOverTheScreenAndAnyKeyClosesItUntyped) {
     keyDown(SDLK_F1);
     EXPECT_FALSE(platform.keyWaiting());
     EXPECT_EQ(platform.helpOpenings(), 2);
+}
+
+} // namespace
+} // namespace vk
+
+namespace vk {
+namespace {
+
+// A joystick SDL does not know becomes a controller through a mapping in the
+// config folder's gamecontrollerdb.txt.
+TEST(ControllerDatabase, AMappingFileMakesAnUnknownJoystickAController) {
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    SDL_VirtualJoystickDesc d{};
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = SDL_JOYSTICK_TYPE_FLIGHT_STICK;
+    d.nbuttons = 4;
+    d.vendor_id = 0x1234;
+    d.product_id = 0x5678;
+    d.name = "Cab desk";
+    const int index = SDL_JoystickAttachVirtualEx(&d);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* js = SDL_JoystickOpen(index);
+    ASSERT_NE(js, nullptr);
+    char guid[64];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(js), guid, sizeof guid);
+    const bool knownBefore = SDL_IsGameController(index) == SDL_TRUE;
+
+    const std::string db = std::string(::testing::TempDir()) + "/velkrane-gamecontrollerdb.txt";
+    {
+        std::FILE* f = std::fopen(db.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "# a comment line\n%s,Cab desk,a:b2,start:b3,platform:%s,\n", guid,
+                     SDL_GetPlatform());
+        std::fclose(f);
+    }
+    {
+        SdlPlatform platform;
+        platform.setExitThrows(true);
+        platform.setControllerMappingsFile(db);
+        std::string error;
+        ASSERT_TRUE(platform.openGraphics(error)) << error;
+        platform.setPrompt(Prompt::Cab);
+        platform.pumpEvents();
+        EXPECT_FALSE(knownBefore);
+        ASSERT_EQ(platform.controllerCount(), 1);
+        for (int b : {2, 3}) {
+            SDL_JoystickSetVirtualButton(js, b, 1);
+            platform.pumpEvents();
+            SDL_JoystickSetVirtualButton(js, b, 0);
+            platform.pumpEvents();
+        }
+        std::string keys;
+        while (platform.keyWaiting())
+            keys += static_cast<char>(platform.readKey());
+        EXPECT_EQ(keys, " P") << "button 2 is A (AWS), button 3 is Start (pause)";
+    }
+    SDL_JoystickClose(js);
+    SDL_JoystickDetachVirtual(index);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    std::remove(db.c_str());
 }
 
 } // namespace

@@ -532,7 +532,11 @@ struct SdlPlatform::Impl {
         if (!mappingsFile.empty() &&
             SDL_GameControllerAddMappingsFromFile(mappingsFile.c_str()) < 0)
             std::fprintf(stderr, "velkrane: %s: %s\n", mappingsFile.c_str(), SDL_GetError());
-        // Controllers already plugged in arrive as device-added events too.
+        // Those already plugged in: a mapping just read may have made one a
+        // controller without any event saying so. Device-added events for
+        // them may follow; a controller is only opened once.
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            openPad(i);
     }
 
     void openPad(int deviceIndex) {
