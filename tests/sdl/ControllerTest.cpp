@@ -121,13 +121,17 @@ protected:
         e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
         push(e);
     }
-    void typeChar(char c) {
-        keyDown(static_cast<SDL_Keycode>(c));
+    void text(const char* t) {
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;
         e.text.windowID = platform.windowId();
-        e.text.text[0] = c;
+        std::strncpy(e.text.text, t, sizeof e.text.text - 1);
         push(e);
+    }
+    void typeChar(char c) {
+        keyDown(static_cast<SDL_Keycode>(c));
+        const char t[2] = {c, 0};
+        text(t);
         keyUp(static_cast<SDL_Keycode>(c));
     }
 
@@ -249,11 +253,19 @@ TEST_F(Controllers, RemappedKeysGiveTheirCommandOnlyWhereTheLayoutSays) {
     layout.bind(controls::Section::Cab, controls::Input::keyboard('w'), controls::Command::BrakeOn);
     platform.setControls(layout);
 
+    layout.bind(controls::Section::Cab, controls::Input::keyboard(controls::key::Keypad0 + 2),
+                controls::Command::BrakeOff);
+    platform.setControls(layout);
+
     keyDown(SDLK_PAGEUP);
     keyUp(SDLK_PAGEUP);
     typeChar('w');
     typeChar('a');
-    EXPECT_EQ(readAll(), ">Xa") << "the w's own character does not follow";
+    keyDown(SDLK_KP_2); // a keypad key has a character of its own to hold back
+    text("2");
+    keyUp(SDLK_KP_2);
+    typeChar('2');
+    EXPECT_EQ(readAll(), ">XaZ2") << "the remapped keys' own characters do not follow";
 
     platform.setPrompt(Prompt::Number);
     typeChar('w');

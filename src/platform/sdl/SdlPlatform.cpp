@@ -413,8 +413,9 @@ struct SdlPlatform::Impl {
             if (const int code = layoutKeyOf(k.sym); code != 0) {
                 const controls::Action a = translator.keyDown(owner->prompt(), code);
                 if (a.kind != controls::Action::Kind::Nothing) {
-                    // The key's own character must not follow the one it now gives.
-                    suppressText = k.sym >= ' ' && k.sym < 127;
+                    // The key's own character (keypad keys have one too) must not
+                    // follow the one it now gives; the next key down clears this.
+                    suppressText = true;
                     if (a.kind == controls::Action::Kind::Help) {
                         helpWanted = true;
                         releaseHeld();
