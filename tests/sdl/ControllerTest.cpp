@@ -8,9 +8,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/ControlsSetup.h"
 #include "platform/sdl/SdlPlatform.h"
 
 namespace vk {
@@ -371,6 +373,44 @@ TEST(ControllerDatabase, AMappingFileMakesAnUnknownJoystickAController) {
     SDL_JoystickDetachVirtual(index);
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
     std::remove(db.c_str());
+}
+
+} // namespace
+} // namespace vk
+
+namespace vk {
+namespace {
+
+// What the game does with the config folder at start: the first start writes
+// the default file; a wrong line is one line on standard error, and the rest
+// of the file still counts.
+TEST(ControlsAtStart, FirstStartWritesTheFileAndEachWrongLineIsReportedOnce) {
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / "velkrane-controls-start";
+    std::filesystem::remove_all(dir);
+    {
+        SdlPlatform platform;
+        ::testing::internal::CaptureStderr();
+        app::setUpControls(platform, dir);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / "controls.ini"));
+        EXPECT_EQ(platform.helpKeyName(), "F1");
+    }
+    {
+        std::FILE* f = std::fopen((dir / "controls.ini").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("[all]\nF2 = help\npad.a = flap\n[cab]\nF3 = help please\n", f);
+        std::fclose(f);
+        SdlPlatform platform;
+        ::testing::internal::CaptureStderr();
+        app::setUpControls(platform, dir);
+        const std::string file = (dir / "controls.ini").string();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "velkrane: " + file + ":3: unknown command \"flap\"; line ignored\n" +
+                      "velkrane: " + file + ":5: unknown command \"help please\"; line ignored\n");
+        EXPECT_EQ(platform.helpKeyName(), "F2");
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
