@@ -1,18 +1,19 @@
 #include "app/ControlsSetup.h"
 
-#include <cstdio>
+#include <ostream>
 #include <system_error>
 
 #include "controls/ControlsFile.h"
 
 namespace vk::app {
 
-void setUpControls(SdlPlatform& platform, const std::filesystem::path& configDir) {
+void setUpControls(SdlPlatform& platform, const std::filesystem::path& configDir,
+                   std::ostream& err) {
     if (configDir.empty()) return; // no home to keep a file in: the defaults stand
     const std::filesystem::path file = configDir / controls::ControlsFileName;
     controls::LoadedControls loaded = controls::loadControls(file);
     for (const settings::IniProblem& p : loaded.problems)
-        std::fprintf(stderr, "%s\n", controls::problemText(file, p).c_str());
+        err << controls::problemText(file, p) << '\n';
     platform.setControls(std::move(loaded.layout));
 
     std::error_code ec;

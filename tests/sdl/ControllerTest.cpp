@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -390,9 +391,9 @@ TEST(ControlsAtStart, FirstStartWritesTheFileAndEachWrongLineIsReportedOnce) {
     std::filesystem::remove_all(dir);
     {
         SdlPlatform platform;
-        ::testing::internal::CaptureStderr();
-        app::setUpControls(platform, dir);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        std::ostringstream err;
+        app::setUpControls(platform, dir, err);
+        EXPECT_EQ(err.str(), "");
         EXPECT_TRUE(std::filesystem::is_regular_file(dir / "controls.ini"));
         EXPECT_EQ(platform.helpKeyName(), "F1");
     }
@@ -402,12 +403,12 @@ TEST(ControlsAtStart, FirstStartWritesTheFileAndEachWrongLineIsReportedOnce) {
         std::fputs("[all]\nF2 = help\npad.a = flap\n[cab]\nF3 = help please\n", f);
         std::fclose(f);
         SdlPlatform platform;
-        ::testing::internal::CaptureStderr();
-        app::setUpControls(platform, dir);
+        std::ostringstream err;
+        app::setUpControls(platform, dir, err);
         const std::string file = (dir / "controls.ini").string();
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  "velkrane: " + file + ":3: unknown command \"flap\"; line ignored\n" +
-                      "velkrane: " + file + ":5: unknown command \"help please\"; line ignored\n");
+        EXPECT_EQ(err.str(), "velkrane: " + file + ":3: unknown command \"flap\"; line ignored\n" +
+                                 "velkrane: " + file +
+                                 ":5: unknown command \"help please\"; line ignored\n");
         EXPECT_EQ(platform.helpKeyName(), "F2");
     }
     std::filesystem::remove_all(dir);
