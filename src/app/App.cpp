@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/ControlsSetup.h"
 #include "game/MainProgram.h"
+#include "game/ShowSounds.h"
 #include "settings/DesktopSettings.h"
 #include "settings/Paths.h"
 
@@ -106,6 +107,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     auto platform = std::make_unique<SdlPlatform>();
     platform->setWindowPlacement(placement);
     setUpControls(*platform, settings::configDir(), err);
+    if (desktop.accessibility.showSounds) platform->setShowSounds(showSoundsPlacement());
     platform->setExitThrows(true); // so the window is remembered on every way out
     auto game = std::make_unique<Game>(*platform);
     if (hooks.beforeStart) hooks.beforeStart(*platform, *game);

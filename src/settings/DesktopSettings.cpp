@@ -51,6 +51,12 @@ DesktopSettings fromDocument(const IniDocument& doc, std::vector<IniProblem>& pr
         else
             problems.push_back({e->lineNumber, "fullscreen must be yes or no"});
     }
+    if (const IniEntry* e = doc.find("accessibility", "show_sounds")) {
+        if (std::optional<bool> v = parseBoolean(e->value))
+            settings.accessibility.showSounds = *v;
+        else
+            problems.push_back({e->lineNumber, "show_sounds must be yes or no"});
+    }
     return settings;
 }
 
@@ -102,6 +108,11 @@ std::string formatDesktopSettings(const DesktopSettings& settings) {
         text += "y = " + std::to_string(w.y) + "\n";
     }
     text += std::string("fullscreen = ") + (w.fullscreen ? "yes" : "no") + "\n";
+    text += "\n[accessibility]\n"
+            "# yes: the AWS horn flashes the AWS dial's ring, other sounds show a note\n"
+            "# beside the clock.\n";
+    text += std::string("show_sounds = ") + (settings.accessibility.showSounds ? "yes" : "no") +
+            "\n";
     return text;
 }
 

@@ -20,8 +20,16 @@ struct WindowSettings {
     bool operator==(const WindowSettings&) const = default;
 };
 
+// Settings beyond the original screens, for players who need them.
+struct AccessibilitySettings {
+    bool showSounds = false; // the speaker's sounds drawn on the cab as well
+
+    bool operator==(const AccessibilitySettings&) const = default;
+};
+
 struct DesktopSettings {
     WindowSettings window;
+    AccessibilitySettings accessibility;
 
     bool operator==(const DesktopSettings&) const = default;
 };

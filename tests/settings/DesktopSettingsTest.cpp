@@ -16,12 +16,18 @@ TEST(DesktopSettings, WhatIsWrittenIsReadBack) {
         {0, 0, false, 0, 0, false}, // nothing known yet
     };
     for (const WindowSettings& w : windows) {
-        DesktopSettings settings;
-        settings.window = w;
-        std::string problems;
-        EXPECT_EQ(parseDesktopSettings(formatDesktopSettings(settings), problems), settings);
-        EXPECT_EQ(problems, "");
+        for (bool showSounds : {false, true}) {
+            DesktopSettings settings;
+            settings.window = w;
+            settings.accessibility.showSounds = showSounds;
+            std::string problems;
+            EXPECT_EQ(parseDesktopSettings(formatDesktopSettings(settings), problems), settings);
+            EXPECT_EQ(problems, "");
+        }
     }
+    std::string problems;
+    EXPECT_TRUE(parseDesktopSettings("[Accessibility]\nShow_Sounds = yes\n", problems)
+                    .accessibility.showSounds);
 }
 
 TEST(DesktopSettings, DamageIsDroppedValueByValue) {
@@ -50,6 +56,7 @@ TEST(DesktopSettings, DamageIsDroppedValueByValue) {
          "line 2: expected \"key = value\""},
         {"[window\nsound = on\n", {}, "line 1: a section header"},
         {"[window]\na\nb\nc\n", {}, "(and 2 more)"},
+        {"[accessibility]\nshow_sounds = loud\n", {}, "line 2: show_sounds must be yes or no"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
