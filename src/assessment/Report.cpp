@@ -16,6 +16,7 @@ std::string_view stopName(const SimState& s) {
 }
 
 void waitForContinue(Game& game) {
+    PromptScope prompt(game.platform, Prompt::Report);
     Surface& g = game.gfx();
     for (;;) {
         clearMessageLine(game);
