@@ -30,14 +30,17 @@ std::unique_ptr<WindowHost> loadWindowHost(std::string& error) {
         return nullptr;
     }
     void* module = nullptr;
+    error.clear();
     for (const std::string& candidate :
          {folder + "/" + WindowModuleName, folder + "/../lib/velkrane/" + WindowModuleName}) {
         // Kept loaded for the rest of the process: the window's code runs
         // until the program ends.
         module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module != nullptr) break;
+        // Every place tried, so that a module that is there but broken shows.
         const char* why = dlerror();
-        error = why != nullptr ? why : candidate + " cannot be loaded";
+        if (!error.empty()) error += "; ";
+        error += why != nullptr ? why : candidate + " cannot be loaded";
     }
     if (module == nullptr) return nullptr;
     auto make = reinterpret_cast<MakeWindowHost>(dlsym(module, WindowModuleEntry));
