@@ -128,10 +128,9 @@ public:
     // a mask of the boxes that cross it, so a write checks only those). A text
     // is skipped when the same text, colour, size and place is still
     // remembered there; a Group does the same for a run of calls whose pixels
-    // depend only on its content. Skipped
-    // calls still change the drawing state and the position, and do not count
-    // in drawCount. Switching it off (for tests that prove it changes no
-    // pixel) forgets everything remembered.
+    // depend only on its content. Skipped calls still change the drawing
+    // state and the position, and do not count in drawCount. Switching it off
+    // (for tests that prove it changes no pixel) forgets everything remembered.
     void setSkipIntactDrawing(bool on);
     bool skipIntactDrawing() const { return skipIntact_; }
 
