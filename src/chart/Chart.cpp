@@ -185,9 +185,7 @@ void drawPoints(const RunLog& log, const Scale& s, Canvas& c) {
         const double x = s.x(p.position);
         const Colour colour = p.points < 0 ? LossRed : GainGreen;
         c.line(x, plotBottom, x, pointsLane, colour, 1);
-        std::string label = (p.points > 0 ? "+" : "") + format("%.0f", p.points);
-        for (const std::string& reason : p.reasons)
-            label += " " + reason;
+        std::string label = (p.points > 0 ? "+" : "") + format("%.0f", p.points) + " " + p.reason;
         const double width = static_cast<double>(label.size()) * 8;
         int row = 0;
         while (row < 5 && rowEnd[row] > x - 4)
@@ -195,7 +193,11 @@ void drawPoints(const RunLog& log, const Scale& s, Canvas& c) {
         rowEnd[row] = x + width;
         const double y = pointsLane + row * 12;
         c.disc(x, y + 4, 3, colour);
-        c.text(x + 6, y, label, colour, 1, Anchor::Start);
+        // Near the right edge the label goes to the left of its mark.
+        if (x + 6 + width > ChartWidth - 4)
+            c.text(x - 6, y, label, colour, 1, Anchor::End);
+        else
+            c.text(x + 6, y, label, colour, 1, Anchor::Start);
     }
 }
 

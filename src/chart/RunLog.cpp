@@ -60,8 +60,6 @@ void RunLog::afterDrivingChecks(const Game& game) {
     if (!started_) {
         started_ = true;
         takeRoute(s);
-        lastScore_ = s.scoreAtStart;
-        lastLogLines_ = s.score == s.scoreAtStart ? s.logLineCount : s.logLineCount - 1;
         lastAws_ = 0;
         lastPosition_ = s.trainPosition;
         samples.reserve(8192);
@@ -74,17 +72,6 @@ void RunLog::afterDrivingChecks(const Game& game) {
     }
     samples.push_back({s.trainPosition, s.trainSpeed, s.simClock});
     score = s.score;
-
-    if (s.score != lastScore_) {
-        PointChange change;
-        change.position = s.trainPosition;
-        change.points = s.score - lastScore_;
-        change.firstLogLine = lastLogLines_;
-        change.lastLogLine = s.logLineCount;
-        points.push_back(change);
-    }
-    lastScore_ = s.score;
-    lastLogLines_ = s.logLineCount;
 
     if (s.awsState == 1 && lastAws_ != 1) aws.push_back({s.trainPosition, AwsEvent::Kind::Warning});
     if (lastAws_ == 1 && s.awsState == 2)
@@ -123,28 +110,9 @@ void RunLog::afterDrivingChecks(const Game& game) {
     lastPosition_ = s.trainPosition;
 }
 
-void RunLog::takeReasons(std::string_view text) {
-    std::vector<std::string> lines;
-    bool header = true;
-    while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (header) {
-            header = false;
-            continue;
-        }
-        // "%5d " and the reason.
-        lines.emplace_back(line.size() > 6 ? line.substr(6) : std::string_view());
-    }
-    for (PointChange& change : points) {
-        change.reasons.clear();
-        for (int i = change.firstLogLine; i < change.lastLogLine; ++i) {
-            if (i >= 0 && i < static_cast<int>(lines.size()))
-                change.reasons.push_back(lines[static_cast<std::size_t>(i)]);
-        }
-    }
+void RunLog::pointsChanged(const Game& game, int signedPoints, std::string_view reason) {
+    if (points.size() >= 10000) return; // a chart cannot show more anyway
+    points.push_back({game.state.trainPosition, signedPoints, std::string(reason)});
 }
 
 } // namespace vk::chart

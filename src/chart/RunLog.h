@@ -43,10 +43,8 @@ struct AwsEvent {
 
 struct PointChange {
     double position = 0;
-    int points = 0;       // negative for a loss
-    int firstLogLine = 0; // the score-log lines written for it, [first, last)
-    int lastLogLine = 0;
-    std::vector<std::string> reasons;
+    int points = 0; // negative for a loss
+    std::string reason;
 };
 
 struct StationCall {
@@ -62,10 +60,7 @@ struct StationCall {
 class RunLog : public TickObserver {
 public:
     void afterDrivingChecks(const Game& game) override;
-
-    // Gives each loss its reasons from the score log's text (its lines are
-    // "%5d reason" after one header line).
-    void takeReasons(std::string_view scoreLogText);
+    void pointsChanged(const Game& game, int signedPoints, std::string_view reason) override;
 
     std::vector<Sample> samples;
     std::vector<LimitStep> limits;
@@ -86,8 +81,6 @@ private:
     void takeRoute(const SimState& s);
 
     bool started_ = false;
-    int lastScore_ = 0;
-    int lastLogLines_ = 0;
     int lastAws_ = 0;
     int lastSignalIndex_ = 0;
     double lastPosition_ = 0;

@@ -44,6 +44,9 @@ public:
 
     // The tick check, then the next observer (the runner's trace).
     void afterDrivingChecks(const Game& game) override;
+    void pointsChanged(const Game& game, int signedPoints, std::string_view reason) override {
+        if (next_) next_->pointsChanged(game, signedPoints, reason);
+    }
     void setNextObserver(TickObserver* next) { next_ = next; }
     // The wall clock of the last tick as it was journaled, so that a trace
     // written now prints what its replay will print.

@@ -51,6 +51,9 @@ public:
     [[noreturn]] void exitProgram(int code) override;
 
     void afterDrivingChecks(const Game& game) override;
+    void pointsChanged(const Game& game, int signedPoints, std::string_view reason) override {
+        if (next_) next_->pointsChanged(game, signedPoints, reason);
+    }
     void setNextObserver(TickObserver* next) { next_ = next; }
 
     // The recorded wall clock of the last answer given, in seconds.

@@ -7,12 +7,10 @@
 
 namespace vk::run {
 
-// The runner's --chart: watches the ticks, then writes the chart with the
-// reasons from the run's score log.
+// The runner's --chart: watches the ticks and the points, then writes the chart.
 class ChartOutput {
 public:
     TickObserver& observer() { return log_; }
-    // Reads the score log from the current folder (the run's).
     bool write(const Game& game, const Options& options, std::string& error);
 
 private:

@@ -100,6 +100,10 @@ public:
         for (TickObserver* o : list_)
             o->afterDrivingChecks(game);
     }
+    void pointsChanged(const Game& game, int signedPoints, std::string_view reason) override {
+        for (TickObserver* o : list_)
+            o->pointsChanged(game, signedPoints, reason);
+    }
 
 private:
     std::vector<TickObserver*> list_;
