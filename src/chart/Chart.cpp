@@ -121,7 +121,8 @@ void drawStations(const RunLog& log, const Scale& s, Canvas& c) {
         std::string name = call.name;
         if (call.departure) name += " dep";
         if (!call.stop) name += " pass";
-        std::string times = clockText(call.booked).substr(0, 5);
+        std::string times = clockText(call.booked);
+        if (times.compare(5, 3, ":00") == 0) times.resize(5);
         if (call.actual >= 0) {
             const double late = (call.actual - call.booked) / 60.0;
             times += " " + clockText(call.actual) + format(" %+.1f", late);

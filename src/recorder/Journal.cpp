@@ -371,6 +371,11 @@ bool JournalReader::next(Entry& entry) {
         dCall > INT64_MAX / 4 || dUs > INT64_MAX / 4 || previous_.call > INT64_MAX / 2 ||
         previous_.wallUs > INT64_MAX / 2)
         return damaged("the entry's call count or time is damaged");
+    // Between two entries the program can only have asked so often: never
+    // more than once a microsecond, and never more than a long idle day's
+    // worth. More than that is damage, and would keep a replay busy for ever.
+    if (dCall > dUs + 1000 || dCall > MaxQuietCalls)
+        return damaged("the entry asks for more calls than its time allows");
     e.call = previous_.call + dCall;
     e.wallUs = previous_.wallUs + dUs;
     std::int64_t* values[3] = {&e.a, &e.b, &e.c};

@@ -19,6 +19,8 @@ inline constexpr std::size_t MaxJournalBytes = std::size_t{512} << 20;
 // A file kept with the recording (a saved game, a score log).
 inline constexpr std::size_t MaxKeptFileBytes = std::size_t{1} << 20;
 inline constexpr std::size_t MaxKeptFiles = 64;
+// The most platform calls between two entries of a journal.
+inline constexpr std::int64_t MaxQuietCalls = 50'000'000;
 
 enum class EntryKind : char {
     Driver = 'G',     // detectGraphicsDriver: a = driver
@@ -36,7 +38,8 @@ enum class EntryKind : char {
 
 struct Entry {
     EntryKind kind = EntryKind::End;
-    // The count of the platform calls asked so far (this one included), and
+    // The count of the platform calls asked so far (this one included; for
+    // the end of the program, the count the next call would have), and
     // the platform's wall clock in microseconds since the program started.
     std::int64_t call = 0;
     std::int64_t wallUs = 0;

@@ -42,7 +42,10 @@ void RecordingPlatform::put(EntryKind kind, std::int64_t a, std::int64_t b, std:
                             std::string text) {
     Entry e;
     e.kind = kind;
-    e.call = calls_;
+    // The end is no call: it comes where the next call would, so that a quiet
+    // call just before it is not mistaken for it.
+    const bool end = kind == EntryKind::End || kind == EntryKind::Exit;
+    e.call = end ? calls_ + 1 : calls_;
     e.wallUs = wallUs();
     e.a = a;
     e.b = b;

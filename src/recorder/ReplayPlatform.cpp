@@ -145,7 +145,7 @@ void ReplayPlatform::sleepMs(int ms) {
 }
 
 void ReplayPlatform::exitProgram(int code) {
-    if (!peek() || next_entry_.kind != EntryKind::Exit || next_entry_.call != calls_ ||
+    if (!peek() || next_entry_.kind != EntryKind::Exit || next_entry_.call != calls_ + 1 ||
         next_entry_.a != code) {
         exitMismatch_ = "line " + std::to_string(reader_.lineNumber()) +
                         ": the program ended with code " + std::to_string(code) +
@@ -168,16 +168,16 @@ void ReplayPlatform::afterDrivingChecks(const Game& game) {
 }
 
 bool ReplayPlatform::finish(int code, ReplayStopped& where) {
-    if (peek() && next_entry_.kind == EntryKind::End && next_entry_.call == calls_ &&
+    if (peek() && next_entry_.kind == EntryKind::End && next_entry_.call == calls_ + 1 &&
         next_entry_.a == code) {
         haveNext_ = false;
         wallUs_ = next_entry_.wallUs;
         return true;
     }
     where.line = reader_.lineNumber();
-    where.reason = "the program ended with code " + std::to_string(code) +
-                   " where the recording has " +
-                   (haveNext_ ? kindName(next_entry_.kind) : reader_.stopReason().c_str());
+    where.reason = haveNext_ ? "the program ended with code " + std::to_string(code) +
+                                   " where the recording has " + kindName(next_entry_.kind)
+                             : reader_.stopReason();
     return false;
 }
 
