@@ -71,6 +71,7 @@ void ReplayPlatform::keepPace(std::int64_t us) {
 
 const Entry* ReplayPlatform::due(EntryKind kind, bool alwaysJournaled) {
     ++calls_;
+    if (callLimit_ > 0 && calls_ > callLimit_) stop("the replay reached its call limit");
     if (!peek()) stop(reader_.stopReason());
     if (next_entry_.call < calls_) diverged(kindName(kind));
     if (next_entry_.call > calls_) {

@@ -29,6 +29,9 @@ public:
     ReplayPlatform(Platform& inner, JournalReader& reader);
 
     void setPace(std::function<double()> innerWallSeconds) { pace_ = std::move(innerWallSeconds); }
+    // Stops the replay after this many platform calls (for tools that must
+    // end quickly whatever the file says; 0 = no limit).
+    void setCallLimit(std::int64_t calls) { callLimit_ = calls; }
 
     int detectGraphicsDriver() override;
     bool openGraphics(std::string& errorMessage) override;
@@ -83,6 +86,7 @@ private:
     Entry taken_;
     bool haveNext_ = false;
     std::int64_t calls_ = 0;
+    std::int64_t callLimit_ = 0;
     std::int64_t wallUs_ = 0;
     std::int64_t lastTime_ = 0;
     int lastPressX_ = 0;
