@@ -82,7 +82,6 @@ private:
 
     bool started_ = false;
     int lastAws_ = 0;
-    int lastSignalIndex_ = 0;
     double lastPosition_ = 0;
     std::vector<int> signalOfIndex_; // signal table index -> signals[] + 1
 };

@@ -1,5 +1,6 @@
 #include "recorder/Journal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -43,6 +44,7 @@ int fieldCount(EntryKind kind) {
         return 3;
     case EntryKind::Tick:
     case EntryKind::Graphics:
+    case EntryKind::Repeat:
         return 2;
     default:
         return 1;
@@ -50,7 +52,7 @@ int fieldCount(EntryKind kind) {
 }
 
 bool knownKind(char c) {
-    return std::strchr("GOMTKRPtNXE", c) != nullptr && c != '\0';
+    return std::strchr("GOMTKRPtNXEr", c) != nullptr && c != '\0';
 }
 
 // Splits on single spaces; false when there are more than `max` fields.
@@ -144,7 +146,25 @@ bool JournalWriter::open(const std::string& path, const Header& header, std::str
     close();
     failed_ = false;
     previous_ = Entry{};
+    last_ = Step{};
+    beforeLast_ = Step{};
+    period_ = 0;
+    repeats_ = 0;
+    used_ = 0;
+    sinceClock_ = 0;
     lines_ = 0;
+    // A recording replaces the last one, never anything else: VLRP.REC is
+    // also the saved game of the suffix REC.
+    if (std::FILE* old = std::fopen(path.c_str(), "rb")) {
+        char head[16] = {};
+        const std::size_t n = std::fread(head, 1, JournalMagic.size() + 1, old);
+        std::fclose(old);
+        const std::string expected = std::string(JournalMagic) + " ";
+        if (n > 0 && std::string_view(head, n) != expected) {
+            error = path + " is there and is not a recording; it is left as it is";
+            return false;
+        }
+    }
     file_ = std::fopen(path.c_str(), "wb");
     if (file_ == nullptr) {
         error = "cannot create the recording " + path;
@@ -168,57 +188,165 @@ bool JournalWriter::open(const std::string& path, const Header& header, std::str
         putLine(body);
     }
     // The header is worth keeping even if the run dies at once.
-    if (std::fflush(file_) != 0) failed_ = true;
+    flushNow();
     lastFlushNs_ = nowNs();
     return true;
 }
 
+namespace {
+
+// Decimal digits of v at out, returning the end (no snprintf: this runs for
+// every answer the program is given).
+char* putNumber(char* out, std::int64_t v) {
+    char digits[24];
+    int n = 0;
+    const bool negative = v < 0;
+    std::uint64_t u = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    do {
+        digits[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (negative) *out++ = '-';
+    while (n > 0)
+        *out++ = digits[--n];
+    return out;
+}
+
+} // namespace
+
 std::string JournalWriter::formatEntry(const Entry& e, const Entry& previous) {
-    char buffer[96];
-    int n = std::snprintf(buffer, sizeof buffer, "%c %lld %lld", static_cast<char>(e.kind),
-                          static_cast<long long>(e.call - previous.call),
-                          static_cast<long long>(e.wallUs - previous.wallUs));
-    std::string body(buffer, static_cast<std::size_t>(n));
+    char line[128];
+    char* p = line;
+    *p++ = static_cast<char>(e.kind);
+    *p++ = ' ';
+    p = putNumber(p, e.call - previous.call);
+    *p++ = ' ';
+    p = putNumber(p, e.wallUs - previous.wallUs);
+    std::string body(line, static_cast<std::size_t>(p - line));
     const std::int64_t fields[3] = {e.a, e.b, e.c};
     const int count = fieldCount(e.kind);
     for (int i = 0; i < count; ++i) {
+        body += ' ';
         if (e.kind == EntryKind::Graphics && i == 1) {
-            body += ' ';
             body += escapeField(e.text);
         } else {
-            n = std::snprintf(buffer, sizeof buffer, " %lld", static_cast<long long>(fields[i]));
-            body.append(buffer, static_cast<std::size_t>(n));
+            p = putNumber(line, fields[i]);
+            body.append(line, static_cast<std::size_t>(p - line));
         }
     }
     return body;
 }
 
+void JournalWriter::drain() {
+    if (used_ == 0 || file_ == nullptr) return;
+    if (std::fwrite(buffer_, 1, used_, file_) != used_) failed_ = true;
+    used_ = 0;
+}
+
 void JournalWriter::putLine(std::string_view body) {
     if (file_ == nullptr) return;
-    char check[5] = {' ', hexDigits[lineCheck(body) >> 4], hexDigits[lineCheck(body) & 15], '\n',
-                     0};
-    if (std::fwrite(body.data(), 1, body.size(), file_) != body.size() ||
-        std::fwrite(check, 1, 4, file_) != 4)
-        failed_ = true;
+    if (used_ + body.size() + 4 > sizeof buffer_) drain();
+    const unsigned check = lineCheck(body);
+    if (body.size() + 4 > sizeof buffer_) {
+        // Only a header line is this long; it goes straight out.
+        const char tail[4] = {' ', hexDigits[check >> 4], hexDigits[check & 15], '\n'};
+        if (std::fwrite(body.data(), 1, body.size(), file_) != body.size() ||
+            std::fwrite(tail, 1, 4, file_) != 4)
+            failed_ = true;
+    } else {
+        std::memcpy(buffer_ + used_, body.data(), body.size());
+        used_ += body.size();
+        buffer_[used_++] = ' ';
+        buffer_[used_++] = hexDigits[check >> 4];
+        buffer_[used_++] = hexDigits[check & 15];
+        buffer_[used_++] = '\n';
+    }
     ++lines_;
+}
+
+void JournalWriter::putRepeats() {
+    if (repeats_ == 0) return;
+    char line[40] = {'r', ' ', '0', ' ', '0', ' '};
+    char* end = putNumber(line + 6, repeats_);
+    *end++ = ' ';
+    *end++ = static_cast<char>('0' + period_);
+    putLine(std::string_view(line, static_cast<std::size_t>(end - line)));
+    repeats_ = 0;
+    period_ = 0;
+}
+
+void JournalWriter::flushNow() {
+    putRepeats();
+    drain();
+    if (file_ != nullptr && std::fflush(file_) != 0) failed_ = true;
 }
 
 void JournalWriter::write(const Entry& entry) {
     if (file_ == nullptr) return;
-    putLine(formatEntry(entry, previous_));
-    previous_ = entry;
+    const std::int64_t dCalls = entry.call - previous_.call;
+    const std::int64_t dUs = entry.wallUs - previous_.wallUs;
+    const Step step{entry.kind == EntryKind::Time, dCalls, dUs, entry.a};
+    // A clock read at a steady pace gives the same line, or the same two lines
+    // in turn (the hundredths stepping by 10 and 11): those are only counted.
+    bool folded = false;
+    if (step.time) {
+        if (repeats_ > 0) {
+            folded = (period_ == 1 ? last_ : beforeLast_) == step;
+        } else if (step == last_) {
+            period_ = 1;
+            folded = true;
+        } else if (step == beforeLast_ && last_.time) {
+            period_ = 2;
+            folded = true;
+        }
+    }
+    if (folded) {
+        ++repeats_;
+    } else {
+        putRepeats();
+        char line[128];
+        char* p = line;
+        *p++ = static_cast<char>(entry.kind);
+        *p++ = ' ';
+        p = putNumber(p, dCalls);
+        *p++ = ' ';
+        p = putNumber(p, dUs);
+        const int count = fieldCount(entry.kind);
+        if (entry.kind == EntryKind::Graphics) {
+            Entry before;
+            before.call = previous_.call;
+            before.wallUs = previous_.wallUs;
+            putLine(formatEntry(entry, before));
+        } else {
+            const std::int64_t fields[3] = {entry.a, entry.b, entry.c};
+            for (int i = 0; i < count; ++i) {
+                *p++ = ' ';
+                p = putNumber(p, fields[i]);
+            }
+            putLine(std::string_view(line, static_cast<std::size_t>(p - line)));
+        }
+    }
+    beforeLast_ = last_;
+    last_ = step;
+    // Only the count and the clock are needed of it; a text is not copied.
+    previous_.call = entry.call;
+    previous_.wallUs = entry.wallUs;
     const bool last = entry.kind == EntryKind::End || entry.kind == EntryKind::Exit ||
                       entry.kind == EntryKind::NoInput;
-    // Checking the time costs little next to a tick; flushing every line would not.
-    const std::int64_t now = nowNs();
-    if (last || now - lastFlushNs_ >= 1000000000) {
-        if (std::fflush(file_) != 0) failed_ = true;
-        lastFlushNs_ = now;
+    // The clock is looked at now and then, not for every line.
+    if (last || entry.kind == EntryKind::Tick || ++sinceClock_ >= 32) {
+        sinceClock_ = 0;
+        const std::int64_t now = nowNs();
+        if (last || now - lastFlushNs_ >= 1000000000) {
+            flushNow();
+            lastFlushNs_ = now;
+        }
     }
 }
 
 bool JournalWriter::close() {
     if (file_ == nullptr) return !failed_;
+    flushNow();
     if (std::fclose(file_) != 0) failed_ = true;
     file_ = nullptr;
     return !failed_;
@@ -283,6 +411,10 @@ bool JournalReader::open(std::string text, std::string& error) {
     stopped_ = false;
     complete_ = false;
     hasPending_ = false;
+    repeatsLeft_ = 0;
+    repeatIndex_ = 0;
+    last_ = Step{};
+    beforeLast_ = Step{};
 
     std::string_view line;
     const std::string expected = std::string(JournalMagic) + " " + std::to_string(JournalVersion);
@@ -342,7 +474,22 @@ bool JournalReader::open(std::string text, std::string& error) {
     return true;
 }
 
+void JournalReader::pushStep(const Step& step) {
+    beforeLast_ = last_;
+    last_ = step;
+}
+
 bool JournalReader::next(Entry& entry) {
+    if (repeatsLeft_ > 0) {
+        --repeatsLeft_;
+        const Step& step = cycle_[repeatIndex_++ % period_];
+        previous_.call += step.calls;
+        previous_.wallUs += step.us;
+        previous_.a = step.a;
+        pushStep(step);
+        entry = previous_;
+        return true;
+    }
     if (complete_) return damaged("the recording ends after the program ended");
     std::string_view line;
     if (hasPending_) {
@@ -387,6 +534,25 @@ bool JournalReader::next(Entry& entry) {
             return damaged("the entry's answer is damaged");
         }
     }
+    if (e.kind == EntryKind::Repeat) {
+        // "r 0 0 N P": the last P time entries again, in turn, N more in all.
+        const bool period1 = e.b == 1 && last_.time;
+        const bool period2 = e.b == 2 && last_.time && beforeLast_.time;
+        if (dCall != 0 || dUs != 0 || e.a < 1 || e.a > MaxQuietCalls || !(period1 || period2))
+            return damaged("the repeat has nothing to repeat");
+        const std::int64_t most =
+            std::max(last_.calls + beforeLast_.calls, last_.us + beforeLast_.us);
+        if (most > 0 && (previous_.call > INT64_MAX / 4 - e.a * most ||
+                         previous_.wallUs > INT64_MAX / 4 - e.a * most))
+            return damaged("the repeat runs past the end of time");
+        period_ = static_cast<int>(e.b);
+        cycle_[0] = period1 ? last_ : beforeLast_;
+        cycle_[1] = last_;
+        repeatIndex_ = 0;
+        repeatsLeft_ = e.a;
+        return next(entry);
+    }
+    pushStep({e.kind == EntryKind::Time, dCall, dUs, e.a});
     previous_ = e;
     entry = e;
     complete_ =

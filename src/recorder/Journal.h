@@ -34,6 +34,7 @@ enum class EntryKind : char {
     NoInput = 'N',    // the input ran out during this call (the runner's exit 65)
     Exit = 'X',       // exitProgram: a = code
     End = 'E',        // the program returned: a = code
+    Repeat = 'r',     // the last b (1 or 2) time entries again, cyclically, a more in all
 };
 
 struct Entry {
@@ -81,17 +82,36 @@ public:
     bool failed() const { return failed_; }
     std::int64_t lines() const { return lines_; }
 
-    // One line of the file without its newline (the format's single source).
+    // One line of the file without its check and newline.
     static std::string formatEntry(const Entry& entry, const Entry& previous);
 
 private:
     void putLine(std::string_view body);
+    void putRepeats();
+    void drain();
+    void flushNow();
 
     std::FILE* file_ = nullptr;
     bool failed_ = false;
     Entry previous_;
+    // The last two time entries as steps (calls, micros, answer), to fold a
+    // clock read at a steady pace into one line.
+    struct Step {
+        bool time = false;
+        std::int64_t calls = 0;
+        std::int64_t us = 0;
+        std::int64_t a = 0;
+        bool operator==(const Step&) const = default;
+    };
+    Step last_;
+    Step beforeLast_;
+    std::int64_t repeats_ = 0;
+    int period_ = 0;
     std::int64_t lines_ = 0;
     std::int64_t lastFlushNs_ = 0;
+    int sinceClock_ = 0;
+    std::size_t used_ = 0;
+    char buffer_[16384];
 };
 
 // Reads a journal from memory. The header must be whole; after it, next()
@@ -125,6 +145,19 @@ private:
     bool complete_ = false;
     std::string_view pending_; // the first entry line, read with the header
     bool hasPending_ = false;
+    struct Step {
+        bool time = false;
+        std::int64_t calls = 0;
+        std::int64_t us = 0;
+        std::int64_t a = 0;
+    };
+    void pushStep(const Step& step);
+    Step last_;
+    Step beforeLast_;
+    std::int64_t repeatsLeft_ = 0;
+    std::int64_t repeatIndex_ = 0;
+    Step cycle_[2];
+    int period_ = 1;
 };
 
 // Reads a whole recording file (at most MaxJournalBytes).

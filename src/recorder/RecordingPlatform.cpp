@@ -102,15 +102,29 @@ MousePresses RecordingPlatform::mousePresses() {
 
 TimeOfDay RecordingPlatform::timeOfDay() {
     ++calls_;
-    const TimeOfDay t = inner_.timeOfDay();
-    const std::int64_t h = hundredthsOfDay(t);
+    TimeOfDay t = inner_.timeOfDay();
+    // Most readings in a busy wait are the last one again: only counted.
+    if (lastTime_ >= 0 && t.hundredths == lastAnswer_.hundredths &&
+        t.seconds == lastAnswer_.seconds && t.minutes == lastAnswer_.minutes &&
+        t.hours == lastAnswer_.hours)
+        return t;
+    std::int64_t h = hundredthsOfDay(t);
+    const bool plain = t.hours >= 0 && t.hours < 24 && t.minutes >= 0 && t.minutes < 60 &&
+                       t.seconds >= 0 && t.seconds < 60 && t.hundredths >= 0 && t.hundredths < 100;
+    if (!plain) {
+        // A platform that answered outside the day is taken into it, so that
+        // the replay gives the very answer the run had.
+        constexpr std::int64_t day = 8640000;
+        h = (h % day + day) % day;
+        t = timeOfDayFrom(h);
+    }
     if (h != lastTime_) {
         // As a step from the last reading: mostly a hundredth, so short.
         put(EntryKind::Time, h - (lastTime_ < 0 ? 0 : lastTime_));
         lastTime_ = h;
     }
-    // A platform that answered outside the day would not replay the same.
-    return timeOfDayFrom(h);
+    lastAnswer_ = t;
+    return t;
 }
 
 void RecordingPlatform::exitProgram(int code) {

@@ -71,6 +71,7 @@ private:
     std::int64_t lastWallUs_ = 0;
     std::int64_t tickWallUs_ = 0;
     std::int64_t lastTime_ = -1; // hundredths of the day of the last reading
+    TimeOfDay lastAnswer_;
     int lastPressX_ = 0;
     int lastPressY_ = 0;
     bool ended_ = false;

@@ -33,6 +33,8 @@ const char* kindName(EntryKind kind) {
         return "the end of the program";
     case EntryKind::End:
         return "the program's return";
+    case EntryKind::Repeat:
+        return "a repeat";
     }
     return "something";
 }

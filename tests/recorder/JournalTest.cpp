@@ -89,6 +89,24 @@ TEST(Journal, WhatIsWrittenReadsBackTheSame) {
     EXPECT_TRUE(reader.complete());
 }
 
+TEST(Journal, ARecordingNeverReplacesAnotherFile) {
+    ScratchDir dir("journal-replace");
+    test::writeFile("VLRP.REC", "Revised     18 Nov 1997\r\n"); // a saved game, suffix REC
+    JournalWriter writer;
+    std::string error;
+    Header header;
+    header.program = "test";
+    EXPECT_FALSE(writer.open("VLRP.REC", header, error));
+    EXPECT_NE(error.find("not a recording"), std::string::npos) << error;
+    EXPECT_EQ(readFile("VLRP.REC"), "Revised     18 Nov 1997\r\n");
+    // The last recording is replaced, and an empty file is taken.
+    for (const char* old : {"VLRP-REC 1\nA x 00\n", ""}) {
+        test::writeFile("VLRP.REC", old);
+        EXPECT_TRUE(writer.open("VLRP.REC", header, error)) << error;
+        EXPECT_TRUE(writer.close());
+    }
+}
+
 TEST(Journal, EscapedFieldsNeverHoldABlank) {
     const std::string cases[] = {"", "-", "a b", "%", "50%-", std::string("\0\n", 2)};
     for (const std::string& text : cases) {
