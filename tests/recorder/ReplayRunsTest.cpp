@@ -72,10 +72,11 @@ TEST(ReplayRuns, EveryServiceByTheAutopilotReplaysItsRecording) {
 TEST(ReplayRuns, AScriptedRunWithOptionsClicksAndASavedQuitReplays) {
     ScratchDir dir("replay-script");
     // Score logging on from the options screen, a locomotive chosen by number,
-    // a click on the cab, then a save and a quit in mid-run.
+    // clicks on the brake and power dials, then a save and a quit in mid-run.
     writeFile("drive.txt", "wait 1\nkey ESC\nwait 1\nkey L\nwait 1\nkey N\nwait 1\nkey 2\n"
                            "wait 1\ntext 47500\nkey ENTER\nwait 2\nkey SPACE\nwait 5\n"
                            "click 470 270\nwait 1\nautopilot on\nwait 300\nautopilot off\n"
+                           "click 475 260\nwait 2\nclick 435 260\nwait 3\n"
                            "key X\nkey X\nkey X\nkey X\nkey X\nwait 3\n"
                            "key Q\nwait 1\nkey Y\nwait 4\nkey Y\n"
                            "wait 10\nkey C\nwait 5\nkey C\nwait 5\nkey C\nwait 5\nkey C\n");
@@ -87,8 +88,10 @@ TEST(ReplayRuns, AScriptedRunWithOptionsClicksAndASavedQuitReplays) {
 
 TEST(ReplayRuns, ARunContinuedFromASavedGameReplaysWithoutTheSavedFile) {
     ScratchDir dir("replay-continued");
+    // The first run loses points with the score log on, then saves and quits.
     writeFile("first.txt", "wait 1\nkey ESC\nwait 1\nkey L\nwait 1\nautopilot on\nwait 250\n"
-                           "autopilot off\nkey Q\nwait 1\nkey Y\nwait 4\nkey Y\n"
+                           "autopilot off\nkey X\nkey X\nkey X\nkey X\nkey X\nwait 2\n"
+                           "key Q\nwait 1\nkey Y\nwait 4\nkey Y\n"
                            "wait 10\nkey C\nwait 5\nkey C\nwait 5\nkey C\nwait 5\nkey C\n");
     const RunResult first = runner("--script first.txt --start 23:59:30");
     ASSERT_NE(first.out.find("result: quit"), std::string::npos) << first.out << first.err;
@@ -98,8 +101,8 @@ TEST(ReplayRuns, ARunContinuedFromASavedGameReplaysWithoutTheSavedFile) {
     const RunResult recorded =
         runner("--script second.txt --start 18:30:00 --record c.rec --trace c.csv");
     ASSERT_NE(recorded.out.find("result: completed"), std::string::npos) << recorded.err;
-    const std::string savedGame = readFile("VLRP.SAV");
     const std::string log = readFile("VLRPLOG.SAV");
+    ASSERT_NE(log.find("emergency brake"), std::string::npos) << "the first run's lines";
 
     // The player's files change afterwards; the recording kept its own copies.
     fs::remove("VLRP.SAV");
@@ -110,7 +113,6 @@ TEST(ReplayRuns, ARunContinuedFromASavedGameReplaysWithoutTheSavedFile) {
     EXPECT_TRUE(readFile("again/VLRPLOG.SAV") == log) << "the continued log differs";
     EXPECT_FALSE(fs::exists("VLRP.SAV")) << "a replay writes nothing in the player's folder";
     EXPECT_EQ(readFile("VLRPLOG.SAV"), "something else");
-    (void)savedGame;
 }
 
 TEST(ReplayRuns, ARunWhoseInputRanOutReplaysToTheSameEnd) {
