@@ -151,7 +151,6 @@ bool JournalWriter::open(const std::string& path, const Header& header, std::str
     period_ = 0;
     repeats_ = 0;
     used_ = 0;
-    sinceClock_ = 0;
     lines_ = 0;
     // A recording replaces the last one, never anything else: VLRP.REC is
     // also the saved game of the suffix REC.
@@ -333,15 +332,20 @@ void JournalWriter::write(const Entry& entry) {
     previous_.wallUs = entry.wallUs;
     const bool last = entry.kind == EntryKind::End || entry.kind == EntryKind::Exit ||
                       entry.kind == EntryKind::NoInput;
-    // The clock is looked at now and then, not for every line.
-    if (last || entry.kind == EntryKind::Tick || ++sinceClock_ >= 32) {
-        sinceClock_ = 0;
-        const std::int64_t now = nowNs();
-        if (last || now - lastFlushNs_ >= 1000000000) {
-            flushNow();
-            lastFlushNs_ = now;
-        }
+    // Time readings come many a second; for them the clock is looked at
+    // every eighth, which still keeps the file within about a second.
+    if (step.time && !last && (++timeLines_ & 7) != 0) return;
+    const std::int64_t now = nowNs();
+    if (last || now - lastFlushNs_ >= 1000000000) {
+        flushNow();
+        lastFlushNs_ = now;
     }
+}
+
+void JournalWriter::flushPending() {
+    if (file_ == nullptr || (used_ == 0 && repeats_ == 0)) return;
+    flushNow();
+    lastFlushNs_ = nowNs();
 }
 
 bool JournalWriter::close() {

@@ -76,6 +76,9 @@ public:
 
     bool open(const std::string& path, const Header& header, std::string& error);
     void write(const Entry& entry);
+    // Pushes whatever is buffered to the file: before the program waits,
+    // so that what came before the wait is kept however long it lasts.
+    void flushPending();
     // Flushes and closes; false when anything could not be written.
     bool close();
     bool isOpen() const { return file_ != nullptr; }
@@ -109,7 +112,7 @@ private:
     int period_ = 0;
     std::int64_t lines_ = 0;
     std::int64_t lastFlushNs_ = 0;
-    int sinceClock_ = 0;
+    unsigned timeLines_ = 0;
     std::size_t used_ = 0;
     char buffer_[16384];
 };

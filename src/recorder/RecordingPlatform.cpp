@@ -77,6 +77,7 @@ bool RecordingPlatform::keyWaiting() {
 
 int RecordingPlatform::readKey() {
     ++calls_;
+    writer_.flushPending(); // the key may be a long time coming
     const int key = inner_.readKey();
     put(EntryKind::ReadKey, key);
     return key;

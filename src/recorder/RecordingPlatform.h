@@ -37,7 +37,11 @@ public:
     void soundOn(int hz) override { inner_.soundOn(hz); }
     void soundOff() override { inner_.soundOff(); }
     TimeOfDay timeOfDay() override;
-    void sleepMs(int ms) override { inner_.sleepMs(ms); }
+    void sleepMs(int ms) override {
+        // A long pause is a wait like a key's; the beeps' short ones are not.
+        if (ms >= 250) writer_.flushPending();
+        inner_.sleepMs(ms);
+    }
     void setCloseMeansQuit(bool on) override { inner_.setCloseMeansQuit(on); }
     void textLine(std::string_view line) override { inner_.textLine(line); }
     [[noreturn]] void exitProgram(int code) override;
