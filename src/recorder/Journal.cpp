@@ -342,6 +342,14 @@ void JournalWriter::write(const Entry& entry) {
     }
 }
 
+void JournalWriter::flushIfDue() {
+    if (file_ == nullptr || (used_ == 0 && repeats_ == 0)) return;
+    const std::int64_t now = nowNs();
+    if (now - lastFlushNs_ < 1000000000) return;
+    flushNow();
+    lastFlushNs_ = now;
+}
+
 void JournalWriter::flushPending() {
     if (file_ == nullptr || (used_ == 0 && repeats_ == 0)) return;
     flushNow();

@@ -79,6 +79,9 @@ public:
     // Pushes whatever is buffered to the file: before the program waits,
     // so that what came before the wait is kept however long it lasts.
     void flushPending();
+    // The same once a second has passed since the last push: for the
+    // program's waits that only poll.
+    void flushIfDue();
     // Flushes and closes; false when anything could not be written.
     bool close();
     bool isOpen() const { return file_ != nullptr; }

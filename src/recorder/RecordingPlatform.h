@@ -39,7 +39,10 @@ public:
     TimeOfDay timeOfDay() override;
     void sleepMs(int ms) override {
         // A long pause is a wait like a key's; the beeps' short ones are not.
-        if (ms >= 250) writer_.flushPending();
+        if (ms >= 250)
+            writer_.flushPending();
+        else
+            writer_.flushIfDue();
         inner_.sleepMs(ms);
     }
     void setCloseMeansQuit(bool on) override { inner_.setCloseMeansQuit(on); }
@@ -63,6 +66,11 @@ public:
     std::int64_t calls() const { return calls_; }
 
 private:
+    // A quiet answer; now and then the file is brought up to date, so that a
+    // wait that only polls keeps what came before it.
+    void quiet() {
+        if ((++quietCalls_ & 1023u) == 0) writer_.flushIfDue();
+    }
     std::int64_t wallUs();
     void put(EntryKind kind, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0,
              std::string text = {});
@@ -72,6 +80,7 @@ private:
     JournalWriter& writer_;
     TickObserver* next_ = nullptr;
     std::int64_t calls_ = 0;
+    unsigned quietCalls_ = 0;
     std::int64_t lastWallUs_ = 0;
     std::int64_t tickWallUs_ = 0;
     std::int64_t lastTime_ = -1; // hundredths of the day of the last reading

@@ -243,6 +243,30 @@ TEST(KeptFiles, OnlyTheGamesOwnNamesAreKeptOrWritten) {
     EXPECT_EQ(readFile("VLRP.SAV"), "saved") << "the player's own saved game is untouched";
 }
 
+// A crash keeps what came before the program began to wait for a key.
+TEST(RecordingPlatform, WhatCameBeforeAWaitIsOnDiskDuringIt) {
+    ScratchDir dir("recording-wait");
+    HeadlessPlatform headless;
+    headless.pushKey('N', 0.5);
+    JournalWriter writer;
+    std::string error;
+    Header header;
+    header.program = "test";
+    ASSERT_TRUE(writer.open("w.rec", header, error));
+    RecordingPlatform rec(
+        headless, [&] { return headless.wallSeconds(); }, writer);
+    rec.detectGraphicsDriver();
+    rec.mouseReset();
+    rec.timeOfDay();
+    EXPECT_EQ(readFile("w.rec").find("\nM "), std::string::npos) << "buffered so far";
+    rec.readKey(); // waits half a second for its key
+    const std::string onDisk = readFile("w.rec");
+    EXPECT_NE(onDisk.find("\nG 1 0 9 "), std::string::npos) << onDisk;
+    EXPECT_NE(onDisk.find("\nM 1 0 1 "), std::string::npos) << onDisk;
+    EXPECT_NE(onDisk.find("\nT 1 1000 4320000 "), std::string::npos) << onDisk;
+    EXPECT_TRUE(writer.close());
+}
+
 // The platform calls of a small hand-driven session, recorded and replayed.
 TEST(ReplayPlatform, QuietAnswersAreCountedAndADifferentRunIsCaught) {
     ScratchDir dir("replay-platform");
