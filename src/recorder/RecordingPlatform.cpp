@@ -71,7 +71,10 @@ bool RecordingPlatform::openGraphics(std::string& errorMessage) {
 bool RecordingPlatform::keyWaiting() {
     ++calls_;
     const bool waiting = inner_.keyWaiting();
-    if (waiting) put(EntryKind::KeyWaiting);
+    if (waiting)
+        put(EntryKind::KeyWaiting);
+    else
+        quiet();
     return waiting;
 }
 
@@ -97,6 +100,8 @@ MousePresses RecordingPlatform::mousePresses() {
         put(EntryKind::Presses, p.count, p.x, p.y);
         lastPressX_ = p.x;
         lastPressY_ = p.y;
+    } else {
+        quiet();
     }
     return p;
 }
@@ -107,8 +112,10 @@ TimeOfDay RecordingPlatform::timeOfDay() {
     // Most readings in a busy wait are the last one again: only counted.
     if (lastTime_ >= 0 && t.hundredths == lastAnswer_.hundredths &&
         t.seconds == lastAnswer_.seconds && t.minutes == lastAnswer_.minutes &&
-        t.hours == lastAnswer_.hours)
+        t.hours == lastAnswer_.hours) {
+        quiet();
         return t;
+    }
     std::int64_t h = hundredthsOfDay(t);
     const bool plain = t.hours >= 0 && t.hours < 24 && t.minutes >= 0 && t.minutes < 60 &&
                        t.seconds >= 0 && t.seconds < 60 && t.hundredths >= 0 && t.hundredths < 100;
