@@ -1,6 +1,5 @@
 #include "recorder/GameSession.h"
 
-#include <iostream>
 #include <memory>
 
 #include "platform/headless/HeadlessPlatform.h"
@@ -9,40 +8,6 @@
 #include "recorder/ReplayPlatform.h"
 
 namespace vk::rec {
-
-bool takeSessionArgs(std::vector<std::string>& args, SessionChoice& choice, std::string& error) {
-    std::vector<std::string> rest;
-    bool named = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--record" || a == "--replay") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                error = a + " needs a file";
-                return false;
-            }
-            if (a == "--record") {
-                choice.recordPath = args[++i];
-                named = true;
-            } else {
-                choice.replayPath = args[++i];
-            }
-        } else if (a == "--no-record") {
-            choice.record = false;
-        } else {
-            rest.push_back(a);
-        }
-    }
-    if (named && !choice.record) {
-        error = "--record and --no-record cannot go together";
-        return false;
-    }
-    if (!choice.replayPath.empty() && named) {
-        error = "--replay and --record cannot go together";
-        return false;
-    }
-    args = std::move(rest);
-    return true;
-}
 
 namespace {
 
@@ -69,19 +34,20 @@ Ending play(Game& game, const std::function<int(Game&)>& program) {
 } // namespace
 
 int runSession(Platform& inner, std::function<double()> wallSeconds, const SessionChoice& choice,
-               const std::string& commandLine, const std::function<int(Game&)>& program) {
+               const std::string& commandLine, const std::function<int(Game&)>& program,
+               std::ostream& err) {
     if (!choice.replayPath.empty()) {
         std::string text;
         std::string error;
         JournalReader reader;
         if (!readJournalFile(choice.replayPath, text, error) ||
             !reader.open(std::move(text), error)) {
-            std::cerr << "velkrane: " << choice.replayPath << ": " << error << '\n';
+            err << "velkrane: " << choice.replayPath << ": " << error << '\n';
             return 64;
         }
         ReplayFolder folder;
         if (!folder.enter(reader.header().files, {}, error)) {
-            std::cerr << "velkrane: " << error << '\n';
+            err << "velkrane: " << error << '\n';
             return 64;
         }
         ReplayPlatform replay(inner, reader);
@@ -92,17 +58,17 @@ int runSession(Platform& inner, std::function<double()> wallSeconds, const Sessi
         try {
             end = play(*game, program);
         } catch (const ReplayStopped& stopped) {
-            std::cerr << "velkrane: " << choice.replayPath << " line " << stopped.line << ": "
-                      << stopped.reason << "; the replay stopped there\n";
+            err << "velkrane: " << choice.replayPath << " line " << stopped.line << ": "
+                << stopped.reason << "; the replay stopped there\n";
             inner.closeGraphics();
             return 66;
         }
         ReplayStopped where;
         if (end.returned && !replay.finish(end.code, where))
-            std::cerr << "velkrane: " << choice.replayPath << " line " << where.line << ": "
-                      << where.reason << '\n';
+            err << "velkrane: " << choice.replayPath << " line " << where.line << ": "
+                << where.reason << '\n';
         if (!replay.exitMismatch().empty())
-            std::cerr << "velkrane: " << choice.replayPath << " " << replay.exitMismatch() << '\n';
+            err << "velkrane: " << choice.replayPath << " " << replay.exitMismatch() << '\n';
         return end.code;
     }
 
@@ -118,7 +84,7 @@ int runSession(Platform& inner, std::function<double()> wallSeconds, const Sessi
     std::string error;
     if (!writer.open(choice.recordPath, header, error)) {
         // The run matters more than its recording.
-        std::cerr << "velkrane: " << error << "; this run is not recorded\n";
+        err << "velkrane: " << error << "; this run is not recorded\n";
         auto game = std::make_unique<Game>(inner);
         return play(*game, program).code;
     }
@@ -131,8 +97,7 @@ int runSession(Platform& inner, std::function<double()> wallSeconds, const Sessi
     else if (end.returned)
         recorder.programEnded(end.code);
     if (!writer.close())
-        std::cerr << "velkrane: the recording " << choice.recordPath
-                  << " could not be written whole\n";
+        err << "velkrane: the recording " << choice.recordPath << " could not be written whole\n";
     return end.code;
 }
 
