@@ -17,9 +17,11 @@ namespace vk::test {
 namespace {
 
 int runner(const std::string& args, const std::string& out) {
-    const std::string command =
-        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" VELKRANE_RUN_PATH "' " + args + " >" +
-        out + " 2>&1";
+    // SDL's offscreen driver leaks a little of its libraries' memory by
+    // itself, which a sanitizer build would report as the run's failure.
+    const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+                                "ASAN_OPTIONS=detect_leaks=0 '" VELKRANE_RUN_PATH "' " +
+                                args + " >" + out + " 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
