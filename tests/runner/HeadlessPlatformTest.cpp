@@ -149,6 +149,7 @@ struct LateSource : InputSource {
 
 TEST(HeadlessInput, AnActiveSourceHoldsOffTheIdleLimitAndIsAskedOnEveryPoll) {
     HeadlessPlatform p;
+    p.setStallLimitSeconds(0); // the page stays blank here; the stall limit has its own test
     LateSource source;
     source.giveAt = 1500.0; // longer than the idle limit
     p.setInputSource(&source);

@@ -45,6 +45,19 @@ bool readSmallFile(const std::string& path, std::string& text, std::string& erro
     return true;
 }
 
+// Whether a file can be made or replaced at path, leaving no trace.
+bool canWriteFile(const std::string& path) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
+    if (std::filesystem::is_directory(path, ec)) return false;
+    {
+        std::ofstream probe(path, std::ios::binary | std::ios::app);
+        if (!probe) return false;
+    }
+    if (!existed) std::filesystem::remove(path, ec);
+    return true;
+}
+
 // The runner's input on the headless platform.
 class HeadlessPort : public InputPort, public InputSource {
 public:
@@ -141,6 +154,12 @@ int runnerMain(const std::vector<std::string>& args) {
         autopilot = makeAutopilot(options.autopilot.value_or(AutopilotPlan{}));
     }
 
+    // The final shot is written at the end: find out now whether it can be.
+    if (!options.finalShotPath.empty() && !canWriteFile(options.finalShotPath)) {
+        std::cerr << "velkrane-run: cannot write " << options.finalShotPath << '\n';
+        return ExitUsage;
+    }
+
     if (!options.shotsDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(options.shotsDir, ec);
@@ -219,6 +238,8 @@ int runnerMain(const std::vector<std::string>& args) {
     if (window) window->closeGraphics();
 
     Outcome outcome = classify(game->state, end.code, end.exited, end.noInput, firstLine);
+    if (end.noInput && headless && headless->stalled())
+        outcome.reason = "the program did not move on for ten virtual minutes";
     std::cout << summaryLine(outcome, game->state) << std::endl;
     return outcome.exitStatus;
 }
