@@ -63,6 +63,11 @@ TEST(RunnerOptions, RefusesBadArgumentsWithAReason) {
         {"--autopilot", ",1"},
         {"--autopilot", "1,2,3"},
         {"--trace"},
+        // A second value would quietly win over the first.
+        {"--script", "a.txt", "--script", "b.txt"},
+        {"--start", "06:00:00", "--trace", "t.csv", "--start", "07:00:00"},
+        {"--no-mouse", "--no-mouse"},
+        {"--help", "-h"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
@@ -70,6 +75,26 @@ TEST(RunnerOptions, RefusesBadArgumentsWithAReason) {
         std::string error;
         EXPECT_FALSE(parseOptions(args, o, error));
         EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(RunnerOptions, AutopilotTakesOnlyThePowersTheServiceOffers) {
+    struct Case {
+        const char* plan;
+        bool offered;
+    };
+    // Services 1 and 2 are loco-hauled; 3 and 4 offer the Class 47 and the HST.
+    const Case cases[] = {{"1,1", true},  {"1,2", false}, {"2,1", true}, {"2,2", false},
+                          {"3,1", true},  {"3,2", true},  {"4,1", true}, {"4,2", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plan);
+        Options o;
+        std::string error;
+        EXPECT_EQ(parseOptions({"--autopilot", c.plan}, o, error), c.offered) << error;
+        if (!c.offered) {
+            EXPECT_NE(error.find(std::string("service ") + c.plan[0]), std::string::npos) << error;
+            EXPECT_NE(error.find("power 1 (Class 47) only"), std::string::npos) << error;
+        }
     }
 }
 
