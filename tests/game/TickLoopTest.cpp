@@ -226,6 +226,7 @@ TEST(WholeProgram, ANewRunQuitAnsweredNoThenYes) {
         between += t.wall > 62 && t.wall < 90;
     EXPECT_GE(between, 25);
     EXPECT_LE(between, 29);
+    ASSERT_FALSE(recorder.ticks.empty()); // fail, not crash, when no tick ran
     EXPECT_GT(recorder.ticks.back().wall, 88.5); // up to the tick whose wait took the quit
     EXPECT_LT(recorder.ticks.back().wall, 90);
 }
