@@ -428,17 +428,4 @@ FixedText<12> savedGameTempName(const SimState& state) {
     return name;
 }
 
-bool writeSavedGameFile(const SimState& state, std::string_view text) {
-    const FixedText<12> temp = savedGameTempName(state);
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    // Only a complete file replaces the old one.
-    if (ok) ok = std::rename(temp.c_str(), state.saveFileName.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
-}
-
 } // namespace vk

@@ -236,6 +236,32 @@ TEST_F(StatusPanelTest, ApproachDistanceOnlyWithin2Point2MilesAndNotWhileHeld) {
     EXPECT_TRUE(allPixels(gfx, 120, 254, 400, 263, Black));
 }
 
+// The distance shows from just inside 2.2 miles of the target up to the
+// target itself, for each kind of stop.
+TEST_F(StatusPanelTest, ApproachDistanceWindowEdges) {
+    struct Case {
+        Code8 stopKind;
+        Real ahead;        // miles from the train to the target
+        const char* shown; // nullptr: nothing
+    };
+    for (const Case& c : {Case{3, 2.19, "3854 yards to station stop"}, Case{3, 2.2, nullptr},
+                          Case{2, 2.19, "3854 yards to speed restriction"}, Case{2, 2.2, nullptr},
+                          Case{1, 2.19, "3854 yards to permanent way slack"}, Case{1, 2.2, nullptr},
+                          Case{3, 0.001, "   1 yards to station stop"}, Case{3, 0, nullptr}}) {
+        SCOPED_TRACE(std::to_string(c.stopKind) + " at " + std::to_string(c.ahead));
+        state.stopKind = c.stopKind;
+        state.trainPosition = 0.5;
+        const Real target = state.trainPosition + c.ahead;
+        state.nextStopPos = state.nextLineSpeedPos = state.nextSlackPos = target;
+        updateStatusPanel(game);
+        if (c.shown != nullptr) {
+            EXPECT_TRUE(textAt(gfx, 120, 255, c.shown, Yellow));
+        } else {
+            EXPECT_TRUE(allPixels(gfx, 120, 254, 400, 263, Black));
+        }
+    }
+}
+
 TEST_F(StatusPanelTest, SignalAndNeutralSectionDistances) {
     state.trainPosition = 0.125;
     state.nextSignalPos = 0.625;
