@@ -84,8 +84,8 @@ TEST(RunnerOptions, AutopilotTakesOnlyThePowersTheServiceOffers) {
         bool offered;
     };
     // Services 1 and 2 are loco-hauled; 3 and 4 offer the Class 47 and the HST.
-    const Case cases[] = {{"1,1", true},  {"1,2", false}, {"2,1", true}, {"2,2", false},
-                          {"3,1", true},  {"3,2", true},  {"4,1", true}, {"4,2", true}};
+    const Case cases[] = {{"1,1", true}, {"1,2", false}, {"2,1", true}, {"2,2", false},
+                          {"3,1", true}, {"3,2", true},  {"4,1", true}, {"4,2", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plan);
         Options o;

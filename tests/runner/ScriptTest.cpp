@@ -92,7 +92,7 @@ TEST(ScriptParser, RefusesBadLinesNamingTheLine) {
         {"key", 1, "key"},
         {"key AB", 1, "key"},
         {"key esc", 1, "key"},
-        {"key #Y", 1, "key"},   // a comment straight after the verb
+        {"key #Y", 1, "key"}, // a comment straight after the verb
         {"text #47", 1, "text"},
         {"text", 1, "text"},
         {"text caf\xc3\xa9", 1, "printable"},

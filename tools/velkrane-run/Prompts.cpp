@@ -49,7 +49,8 @@ bool showsText(const Surface& screen, int x, int y, std::string_view text) {
 }
 
 Prompt shownPrompt(const Surface& screen) {
-    if (showsText(screen, PauseX, PauseY, " Press + key to continue ")) return Prompt::PlusToContinue;
+    if (showsText(screen, PauseX, PauseY, " Press + key to continue "))
+        return Prompt::PlusToContinue;
     if (showsText(screen, 0, MessageY, "Press any key or click the mouse to continue") ||
         showsText(screen, 0, MessageY, "Press any key to continue"))
         return Prompt::AnyKey;

@@ -37,7 +37,7 @@ private:
     bool autopilotOn_ = false;
     std::size_t next_ = 0;
     std::size_t inputLinesEnd_ = 0; // one past the last key, text or click line
-    double lineTime_ = 0; // wall-clock second at which the next line runs
+    double lineTime_ = 0;           // wall-clock second at which the next line runs
     int shotsWritten_ = 0;
     int shotsFailed_ = 0;
 };
