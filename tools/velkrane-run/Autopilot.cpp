@@ -311,7 +311,7 @@ public:
         // A glance at the screen now and then is enough to see a prompt.
         if (now >= nextLookAt_) {
             prompt_ = shownPrompt(port.screen());
-            nextLookAt_ = now + 0.1;
+            nextLookAt_ = now + 0.25;
         }
         if (answerPrompt(port, s, now)) return;
         if (s.lastWallSecond == 0) {

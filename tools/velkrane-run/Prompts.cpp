@@ -1,5 +1,7 @@
 #include "velkrane-run/Prompts.h"
 
+#include <cstdint>
+
 #include "platform/Font8x8.h"
 
 namespace vk::run {
@@ -16,7 +18,8 @@ constexpr int PauseY = Surface::MaxY - 14;
 bool showsText(const Surface& screen, int x, int y, std::string_view text) {
     if (x < 0 || y < 0 || y + 7 > Surface::MaxY) return false;
     if (x + 8 * static_cast<int>(text.size()) - 1 > Surface::MaxX) return false;
-    const int page = screen.visualPage();
+    // Whole text on the page (checked above): plain indexing is safe.
+    const std::uint8_t* pixels = screen.pixels(screen.visualPage());
     int ink = -1; // the text's colour, from its first lit pixel
     // One glyph at a time, lit pixels first, so that a page without the text
     // is told apart within a glyph or two.
@@ -26,7 +29,7 @@ bool showsText(const Surface& screen, int x, int y, std::string_view text) {
         for (int row = 0; row < 8; ++row) {
             for (int col = 0; col < 8; ++col) {
                 if (((glyph[row] & (0x80u >> col)) != 0) != lit) continue;
-                const int p = screen.pixel(page, gx + col, y + row);
+                const int p = pixels[(y + row) * Surface::Width + gx + col];
                 if (lit && ink < 0) ink = p;
                 if (lit ? p != ink : p == ink) return false;
             }
@@ -48,9 +51,26 @@ bool showsText(const Surface& screen, int x, int y, std::string_view text) {
     return true;
 }
 
+namespace {
+
+// True when the 8x8 cell at (x, y) is all one colour: no text starts there.
+bool blankCell(const Surface& screen, int x, int y) {
+    const std::uint8_t* pixels = screen.pixels(screen.visualPage());
+    const std::uint8_t first = pixels[y * Surface::Width + x];
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 8; ++col)
+            if (pixels[(y + row) * Surface::Width + x + col] != first) return false;
+    return true;
+}
+
+} // namespace
+
 Prompt shownPrompt(const Surface& screen) {
-    if (showsText(screen, PauseX, PauseY, " Press + key to continue "))
+    // Most of the time both lines are empty: look no further.
+    if (!blankCell(screen, PauseX + 8, PauseY) &&
+        showsText(screen, PauseX, PauseY, " Press + key to continue "))
         return Prompt::PlusToContinue;
+    if (blankCell(screen, 0, MessageY)) return Prompt::None;
     if (showsText(screen, 0, MessageY, "Press any key or click the mouse to continue") ||
         showsText(screen, 0, MessageY, "Press any key to continue"))
         return Prompt::AnyKey;

@@ -70,29 +70,25 @@ void HeadlessPlatform::closeGraphics() {
     graphicsOpen_ = false;
 }
 
-std::uint64_t HeadlessPlatform::shownPageDigest() const {
-    // FNV-1a over the page, eight bytes at a time.
+bool HeadlessPlatform::shownPageChanged() {
+    // Compared with a copy of the page seen last: exact, and a plain memcmp
+    // of one page costs far less than a tick.
     const int page = surface_->visualPage();
     const std::uint8_t* pixels = surface_->pixels(page);
     constexpr std::size_t bytes = static_cast<std::size_t>(Surface::Width) * Surface::Height;
-    std::uint64_t h = 1469598103934665603ULL ^ static_cast<std::uint64_t>(page);
-    std::size_t i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, pixels + i, sizeof word);
-        h = (h ^ word) * 1099511628211ULL;
-    }
-    for (; i < bytes; ++i)
-        h = (h ^ pixels[i]) * 1099511628211ULL;
-    return h;
+    if (page == seenPage_ && seenPixels_.size() == bytes &&
+        std::memcmp(seenPixels_.data(), pixels, bytes) == 0)
+        return false;
+    seenPage_ = page;
+    seenPixels_.resize(bytes);
+    std::memcpy(seenPixels_.data(), pixels, bytes);
+    return true;
 }
 
 void HeadlessPlatform::watchForStall() {
     if (stallLimitMs_ <= 0 || elapsedMs_ < nextPageLookMs_) return;
     nextPageLookMs_ = elapsedMs_ + PageLookMs;
-    const std::uint64_t digest = shownPageDigest();
-    if (digest != pageDigest_) {
-        pageDigest_ = digest;
+    if (shownPageChanged()) {
         pageChangedMs_ = elapsedMs_;
         return;
     }

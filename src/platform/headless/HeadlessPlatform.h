@@ -147,9 +147,9 @@ private:
     std::int64_t dueOf(double atWallSeconds) const;
     static void insertByTime(std::deque<Event>& queue, const Event& event);
     void pollSource();
-    void idleTick();      // a poll found nothing
-    void watchForStall(); // on every input poll
-    std::uint64_t shownPageDigest() const;
+    void idleTick();         // a poll found nothing
+    void watchForStall();    // on every input poll
+    bool shownPageChanged(); // since the last look
 
     std::unique_ptr<Surface> surface_;
     std::int64_t startMsOfDay_ = 0;
@@ -159,7 +159,8 @@ private:
     std::int64_t stallLimitMs_ = 600000;
     std::int64_t pageChangedMs_ = 0; // when the shown page was last seen to change
     std::int64_t nextPageLookMs_ = 0;
-    std::uint64_t pageDigest_ = 0;
+    std::vector<std::uint8_t> seenPixels_; // the shown page at the last look
+    int seenPage_ = -1;
     bool stalled_ = false;
 
     std::deque<Event> keys_;
