@@ -80,6 +80,8 @@ one_run() {
   fi
   local kind
   kind=$(sed -n 's/^result: \([a-z-]*\) .*/\1/p' out)
+  # A run stuck on one screen ends as no-input too; count those apart.
+  if grep -q 'did not move on' out; then kind="no-input(stalled)"; fi
   if [ -n "$problem" ]; then
     echo "FAIL seed $seed: $problem; args: $(cat args); kept in $dir"
   else

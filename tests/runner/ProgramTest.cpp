@@ -205,6 +205,15 @@ TEST_F(RunnerProgram, ScriptAnswersTheQuitQuestionsItRaisesWhileTheAutopilotDriv
     EXPECT_TRUE(fs::exists(dir_ / "VLRP.SAV"));
 }
 
+TEST_F(RunnerProgram, AutopilotAnswersAQuestionTheScriptLeavesStanding) {
+    // The script's key to come, twenty minutes on, is not an answer: after half
+    // a minute the autopilot answers the save question, then the quit one.
+    write("s.txt", "autopilot on\nwait 200\nkey Q\nwait 1200\nkey G\n");
+    EXPECT_EQ(run("--script s.txt", Bounded), 0) << err_;
+    EXPECT_EQ(out_.rfind("result: quit", 0), 0u) << out_;
+    EXPECT_FALSE(fs::exists(dir_ / "VLRP.SAV"));
+}
+
 TEST_F(RunnerProgram, KeysThatNoScreenTakesEndTheRunAfterTenVirtualMinutes) {
     // Three hours of C at the start-up question, which takes only Y or N.
     // Shots at nine and eleven minutes show when it ended.

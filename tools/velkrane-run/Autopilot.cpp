@@ -312,6 +312,8 @@ public:
         if (now >= nextLookAt_) {
             prompt_ = shownPrompt(port.screen());
             nextLookAt_ = now + 0.25;
+            if (prompt_ != Prompt::SaveQuestion && prompt_ != Prompt::QuitQuestion)
+                questionSince_ = -1;
         }
         if (answerPrompt(port, s, now)) return;
         if (s.lastWallSecond == 0) {
@@ -379,11 +381,11 @@ private:
                 answer = ' ';
                 break;
             case Prompt::SaveQuestion:
-                if (scriptWillAnswer_) return true;
+                if (leftToScript(now)) return true;
                 answer = 'N'; // never overwrite the player's saved game
                 break;
             case Prompt::QuitQuestion:
-                if (scriptWillAnswer_) return true;
+                if (leftToScript(now)) return true;
                 answer = 'Y'; // the quit was asked for
                 break;
             case Prompt::PressC:
@@ -393,12 +395,24 @@ private:
             }
         }
         if (now >= nextAnswerAt_) {
+            questionSince_ = -1;
             port.key(answer);
             nextAnswerAt_ = now + 0.5; // gives the screen time to take it
             nextLookAt_ = nextAnswerAt_;
             prompt_ = Prompt::None;
         }
         return true;
+    }
+
+    // A question the script may still answer is left to it for a while; not
+    // for ever, since its keys to come may be meant for something else.
+    bool leftToScript(double now) {
+        if (!scriptWillAnswer_) return false;
+        if (questionSince_ < 0 || prompt_ != question_) {
+            question_ = prompt_;
+            questionSince_ = now;
+        }
+        return now - questionSince_ < ScriptAnswerSeconds;
     }
 
     void startUp(InputPort& port, const SimState& s, double now) {
@@ -425,6 +439,9 @@ private:
     double nextAnswerAt_ = 0;
     double nextLookAt_ = 0;
     Prompt prompt_ = Prompt::None;
+    static constexpr double ScriptAnswerSeconds = 30;
+    Prompt question_ = Prompt::None; // the question left to the script, and since when
+    double questionSince_ = -1;
     double nextKeyAt_ = 0;
     double nextSpaceAt_ = 0;
     double nextDriveAt_ = 0;

@@ -22,7 +22,8 @@ public:
     // Called on every input poll while the autopilot has the controls.
     virtual void poll(InputPort& port) = 0;
     // While a script still has keys or clicks to come, the save and quit
-    // questions are left to it; every other prompt the autopilot answers.
+    // questions are left to it for half a minute; every other prompt the
+    // autopilot answers at once.
     virtual void setScriptWillAnswer(bool) {}
 };
 

@@ -246,8 +246,16 @@ int runnerMain(const std::vector<std::string>& args) {
     if (window) window->closeGraphics();
 
     Outcome outcome = classify(game->state, end.code, end.exited, end.noInput, firstLine);
-    if (end.noInput && headless && headless->stalled())
+    if (end.noInput && headless && headless->stalled()) {
         outcome.reason = "the program did not move on for ten virtual minutes";
+        // Where the script had got to, to find what it waited for.
+        std::cerr << "velkrane-run: the screen stood still for ten virtual minutes";
+        if (player.nextLineNumber() > 0)
+            std::cerr << " before script line " << player.nextLineNumber();
+        else if (!options.scriptPath.empty())
+            std::cerr << " after the end of the script";
+        std::cerr << (player.autopilotOn() ? ", the autopilot on" : "") << '\n';
+    }
     std::cout << summaryLine(outcome, game->state) << std::endl;
     return outcome.exitStatus;
 }
