@@ -229,6 +229,9 @@ TEST_F(RunnerProgram, KeysThatNoScreenTakesEndTheRunAfterTenVirtualMinutes) {
                     "reason=\"the program did not move on for ten virtual minutes\"\n");
     EXPECT_TRUE(fs::exists(dir_ / "shots" / "nine.png"));
     EXPECT_FALSE(fs::exists(dir_ / "shots" / "eleven.png"));
+    EXPECT_NE(err_.find("the screen stood still for ten virtual minutes before script line"),
+              std::string::npos)
+        << err_;
 }
 
 TEST_F(RunnerProgram, WindowThatCannotOpenIsAStartUpFailure) {
