@@ -24,7 +24,12 @@ std::string describe(const ReportJudgement& j) {
     for (int i = 0; i < j.count; ++i) {
         const ReportAward& a = j.awards[static_cast<std::size_t>(i)];
         if (!out.empty()) out += "; ";
-        out += (a.bonus ? "+" : "-") + std::to_string(a.points) + " " + std::string(a.reason);
+        // Appended piece by piece: "+" + std::to_string(...) trips a false
+        // -Wrestrict in GCC 12 at -O3.
+        out += a.bonus ? '+' : '-';
+        out += std::to_string(a.points);
+        out += ' ';
+        out += a.reason;
     }
     return out;
 }

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <deque>
 #include <limits>
+#include <string>
 
 namespace vk {
 
@@ -44,6 +45,65 @@ std::int64_t localMsOfDay() {
     return ((local.tm_hour * 60LL + local.tm_min) * 60 + local.tm_sec) * 1000 + ms;
 }
 
+// SDL falls back to an invisible offscreen or dummy display when it finds no
+// real one, and the game would then wait for a key nobody can press. Unless
+// the player chose such a driver, that is the error of a missing display.
+std::string noDisplayReason(bool videoStarted) {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && chosen[0] != '\0') return {};
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool named =
+        (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+    if (videoStarted) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver == nullptr ||
+            (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0))
+            return {};
+    } else if (named) {
+        return {}; // SDL's own message says what went wrong with the display named
+    }
+    if (!named) return "no display found: DISPLAY and WAYLAND_DISPLAY are not set";
+    return "no display found: the display named by DISPLAY or WAYLAND_DISPLAY cannot be opened";
+}
+
+// The window's size and position at start: the one asked for if it fits a
+// display, else the largest whole multiple of 640x480 that fits the desktop,
+// centred.
+void placeWindow(const SdlPlatform::WindowPlacement& asked, int& x, int& y, int& width,
+                 int& height) {
+    SDL_Rect usable{};
+    const bool haveUsable =
+        SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    int scale = 1;
+    if (haveUsable) scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
+    width = 640 * scale;
+    height = 480 * scale;
+    x = y = SDL_WINDOWPOS_CENTERED;
+    if (asked.width > 0 && asked.height > 0) {
+        width = asked.width;
+        height = asked.height;
+        if (haveUsable) {
+            width = std::min(width, usable.w);
+            height = std::min(height, usable.h);
+        }
+    }
+    if (!asked.hasPosition) return;
+    // Kept only if a good part of the title bar's row lies on some display, so a
+    // monitor that has gone away cannot leave the window out of reach.
+    const SDL_Rect top{asked.x, asked.y, width, 48};
+    const int displays = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < displays; ++i) {
+        SDL_Rect bounds{}, overlap{};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_IntersectRect(&top, &bounds, &overlap) &&
+            overlap.w >= 100 && overlap.h >= 24) {
+            x = asked.x;
+            y = asked.y;
+            return;
+        }
+    }
+}
+
 } // namespace
 
 struct SdlPlatform::Impl {
@@ -57,6 +117,9 @@ struct SdlPlatform::Impl {
     int textureW = 0, textureH = 0;
     int maxTextureW = 4096, maxTextureH = 4096;
     bool isFullscreen = false;
+    SdlPlatform::WindowPlacement requested;
+    SdlPlatform::WindowPlacement last;
+    bool lastKnown = false;
 
     std::array<std::uint32_t, 16> lut{};
     std::uint32_t lutVersion = 0;
@@ -185,8 +248,22 @@ struct SdlPlatform::Impl {
         return r;
     }
 
+    // Remembers the window as the player left it: its size and position only
+    // while it is an ordinary window, so leaving full screen restores them.
+    void notePlacement() {
+        if (window == nullptr) return;
+        last.fullscreen = isFullscreen;
+        lastKnown = true;
+        const Uint32 flags = SDL_GetWindowFlags(window);
+        if (isFullscreen || (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0) return;
+        SDL_GetWindowSize(window, &last.width, &last.height);
+        SDL_GetWindowPosition(window, &last.x, &last.y);
+        last.hasPosition = true;
+    }
+
     void toggleFullscreen() {
         if (window == nullptr) return;
+        notePlacement();
         isFullscreen = !isFullscreen;
         SDL_SetWindowFullscreen(window, isFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         forceRedraw = true;
@@ -531,6 +608,7 @@ struct SdlPlatform::Impl {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             audioUp = false;
         }
+        notePlacement();
         if (texture != nullptr) SDL_DestroyTexture(texture);
         if (renderer != nullptr) SDL_DestroyRenderer(renderer);
         if (window != nullptr) SDL_DestroyWindow(window);
@@ -570,18 +648,22 @@ bool SdlPlatform::openGraphics(std::string& errorMessage) {
     // other; only the window's own close button asks the quit question.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        errorMessage = SDL_GetError();
+        errorMessage = noDisplayReason(false);
+        if (errorMessage.empty()) errorMessage = SDL_GetError();
         return false;
     }
     s.videoUp = true;
+    errorMessage = noDisplayReason(true);
+    if (!errorMessage.empty()) {
+        s.close();
+        return false;
+    }
 
-    // The largest whole multiple of 640x480 that fits the desktop.
-    int scale = 1;
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
-        scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
-    s.window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = 0, height = 0;
+    placeWindow(s.requested, x, y, width, height);
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (s.requested.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    s.window = SDL_CreateWindow(s.title.c_str(), x, y, width, height, flags);
     if (s.window == nullptr) {
         errorMessage = SDL_GetError();
         s.close();
@@ -613,6 +695,21 @@ bool SdlPlatform::openGraphics(std::string& errorMessage) {
     s.updateCursor();
     s.forceRedraw = true;
     s.audioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    // Opened in full screen, the window's own size is the one it was made at.
+    s.isFullscreen = s.requested.fullscreen;
+    s.last = {width, height, x != SDL_WINDOWPOS_CENTERED, x, y, s.isFullscreen};
+    if (!s.last.hasPosition) s.last.x = s.last.y = 0;
+    s.notePlacement();
+    return true;
+}
+
+void SdlPlatform::setWindowPlacement(const WindowPlacement& placement) {
+    impl_->requested = placement;
+}
+
+bool SdlPlatform::lastWindowPlacement(WindowPlacement& placement) const {
+    if (!impl_->lastKnown) return false;
+    placement = impl_->last;
     return true;
 }
 

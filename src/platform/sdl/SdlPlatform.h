@@ -69,6 +69,19 @@ public:
     // ending the process (the runner and tests).
     void setExitThrows(bool on);
 
+    // Where the window opens. A size that does not fit the desktop shrinks to
+    // it; a position off every display is dropped for a centred window.
+    struct WindowPlacement {
+        int width = 0, height = 0; // 0: the largest whole multiple of 640x480 that fits
+        bool hasPosition = false;
+        int x = 0, y = 0;
+        bool fullscreen = false;
+    };
+    void setWindowPlacement(const WindowPlacement& placement); // before openGraphics
+    // The window's last size and position out of full screen and whether it
+    // was full screen, kept after it closes; false if no window was opened.
+    bool lastWindowPlacement(WindowPlacement& placement) const;
+
     // Scripted input beside the player's. The hook is called on every input
     // poll and during sleeps, and returns the wall-clock second at which it
     // wants to be called again (infinity: only on polls).
