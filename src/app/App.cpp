@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/CommandLine.h"
+#include "app/ControlsSetup.h"
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
 #include "settings/DesktopSettings.h"
@@ -105,6 +106,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // Both are large; keep them off the stack.
     auto platform = std::make_unique<SdlPlatform>();
     platform->setWindowPlacement(placement);
+    setUpControls(*platform, settings::configDir(), err);
     if (desktop.accessibility.showSounds) platform->setShowSounds(showSoundsPlacement());
     platform->setExitThrows(true); // so the window is remembered on every way out
     auto game = std::make_unique<Game>(*platform);

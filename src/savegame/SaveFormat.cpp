@@ -6,6 +6,8 @@
 #include <limits>
 #include <type_traits>
 
+#include "core/Rounding.h"
+
 namespace vk {
 
 namespace {
@@ -30,9 +32,7 @@ public:
     }
     void flag(const bool& v, int width) { put("%*d", width, v ? 1 : 0); }
     void real(const Real& v, int width, int decimals, Real = 0, Real = 0) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
-        field(buf);
+        field(fixedPointText(v, width, decimals).c_str());
     }
     // A text is always last on its line; after numbers it follows one blank.
     template <std::size_t N> void text(const FixedText<N>& t) {

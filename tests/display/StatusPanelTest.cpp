@@ -155,6 +155,58 @@ TEST_F(StatusPanelTest, MessageTimerHandsOverToTheQueuedMessage) {
     EXPECT_EQ(state.displayMode, 7);
 }
 
+// A message that stands while a figure in it changes shows the new figure,
+// and its timer runs on as if nothing had been drawn.
+TEST_F(StatusPanelTest, StandingMessageShowsItsChangedFigure) {
+    struct Case {
+        const char* what;
+        Code8 mode;
+        void (*change)(SimState&);
+        const char* line2;
+    };
+    const Case cases[] = {
+        {"reprimand at 30 mph under a 15 mph limit", 9, [](SimState& s) { s.lineSpeedExcess = 15; },
+         "exceeded the line speed by  15 mph"},
+        {"another timing point passed", 2, [](SimState& s) { s.timingText = "  0.3 min late "; },
+         "Running   0.3 min late "},
+        {"a second reduction warned", 3, [](SimState& s) { s.nextLineSpeed = 40; },
+         "of line speed to  40 mph"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.lineSpeedExcess = 9;
+        state.timingText = "on time        ";
+        state.nextLineSpeed = 60;
+        state.displayMode = c.mode;
+        state.messageTimer = 0;
+        state.lastDisplayModeShown = 99;
+        updateStatusPanel(game);
+        ASSERT_EQ(state.messageTimer, 5);
+
+        c.change(state);
+        updateStatusPanel(game);
+        EXPECT_TRUE(textAt(gfx, 120, 245, c.line2,
+                           c.mode == 9 ? LightRed : (c.mode == 3 ? Yellow : White)));
+        EXPECT_EQ(state.messageTimer, 4);
+    }
+}
+
+// The reprimand follows the excess while it is a reprimand's, and keeps the
+// last such figure once the driver has slowed down below it.
+TEST_F(StatusPanelTest, ReprimandKeepsTheLastReprimandedExcess) {
+    state.displayMode = 9;
+    state.lastDisplayModeShown = 99;
+    const std::pair<int, const char*> ticks[] = {{10, "  10"}, {15, "  15"}, {12, "  12"},
+                                                 {4, "  12"},  {-3, "  12"}, {9, "   9"}};
+    for (const auto& [excess, figure] : ticks) {
+        state.lineSpeedExcess = static_cast<Int16>(excess);
+        updateStatusPanel(game);
+        EXPECT_TRUE(textAt(gfx, 120, 245,
+                           std::string("exceeded the line speed by") + figure + " mph", LightRed))
+            << excess;
+    }
+}
+
 TEST_F(StatusPanelTest, MilepostBlockRedrawsOnMovementForwardOrANewTimingPoint) {
     state.trainPosition = 1.0;
     updateStatusPanel(game);

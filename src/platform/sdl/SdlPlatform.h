@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/Controls.h"
 #include "platform/Platform.h"
 #include "platform/SoundCues.h"
 
@@ -56,6 +57,7 @@ public:
     void setCloseMeansQuit(bool on) override;
     void textLine(std::string_view line) override;
     [[noreturn]] void exitProgram(int code) override;
+    std::string_view helpKeyName() const override;
 
     // Set before openGraphics.
     void setTitle(std::string title);
@@ -91,6 +93,21 @@ public:
     double wallSeconds() const;     // real seconds since the platform was made
 
     const std::vector<std::string>& textLines() const;
+
+    // Game controllers and remapped keys. Controllers are opened as they are
+    // plugged in, any number at once, and give the keys the layout names for
+    // the prompt the game waits at; the help screen shows the layout.
+    void setControls(controls::Layout layout);
+    // A game-controller database (one mapping a line) read when the
+    // controllers start; SDL_GAMECONTROLLERCONFIG is read by SDL itself.
+    void setControllerMappingsFile(std::string path);
+    int controllerCount() const;
+    std::vector<std::string> controllerNames() const;
+    int helpOpenings() const; // how often the help screen was opened
+
+    // Time runs this many times faster than real time (tests, demos): ticks,
+    // sleeps and the time of day alike; the frame rate stays real.
+    void setClockScale(double scale);
 
     // For tests and tools.
     struct Rect {
