@@ -77,6 +77,7 @@ void announceBonus(Game& game, int points, std::string_view reason) {
 }
 
 void writeScoreLog(Game& game, int signedPoints, std::string_view reason) {
+    if (game.tickObserver) game.tickObserver->pointsChanged(game, signedPoints, reason);
     switch (appendScoreLog(game.state, signedPoints, reason)) {
     case ScoreLogResult::CreateFailed:
         showLogError(game, "Unable to create log file - disk may be full or write-protected");
