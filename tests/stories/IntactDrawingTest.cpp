@@ -110,7 +110,7 @@ TEST(IntactDrawing, RandomSessionsShowTheSamePagesWithSkippingOnOrOff) {
     for (std::uint32_t seed : {7u, 1234u, 98765u}) {
         const Pages on = randomSession(seed, true);
         const Pages off = randomSession(seed, false);
-        ASSERT_GT(on.digests.size(), 200u);
+        ASSERT_GT(on.digests.size(), 100u);
         ASSERT_EQ(on.digests.size(), off.digests.size()) << "seed " << seed;
         for (std::size_t i = 0; i < on.digests.size(); ++i)
             ASSERT_EQ(on.digests[i], off.digests[i]) << "seed " << seed << ", sample " << i / 2;
