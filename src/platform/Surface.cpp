@@ -134,13 +134,15 @@ class SurfaceInternals {
 public:
     explicit SurfaceInternals(Surface& s)
         : s_(s), page_(s.pages_[s.activePage_ & 1].data()),
-          rowMemos_(s.rowMemos_[s.activePage_ & 1].data()) {}
+          rowMemos_(s.rowMemos_[s.activePage_ & 1].data()),
+          rowsWritten_(s.rowsWritten_[s.activePage_ & 1].data()) {}
 
     // Every write below reports the pixels it reached, row by row: a
     // remembered box it reaches into is forgotten.
     void report(I64 y, I64 x0, I64 x1) {
         const int row = static_cast<int>(y);
         const int from = static_cast<int>(x0), to = static_cast<int>(x1);
+        rowsWritten_[row] = true;
         for (std::uint64_t m = rowMemos_[row]; m != 0; m &= m - 1) {
             const int i = std::countr_zero(m);
             const Surface::PixelBox& b = s_.memos_[static_cast<std::size_t>(i)].box;
@@ -609,6 +611,7 @@ private:
     Surface& s_;
     std::uint8_t* page_;
     std::uint64_t* rowMemos_;
+    bool* rowsWritten_;
 };
 
 Surface::Surface() {
@@ -688,6 +691,7 @@ void Surface::clearDevice() {
     pages_[activePage_].fill(static_cast<std::uint8_t>(bkColour_));
     for (int i = 0; i < Memos; ++i)
         if (memos_[static_cast<std::size_t>(i)].page == activePage_) forget(i);
+    rowsWritten_[static_cast<std::size_t>(activePage_)].fill(true);
     if (recording_) groupBox_ = {0, MaxY, 0, MaxX};
     if (textRecording_) textBox_ = {0, MaxY, 0, MaxX};
 }

@@ -134,6 +134,15 @@ public:
     void setSkipIntactDrawing(bool on);
     bool skipIntactDrawing() const { return skipIntact_; }
 
+    // Rows written since the last take, for one watcher of a page (a row
+    // never written since is certainly unchanged): true once per write burst.
+    bool takeRowWritten(int page, int row) {
+        bool& w = rowsWritten_[static_cast<std::size_t>(page & 1)][static_cast<std::size_t>(row)];
+        const bool was = w;
+        w = false;
+        return was;
+    }
+
     // Text calls whose glyphs reached the page (not skipped, not wholly off it).
     std::uint64_t textsRasterised() const { return textsRasterised_; }
 
@@ -205,6 +214,7 @@ private:
 
     // Bit i of a row: memo i's box crosses the row (on that page).
     std::array<std::array<std::uint64_t, Height>, 2> rowMemos_{};
+    std::array<std::array<bool, Height>, 2> rowsWritten_{};
     bool skipIntact_ = true;
     bool suppressed_ = false; // inside a skipped Group
     bool recording_ = false;  // inside a Group that draws

@@ -90,13 +90,25 @@ bool HeadlessPlatform::shownPageChanged() {
     const int page = surface_->visualPage();
     const std::uint8_t* pixels = surface_->pixels(page);
     constexpr std::size_t bytes = static_cast<std::size_t>(Surface::Width) * Surface::Height;
-    if (page == seenPage_ && seenPixels_.size() == bytes &&
-        std::memcmp(seenPixels_.data(), pixels, bytes) == 0)
-        return false;
-    seenPage_ = page;
-    seenPixels_.resize(bytes);
-    std::memcpy(seenPixels_.data(), pixels, bytes);
-    return true;
+    if (page != seenPage_ || seenPixels_.size() != bytes) {
+        seenPage_ = page;
+        seenPixels_.resize(bytes);
+        std::memcpy(seenPixels_.data(), pixels, bytes);
+        for (int row = 0; row < Surface::Height; ++row)
+            surface_->takeRowWritten(page, row);
+        return true;
+    }
+    // Only the rows drawn into since the last look, a row at a time: the
+    // rest are certainly as they were.
+    bool changed = false;
+    for (int row = 0; row < Surface::Height; ++row) {
+        if (!surface_->takeRowWritten(page, row)) continue;
+        const std::size_t at = static_cast<std::size_t>(row) * Surface::Width;
+        if (std::memcmp(seenPixels_.data() + at, pixels + at, Surface::Width) == 0) continue;
+        std::memcpy(seenPixels_.data() + at, pixels + at, Surface::Width);
+        changed = true;
+    }
+    return changed;
 }
 
 void HeadlessPlatform::watchForStall() {
