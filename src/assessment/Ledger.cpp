@@ -77,7 +77,9 @@ void announceBonus(Game& game, int points, std::string_view reason) {
 }
 
 void writeScoreLog(Game& game, int signedPoints, std::string_view reason) {
-    switch (appendScoreLog(game.state, signedPoints, reason)) {
+    const ScoreLogResult result = appendScoreLog(game.state, signedPoints, reason);
+    if (result != ScoreLogResult::Off) game.platform.filesWritten();
+    switch (result) {
     case ScoreLogResult::CreateFailed:
         showLogError(game, "Unable to create log file - disk may be full or write-protected");
         break;
