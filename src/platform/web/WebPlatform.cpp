@@ -11,7 +11,7 @@
 // clang-format off
 EM_JS(int, vk_web_open, (), { return Module.vk.open() ? 1 : 0; });
 EM_JS(void, vk_web_show, (const void* rgba, int width, int height), {
-    Module.vk.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+    Module.vk.show(HEAPU8.subarray(rgba, rgba + width * height * 4));
 });
 // Fills out[0..1] and returns the event's kind, 0 when the queue is empty.
 EM_JS(int, vk_web_next_event, (int* out), {
@@ -23,11 +23,7 @@ EM_JS(int, vk_web_next_event, (int* out), {
 });
 EM_ASYNC_JS(void, vk_web_wait, (int ms), { await Module.vk.wait(ms); });
 EM_ASYNC_JS(void, vk_web_halt, (), { await new Promise(() => {}); });
-EM_JS(double, vk_web_ms_of_day, (), {
-    const d = new Date();
-    return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 1000 +
-           d.getMilliseconds();
-});
+EM_JS(double, vk_web_ms_of_day, (), { return Module.vk.msOfDay(); });
 EM_JS(void, vk_web_tone, (int hz), { Module.vk.tone(hz); });
 EM_JS(void, vk_web_cursor, (int visible), { Module.vk.cursor(visible !== 0); });
 EM_JS(void, vk_web_guard_close, (int on), { Module.vk.guardClose = on !== 0; });
@@ -47,6 +43,7 @@ constexpr int EventKeyDown = 1; // a = physical key number, b = key code (0: non
 constexpr int EventKeyUp = 2;   // a = physical key number
 constexpr int EventBlur = 3;    // the page lost the keyboard
 constexpr int EventPress = 4;   // a, b = page pixel of a left-button press
+constexpr int EventChar = 5;    // a = printable character of the key just pressed
 
 constexpr int MaxInputNapMs = 50;
 constexpr int MaxClockNapMs = 10;
@@ -115,6 +112,12 @@ void WebPlatform::handleEvent(int type, int a, int b) {
         heldKey_ = b;
         nextRepeatMs_ = nowMs() + RepeatDelayMs;
         if (b != 0) pushKey(b);
+        break;
+    case EventChar:
+        // The character of a key whose press came first: it is what the
+        // typematic repeats while the key is held.
+        pushKey(a);
+        if (heldCode_ != 0 && heldKey_ == 0) heldKey_ = a;
         break;
     case EventKeyUp:
         if (a == heldCode_) heldCode_ = heldKey_ = 0;
