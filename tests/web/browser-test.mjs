@@ -124,6 +124,12 @@ try {
   page.on('Log.entryAdded', (e) => {
     if (e.entry.level === 'error') problems.push(`log: ${e.entry.text} ${e.entry.url ?? ''}`);
   });
+  // Leaving the page during a run asks first; the test says yes.
+  const dialogs = [];
+  page.on('Page.javascriptDialogOpening', (e) => {
+    dialogs.push(e.type);
+    page.send('Page.handleJavaScriptDialog', { accept: true }).catch(() => {});
+  });
   const requests = [];
   page.on('Network.requestWillBeSent', (e) => requests.push(e.request.url));
   page.on('Network.loadingFailed', (e) => problems.push(`request failed: ${e.errorText}`));
@@ -187,7 +193,7 @@ try {
     const loaded = new Promise((resolve) => page.on('Page.loadEventFired', resolve));
     await page.send('Page.navigate', { url });
     await Promise.race([loaded, sleep(15000)]);
-    await page.eval(helpers);
+    if (url.startsWith('http')) await page.eval(helpers);
   }
 
   // Waits until the page shows the reference picture (in the region given);
@@ -287,8 +293,16 @@ try {
   const kept = await waitFor('!document.getElementById("download-save").disabled', 5000);
   check(kept, 'the saved game is still there after the reload');
 
-  // The CPU of every browser process while the game waits for an answer.
+  // The CPU of the tab's main thread, and of every browser process, while
+  // the game waits for an answer.
+  await sleep(1000); // past the start-up
+  await page.send('Performance.enable');
+  const busy = async () => (await page.send('Performance.getMetrics')).metrics
+    .find((m) => m.name === 'TaskDuration').value;
+  const busy0 = await busy();
+  const wall0 = Date.now();
   const cpu = await browserCpu(browser.proc.pid, 5000);
+  const tabCpu = ((await busy()) - busy0) / ((Date.now() - wall0) / 1000) * 100;
 
   if (haveFile) {
     // The runner continues the very file the browser saved.
@@ -303,14 +317,48 @@ try {
   await waitForPicture('cab', 'and then the cab', CabControls);
   await clockAdvances('the continued run\'s clock advances');
 
+  // A saved game from disk: a file far too large is refused; a good one,
+  // whatever its name, becomes the browser's VLRP.SAV.
+  if (haveFile) {
+    const { root } = await page.send('DOM.getDocument');
+    const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#load-file' });
+    const huge = path.join(work, 'huge.txt');
+    fs.writeFileSync(huge, 'x'.repeat(300 * 1024));
+    await page.send('DOM.setFileInputFiles', { nodeId, files: [huge] });
+    const refused = await waitFor('/too large/.test(document.getElementById("notice").textContent)', 5000);
+    check(refused, 'a file far too large to be a saved game is refused');
+    const mine = path.join(work, 'my-run.txt');
+    const text = fs.readFileSync(downloaded, 'latin1').replace(/^(\s*)\d+/, (m, sp) => sp + '77');
+    fs.writeFileSync(mine, text, 'latin1');
+    await page.send('DOM.setFileInputFiles', { nodeId, files: [mine] });
+    await waitFor('/loaded/.test(document.getElementById("notice").textContent) && Module.vk.syncing === 0', 5000);
+    const again = path.join(work, 'downloads-2');
+    await browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: again, eventsEnabled: true });
+    downloads.clear();
+    await page.eval('document.getElementById("download-save").click()');
+    const until2 = Date.now() + 10000;
+    while (![...downloads.values()].includes('completed') && Date.now() < until2) await sleep(100);
+    const back = path.join(again, 'VLRP.SAV');
+    check(fs.existsSync(back) && fs.readFileSync(back, 'latin1') === text,
+      'a loaded saved game is stored as VLRP.SAV and downloads unchanged');
+  }
+
   check(problems.length === 0, 'no error in the browser console', problems.join(' | '));
+
+  // The browser's own cost with no game, to set the figures against.
+  await load('about:blank');
+  check(dialogs.includes('beforeunload'), 'leaving the page during a run asks first', dialogs.join(','));
+  await sleep(1000);
+  const blankCpu = await browserCpu(browser.proc.pid, 3000);
 
   // Figures.
   const size = (f) => fs.statSync(path.join(site, f)).size;
   console.log(`figure wasm_bytes=${size('velkrane.wasm')} js_bytes=${size('velkrane.js')} ` +
     `total_bytes=${size('velkrane.wasm') + size('velkrane.js')}`);
   console.log(`figure first_picture_ms=${Math.round(firstMs)}`);
-  console.log(`figure idle_cpu_percent_of_core=${cpu.toFixed(2)} (all browser processes, 5 s at the start question)`);
+  console.log(`figure idle_tab_cpu_percent=${tabCpu.toFixed(2)} (the page's main thread, 5 s at the start question)`);
+  console.log(`figure idle_browser_cpu_percent=${cpu.toFixed(2)} (all browser processes, the same 5 s)`);
+  console.log(`figure blank_browser_cpu_percent=${blankCpu.toFixed(2)} (all browser processes, 3 s on about:blank)`);
 } catch (err) {
   check(false, 'the test ran to its end', err.stack);
 } finally {

@@ -45,9 +45,13 @@ constexpr int EventBlur = 3;    // the page lost the keyboard
 constexpr int EventPress = 4;   // a, b = page pixel of a left-button press
 constexpr int EventChar = 5;    // a = printable character of the key just pressed
 
-constexpr int MaxInputNapMs = 50;
+// Input ends a nap at once, so a wait for input alone may nap long; while the
+// caller also watches the clock, naps stay short so its deadlines hold.
+constexpr int MaxInputNapMs = 250;
+constexpr int MaxTimedInputNapMs = 50;
 constexpr int MaxClockNapMs = 10;
-constexpr int IdleGapMs = 60; // polls further apart than this are not a busy wait
+constexpr int ClockWatchMs = 500; // a clock read this recent means a timed wait
+constexpr int IdleGapMs = 60;     // polls further apart than this are not a busy wait
 constexpr int FramePeriodMs = 16;
 
 } // namespace
@@ -167,20 +171,26 @@ void WebPlatform::idlePoll(int maxNapMs) {
     if (now - lastIdlePollMs_ > IdleGapMs) {
         idleStreak_ = 0;
     } else {
-        idleStreak_ = std::min(idleStreak_ + 1, 1000);
+        idleStreak_ = std::min(idleStreak_ + 1, 30);
     }
     lastIdlePollMs_ = now;
     if (idleStreak_ == 0) return;
-    int ms = std::min(maxNapMs, 1 + idleStreak_);
+    // Naps double from 2 ms, so a spinning caller quiets down within a few
+    // polls while a short flurry of polls costs next to nothing.
+    int ms = std::min(maxNapMs, 1 << std::min(idleStreak_, 10));
     wait(std::min(ms, std::max(waitBudget(ms), 1)));
     service();
     lastIdlePollMs_ = nowMs();
 }
 
+int WebPlatform::inputNapMs() const {
+    return nowMs() - lastClockReadMs_ < ClockWatchMs ? MaxTimedInputNapMs : MaxInputNapMs;
+}
+
 bool WebPlatform::keyWaiting() {
     service();
     if (keyCount_ > 0) return true;
-    idlePoll(MaxInputNapMs);
+    idlePoll(inputNapMs());
     return keyCount_ > 0;
 }
 
@@ -221,7 +231,7 @@ void WebPlatform::mouseSetPosition(int, int) {
 
 MousePresses WebPlatform::mousePresses() {
     service();
-    if (pressCount_ == 0) idlePoll(MaxInputNapMs);
+    if (pressCount_ == 0) idlePoll(inputNapMs());
     MousePresses m{pressCount_, lastPressX_, lastPressY_};
     pressCount_ = 0;
     return m;
@@ -244,6 +254,7 @@ void WebPlatform::soundOff() {
 TimeOfDay WebPlatform::timeOfDay() {
     service();
     idlePoll(MaxClockNapMs); // a busy wait on the clock naps instead of spinning
+    lastClockReadMs_ = nowMs();
     auto ms = static_cast<long long>(vk_web_ms_of_day());
     TimeOfDay t;
     t.hours = static_cast<int>(ms / 3600000 % 24);

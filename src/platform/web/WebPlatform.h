@@ -60,6 +60,7 @@ private:
     int popKey();
     void typematic();
     void idlePoll(int maxNapMs);
+    int inputNapMs() const;
     int waitBudget(double limitMs) const;
     void wait(int ms);
     bool needsPresent() const;
@@ -94,6 +95,7 @@ private:
     // Busy waits: polls close together nap for growing spells.
     double lastIdlePollMs_ = -1000;
     int idleStreak_ = 0;
+    double lastClockReadMs_ = -1000;
 };
 
 } // namespace vk
