@@ -14,6 +14,7 @@
 #include "dynamics/Hst.h"
 #include "dynamics/Motion.h"
 #include "game/DriverCommands.h"
+#include "game/ShowSounds.h"
 #include "game/StartValues.h"
 #include "operations/LineOperations.h"
 #include "operations/StationStops.h"
@@ -115,7 +116,7 @@ void drivingChecks(Game& game) {
 
     // AWS horn, and the brake it applies when the driver does not answer.
     if (s.awsState == 1) {
-        game.platform.soundOn(440);
+        game.platform.soundOn(awsHornHz);
         s.statusCode = status::AwsWarning;
     } else {
         s.awsWarningTicks = 0;

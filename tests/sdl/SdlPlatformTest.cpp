@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -235,6 +236,28 @@ TEST_F(SdlWindow, AHeldKeyRepeatsUntilReleased) {
         EXPECT_EQ(key, 'x');
 }
 
+TEST_F(SdlWindow, CannotBeMadeSmallerThanTheReadableMinimum) {
+    SDL_Window* w = SDL_GetWindowFromID(platform.windowId());
+    ASSERT_NE(w, nullptr);
+    int minW = 0, minH = 0;
+    SDL_GetWindowMinimumSize(w, &minW, &minH);
+    EXPECT_EQ(minW, SdlPlatform::MinWindowWidth);
+    EXPECT_EQ(minH, SdlPlatform::MinWindowHeight);
+    EXPECT_GE(SdlPlatform::MinWindowWidth, 640);
+    EXPECT_GE(SdlPlatform::MinWindowHeight, 480);
+    struct Case {
+        int w, h;
+    };
+    for (const Case& c : {Case{320, 240}, Case{639, 479}, Case{100, 900}, Case{900, 100}}) {
+        platform.setWindowSize(c.w, c.h);
+        platform.pumpEvents();
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(w, &ww, &wh);
+        EXPECT_EQ(ww, std::max(c.w, SdlPlatform::MinWindowWidth)) << c.w << "x" << c.h;
+        EXPECT_EQ(wh, std::max(c.h, SdlPlatform::MinWindowHeight)) << c.w << "x" << c.h;
+    }
+}
+
 TEST_F(SdlWindow, ClicksArriveInPagePixelsAtAnyWindowSize) {
     ASSERT_TRUE(platform.mouseReset());
     struct Case {
@@ -307,6 +330,42 @@ TEST_F(SdlWindow, CloseDuringARunIsTheQuitCommandAndASecondOneEnds) {
         EXPECT_EQ(e.code, 0);
     }
     EXPECT_EQ(platform.windowId(), 0u); // the window went first
+}
+
+TEST_F(SdlWindow, ShowSoundsLightsTheRingInTheFrameAndPresentsItUnasked) {
+    SoundCuePlacement cues;
+    cues.hornHz = 440;
+    cues.ringX = 320;
+    cues.ringY = 175;
+    cues.ringRadius = 20;
+    cues.noteX = 500;
+    cues.noteY = 100;
+    platform.setShowSounds(cues);
+    const Surface& page = platform.surface();
+    const std::vector<std::uint8_t> before(page.pixels(0), page.pixels(0) + 640 * 350);
+    std::vector<std::uint32_t> frame;
+    int w = 0, h = 0;
+    // Page (342, 175), on the ring's outer band, is frame (342, 240).
+    auto ringPixel = [&] {
+        EXPECT_TRUE(platform.renderAndReadFrame(frame, w, h));
+        return frame[static_cast<std::size_t>(240) * w + 342];
+    };
+    EXPECT_EQ(ringPixel(), 0xFF000000u);
+
+    platform.present();
+    int presents = platform.presentCount();
+    platform.soundOn(440);
+    platform.sleepMs(40); // nothing drawn: the cue alone asks for a frame
+    EXPECT_GT(platform.presentCount(), presents);
+    EXPECT_EQ(ringPixel(), argb(page.rgbOf(Yellow)));
+
+    presents = platform.presentCount();
+    platform.soundOff();
+    platform.sleepMs(40);
+    EXPECT_GT(platform.presentCount(), presents);
+    EXPECT_EQ(ringPixel(), 0xFF000000u);
+    // The game's page never held the cue.
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), page.pixels(0)));
 }
 
 TEST_F(SdlWindow, CloseOutsideARunEndsAtOnce) {

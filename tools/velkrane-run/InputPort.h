@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "core/Game.h"
+#include "platform/PngImage.h"
 
 namespace vk::run {
 
@@ -15,6 +18,11 @@ public:
     virtual void click(int x, int y) = 0;
     virtual const Surface& screen() const = 0;
     virtual const Game& game() const = 0;
+    // Writes the page as the player sees it (with the cues of "show sounds"
+    // where the platform draws them). False when the file cannot be written.
+    virtual bool writeShown(const std::string& path) const {
+        return writePagePng(screen(), screen().visualPage(), path);
+    }
 };
 
 } // namespace vk::run

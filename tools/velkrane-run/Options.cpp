@@ -77,6 +77,8 @@ std::string usage() {
         "  --shots DIR               folder where the script's shot lines write PNGs\n"
         "  --final-shot FILE         PNG of the shown page when the program ends\n"
         "  --no-mouse                run as if no mouse driver were present\n"
+        "  --show-sounds             draw the speaker's cues (AWS horn, tones) on the\n"
+        "                            shown page, for shots\n"
         "  --window                  run in a real window at real pace instead\n"
         "  --help                    this text\n"
         "\n";
@@ -138,6 +140,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             if (!value(options.finalShotPath)) return false;
         } else if (a == "--no-mouse") {
             options.noMouse = true;
+        } else if (a == "--show-sounds") {
+            options.showSounds = true;
         } else if (a == "--window") {
             options.window = true;
         } else {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "game/MainProgram.h"
+#include "game/ShowSounds.h"
 #include "platform/PngImage.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -54,6 +55,10 @@ public:
     void key(int k) override { platform_.pushKey(k); }
     void click(int x, int y) override { platform_.pushClick(x, y); }
     const Surface& screen() const override { return platform_.surface(); }
+    bool writeShown(const std::string& path) const override {
+        const std::unique_ptr<Surface> shown = platform_.shownPage();
+        return writePagePng(*shown, shown->visualPage(), path);
+    }
     const Game& game() const override { return game_; }
     void poll(HeadlessPlatform&) override { player_.poll(*this); }
     bool active() const override { return player_.active(); }
@@ -164,12 +169,14 @@ int runnerMain(const std::vector<std::string>& args) {
         if (options.start) window->setStartTime(*options.start);
         window->setMousePresent(!options.noMouse);
         window->setExitThrows(true);
+        if (options.showSounds) window->setShowSounds(showSoundsPlacement());
         platform = window.get();
     } else {
         headless =
             std::make_unique<HeadlessPlatform>(options.start.value_or(TimeOfDay{12, 0, 0, 0}));
         headless->setMousePresent(!options.noMouse);
         headless->setEchoTextLines(true);
+        if (options.showSounds) headless->soundCues().enable(showSoundsPlacement());
         platform = headless.get();
     }
     auto game = std::make_unique<Game>(*platform);
@@ -209,8 +216,9 @@ int runnerMain(const std::vector<std::string>& args) {
 
     if (!trace.close()) std::cerr << "velkrane-run: the trace file could not be written\n";
     if (!options.finalShotPath.empty()) {
-        const Surface& screen = platform->surface();
-        if (!writePagePng(screen, screen.visualPage(), options.finalShotPath))
+        const std::unique_ptr<Surface> shown =
+            headless ? headless->shownPage() : std::make_unique<Surface>(platform->surface());
+        if (!writePagePng(*shown, shown->visualPage(), options.finalShotPath))
             std::cerr << "velkrane-run: cannot write " << options.finalShotPath << '\n';
     }
     std::string firstLine;

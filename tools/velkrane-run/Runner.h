@@ -22,6 +22,7 @@ struct Options {
     std::string shotsDir;
     std::string finalShotPath;
     bool noMouse = false;
+    bool showSounds = false; // draw the speaker's cues on the shown page
     bool window = false;
     bool help = false;
 };

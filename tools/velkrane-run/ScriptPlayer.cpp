@@ -46,8 +46,7 @@ void ScriptPlayer::runLine(const ScriptLine& line, InputPort& port) {
     case ScriptLine::Kind::Shot: {
         std::string path =
             (shotsDir_.empty() ? std::string() : shotsDir_ + "/") + line.text + ".png";
-        const Surface& screen = port.screen();
-        if (writePagePng(screen, screen.visualPage(), path)) {
+        if (port.writeShown(path)) {
             ++shotsWritten_;
         } else {
             ++shotsFailed_;

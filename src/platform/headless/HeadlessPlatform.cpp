@@ -140,12 +140,14 @@ void HeadlessPlatform::soundOn(int hz) {
     }
     if (hz == soundHz_) return;
     soundHz_ = hz;
+    soundCues_.soundOn(hz, elapsedMs_);
     if (toneLog_.size() < MaxToneLog) toneLog_.push_back({wallSeconds(), hz});
 }
 
 void HeadlessPlatform::soundOff() {
     if (soundHz_ == 0) return;
     soundHz_ = 0;
+    soundCues_.soundOff(elapsedMs_);
     if (toneLog_.size() < MaxToneLog) toneLog_.push_back({wallSeconds(), 0});
 }
 
@@ -189,6 +191,12 @@ void HeadlessPlatform::pushClick(int x, int y, double atWallSeconds) {
     e.y = y;
     lastInputMs_ = std::max(lastInputMs_, e.dueMs);
     insertByTime(clicks_, e);
+}
+
+std::unique_ptr<Surface> HeadlessPlatform::shownPage() const {
+    auto shown = std::make_unique<Surface>(*surface_);
+    soundCues_.drawOver(*shown, elapsedMs_);
+    return shown;
 }
 
 } // namespace vk

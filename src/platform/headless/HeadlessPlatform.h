@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/SoundCues.h"
 
 namespace vk {
 
@@ -109,6 +110,11 @@ public:
     int soundHz() const { return soundHz_; }
     const std::vector<ToneEvent>& toneLog() const { return toneLog_; }
     void clearToneLog() { toneLog_.clear(); }
+    // "Show sounds": the cues are drawn over the page as shown (shots), never
+    // into the game's pages.
+    SoundCues& soundCues() { return soundCues_; }
+    // The visual page as a player would see it, cues and all.
+    std::unique_ptr<Surface> shownPage() const;
 
     // Graphics and text screen.
     void failGraphics(std::string message) { graphicsFailure_ = std::move(message); }
@@ -151,6 +157,7 @@ private:
 
     int soundHz_ = 0;
     std::vector<ToneEvent> toneLog_;
+    SoundCues soundCues_;
 
     std::string graphicsFailure_;
     bool graphicsOpen_ = false;

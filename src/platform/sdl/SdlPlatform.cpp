@@ -69,6 +69,9 @@ struct SdlPlatform::Impl {
     bool forceRedraw = true;
     std::int64_t lastPresentMs = 0;
     int framePeriodMs = 16;
+    SoundCues cues;
+    int shownCueLook = cues.look(nowMs());
+    std::unique_ptr<Surface> cueCopy; // the page with the cues over it
     int presents = 0;
 
     // Keyboard: the 16-key buffer, scripted keys waiting for room, typematic.
@@ -364,7 +367,7 @@ struct SdlPlatform::Impl {
         if (renderer == nullptr) return false;
         return forceRedraw || surface->drawCount() != shownDrawCount ||
                surface->paletteVersion() != shownPalette ||
-               surface->visualPage() != shownVisualPage;
+               surface->visualPage() != shownVisualPage || cues.look(nowMs()) != shownCueLook;
     }
 
     void autoPresent() {
@@ -406,6 +409,12 @@ struct SdlPlatform::Impl {
         int pitch = 0;
         if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
         const std::uint8_t* src = surface->pixels(surface->visualPage());
+        if (cues.look(nowMs()) != 0) {
+            if (!cueCopy) cueCopy = std::make_unique<Surface>();
+            *cueCopy = *surface;
+            cues.drawOver(*cueCopy, nowMs());
+            src = cueCopy->pixels(cueCopy->visualPage());
+        }
         auto* base = static_cast<std::uint8_t*>(pixels);
         const std::size_t rowBytes = static_cast<std::size_t>(textureW) * 4;
         for (int y = 0; y < Surface::Height; ++y) {
@@ -450,6 +459,7 @@ struct SdlPlatform::Impl {
         shownDrawCount = surface->drawCount();
         shownPalette = surface->paletteVersion();
         shownVisualPage = surface->visualPage();
+        shownCueLook = cues.look(nowMs());
         forceRedraw = false;
         lastPresentMs = nowMs();
         ++presents;
@@ -577,7 +587,7 @@ bool SdlPlatform::openGraphics(std::string& errorMessage) {
         s.close();
         return false;
     }
-    SDL_SetWindowMinimumSize(s.window, 320, 240);
+    SDL_SetWindowMinimumSize(s.window, MinWindowWidth, MinWindowHeight);
     s.renderer =
         SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (s.renderer == nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
@@ -681,6 +691,7 @@ void SdlPlatform::soundOn(int hz) {
     }
     hz = std::min(hz, 20000);
     s.soundHz = hz;
+    s.cues.soundOn(hz, s.nowMs());
     s.targetHz.store(hz);
     s.openAudio();
     if (s.audio != 0 && !s.audioPlaying) {
@@ -691,6 +702,7 @@ void SdlPlatform::soundOn(int hz) {
 
 void SdlPlatform::soundOff() {
     impl_->soundHz = 0;
+    impl_->cues.soundOff(impl_->nowMs());
     impl_->targetHz.store(0); // the callback fades out; a later poll pauses the device
 }
 
@@ -758,6 +770,10 @@ void SdlPlatform::setStartTime(TimeOfDay start) {
 void SdlPlatform::setMousePresent(bool present) {
     impl_->mousePresent = present;
     impl_->updateCursor();
+}
+
+void SdlPlatform::setShowSounds(const SoundCuePlacement& placement) {
+    impl_->cues.enable(placement);
 }
 
 void SdlPlatform::setExitThrows(bool on) {

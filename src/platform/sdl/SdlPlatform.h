@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/SoundCues.h"
 
 namespace vk {
 
@@ -24,6 +25,9 @@ public:
     static constexpr int KeyBufferSize = 16;  // as a PC keyboard buffer
     static constexpr int RepeatDelayMs = 500; // typematic delay of a PC keyboard
     static constexpr int RepeatPeriodMs = 92; // about 10.9 repeats a second
+    // The smallest window in which the 8x8 text stays readable.
+    static constexpr int MinWindowWidth = 640;
+    static constexpr int MinWindowHeight = 480;
     static constexpr const char* DefaultTitle = "Velkrane: Kings Cross - Peterborough";
 
     SdlPlatform();
@@ -59,6 +63,8 @@ public:
     // --start); otherwise it is the local time.
     void setStartTime(TimeOfDay start);
     void setMousePresent(bool present);
+    // "Show sounds": the speaker's cues drawn over the presented page.
+    void setShowSounds(const SoundCuePlacement& placement);
     // exitProgram closes the window and then throws ProgramExit instead of
     // ending the process (the runner and tests).
     void setExitThrows(bool on);
