@@ -372,6 +372,7 @@ process.exit(failures === 0 ? 0 : 1);
 
 // Percent of one core used by the browser and all its child processes over ms.
 async function browserCpu(rootPid, ms) {
+  // CPU ticks of every process under the browser, by pid.
   const ticks = () => {
     const stats = new Map();
     for (const d of fs.readdirSync('/proc')) {
@@ -384,20 +385,22 @@ async function browserCpu(rootPid, ms) {
         /* gone */
       }
     }
-    let total = 0;
+    const mine = new Map();
     for (const [pid, s] of stats) {
       for (let p = pid, hops = 0; p > 1 && hops < 20; p = stats.get(p)?.ppid ?? 0, ++hops)
         if (p === rootPid) {
-          total += s.t;
+          mine.set(pid, s.t);
           break;
         }
     }
-    return total;
+    return mine;
   };
   const hz = 100; // USER_HZ on Linux
   const a = ticks();
   const t0 = Date.now();
   await sleep(ms);
   const b = ticks();
-  return ((b - a) / hz / ((Date.now() - t0) / 1000)) * 100;
+  let used = 0; // processes that came or went in between count from zero
+  for (const [pid, t] of b) used += t - (a.get(pid) ?? 0);
+  return (used / hz / ((Date.now() - t0) / 1000)) * 100;
 }

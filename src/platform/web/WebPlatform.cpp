@@ -39,11 +39,12 @@ namespace vk {
 namespace {
 
 // Event kinds of the page's queue.
-constexpr int EventKeyDown = 1; // a = physical key number, b = key code (0: none)
-constexpr int EventKeyUp = 2;   // a = physical key number
-constexpr int EventBlur = 3;    // the page lost the keyboard
-constexpr int EventPress = 4;   // a, b = page pixel of a left-button press
-constexpr int EventChar = 5;    // a = printable character of the key just pressed
+constexpr int EventKeyDown = 1;    // a = physical key number, b = key code (0: none)
+constexpr int EventKeyUp = 2;      // a = physical key number
+constexpr int EventBlur = 3;       // the page lost the keyboard
+constexpr int EventPress = 4;      // a, b = page pixel of a left-button press
+constexpr int EventChar = 5;       // a = printable character of the key just pressed
+constexpr int EventShowSounds = 6; // a = 1 to show the speaker's cues, 0 not to
 
 // Input ends a nap at once, so a wait for input alone may nap long; while the
 // caller also watches the clock, naps stay short so its deadlines hold.
@@ -123,6 +124,9 @@ void WebPlatform::handleEvent(int type, int a, int b) {
         pushKey(a);
         if (heldCode_ != 0 && heldKey_ == 0) heldKey_ = a;
         break;
+    case EventShowSounds:
+        showSounds_ = a != 0;
+        break;
     case EventKeyUp:
         if (a == heldCode_) heldCode_ = heldKey_ = 0;
         break;
@@ -154,6 +158,8 @@ int WebPlatform::waitBudget(double limitMs) const {
     double until = limitMs;
     if (heldKey_ != 0) until = std::min(until, nextRepeatMs_ - now);
     if (needsPresent()) until = std::min(until, lastPresentMs_ + FramePeriodMs - now);
+    // A lit cue changes look on its own (the ring flashes, the note fades).
+    if (cueLook() != 0) until = std::min(until, double{SoundCues::FlashHalfPeriodMs} / 5);
     return static_cast<int>(std::clamp(std::ceil(until), 0.0, 1000.0));
 }
 
@@ -244,10 +250,13 @@ void WebPlatform::soundOn(int hz) {
         soundOff();
         return;
     }
-    vk_web_tone(std::min(hz, 20000));
+    hz = std::min(hz, 20000);
+    cues_.soundOn(hz, static_cast<std::int64_t>(nowMs()));
+    vk_web_tone(hz);
 }
 
 void WebPlatform::soundOff() {
+    cues_.soundOff(static_cast<std::int64_t>(nowMs()));
     vk_web_tone(0);
 }
 
@@ -281,7 +290,7 @@ void WebPlatform::sleepMs(int ms) {
 bool WebPlatform::needsPresent() const {
     if (!open_) return false;
     return surface_.drawCount() != shownDrawCount_ || surface_.paletteVersion() != shownPalette_ ||
-           surface_.visualPage() != shownVisualPage_;
+           surface_.visualPage() != shownVisualPage_ || cueLook() != shownCueLook_;
 }
 
 void WebPlatform::present() {
@@ -300,13 +309,30 @@ void WebPlatform::presentNow() {
         lutVersion_ = surface_.paletteVersion();
     }
     const std::uint8_t* src = surface_.pixels(surface_.visualPage());
+    const int look = cueLook();
+    if (look != 0) {
+        // The cues go over a copy: the game's own pages never change.
+        if (!cueCopy_) cueCopy_ = std::make_unique<Surface>();
+        *cueCopy_ = surface_;
+        cues_.drawOver(*cueCopy_, static_cast<std::int64_t>(nowMs()));
+        src = cueCopy_->pixels(cueCopy_->visualPage());
+    }
     for (std::size_t i = 0; i < rgba_.size(); ++i)
         rgba_[i] = lut_[src[i] & 15];
     vk_web_show(rgba_.data(), Surface::Width, Surface::Height);
     shownDrawCount_ = surface_.drawCount();
     shownPalette_ = surface_.paletteVersion();
     shownVisualPage_ = surface_.visualPage();
+    shownCueLook_ = look;
     lastPresentMs_ = nowMs();
+}
+
+int WebPlatform::cueLook() const {
+    return showSounds_ ? cues_.look(static_cast<std::int64_t>(nowMs())) : 0;
+}
+
+void WebPlatform::setShowSoundsPlacement(const SoundCuePlacement& placement) {
+    cues_.enable(placement);
 }
 
 // --- the rest -------------------------------------------------------------------

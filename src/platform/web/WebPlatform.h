@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/SoundCues.h"
 
 namespace vk {
 
@@ -49,6 +51,9 @@ public:
     void textLine(std::string_view line) override;
     [[noreturn]] void exitProgram(int code) override;
 
+    // Where "show sounds" draws; the page's check box turns the cues on.
+    void setShowSoundsPlacement(const SoundCuePlacement& placement);
+
     // Tells the page that the program has ended with this code.
     static void announceEnd(int code);
 
@@ -66,6 +71,7 @@ private:
     bool needsPresent() const;
     void presentNow();
     void updateCursor();
+    int cueLook() const;
 
     Surface surface_;
     bool open_ = false;
@@ -78,6 +84,12 @@ private:
     std::uint32_t shownPalette_ = ~0u;
     int shownVisualPage_ = -1;
     double lastPresentMs_ = -1000;
+
+    // "Show sounds": the cues are drawn over a copy of the shown page.
+    SoundCues cues_;
+    bool showSounds_ = false;
+    int shownCueLook_ = 0;
+    std::unique_ptr<Surface> cueCopy_;
 
     // Keyboard: the 16-key buffer and the typematic of the held key.
     std::array<int, KeyBufferSize> keyBuf_{};

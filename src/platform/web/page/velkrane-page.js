@@ -12,7 +12,7 @@
   var DayMs = 86400000;
 
   // Event kinds, as WebPlatform.cpp reads them.
-  var KeyDown = 1, KeyUp = 2, Blur = 3, Press = 4, Char = 5;
+  var KeyDown = 1, KeyUp = 2, Blur = 3, Press = 4, Char = 5, ShowSounds = 6;
 
   var el = function (id) { return document.getElementById(id); };
 
@@ -457,6 +457,18 @@
     click('download-log', function () { download(ScoreLogName); });
     click('load-save', function () { el('load-file').click(); });
     click('again', function () { location.reload(); });
+    // "Show sounds" draws the speaker's cues on the cab; the choice is kept.
+    var cues = el('show-sounds');
+    if (cues) {
+      var PrefKey = 'velkrane-show-sounds';
+      try { cues.checked = window.localStorage.getItem(PrefKey) === '1'; } catch (err) { /* none */ }
+      post(ShowSounds, cues.checked ? 1 : 0, 0);
+      cues.addEventListener('change', function () {
+        post(ShowSounds, cues.checked ? 1 : 0, 0);
+        try { window.localStorage.setItem(PrefKey, cues.checked ? '1' : '0'); } catch (err) { /* none */ }
+        cues.blur();
+      });
+    }
     var input = el('load-file');
     if (input) input.addEventListener('change', function () {
       loadFile(input.files && input.files[0]);
