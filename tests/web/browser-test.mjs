@@ -295,7 +295,7 @@ try {
 
   // The CPU of the tab's main thread, and of every browser process, while
   // the game waits for an answer.
-  await sleep(1000); // past the start-up
+  await sleep(8000); // past the start-up (compiling, the old page and the download going)
   await page.send('Performance.enable');
   const busy = async () => (await page.send('Performance.getMetrics')).metrics
     .find((m) => m.name === 'TaskDuration').value;
@@ -348,7 +348,7 @@ try {
   // The browser's own cost with no game, to set the figures against.
   await load('about:blank');
   check(dialogs.includes('beforeunload'), 'leaving the page during a run asks first', dialogs.join(','));
-  await sleep(1000);
+  await sleep(5000);
   const blankCpu = await browserCpu(browser.proc.pid, 3000);
 
   // Figures.

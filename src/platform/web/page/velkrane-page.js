@@ -234,10 +234,7 @@
   var audio = null, osc = null, gain = null, wantedHz = 0;
 
   function startAudio() {
-    if (audio) {
-      if (audio.state === 'suspended') audio.resume().catch(function () {});
-      return;
-    }
+    if (audio) return;
     var Ctx = window.AudioContext || window.webkitAudioContext;
     if (!Ctx) return;
     try {
@@ -255,14 +252,22 @@
     }
   }
 
+  // A running audio context costs the browser a few percent of a core even
+  // when silent, so it sleeps after half a second without a tone.
+  var quietTimer = 0;
   function applyTone() {
     if (!audio) return;
+    clearTimeout(quietTimer);
     var t = audio.currentTime;
     if (wantedHz > 0) {
+      if (audio.state === 'suspended') audio.resume().catch(function () {});
       osc.frequency.setValueAtTime(wantedHz, t);
       gain.gain.setValueAtTime(0.08, t); // a square wave is loud; keep it modest
     } else {
       gain.gain.setValueAtTime(0, t);
+      quietTimer = setTimeout(function () {
+        if (wantedHz === 0 && audio.state === 'running') audio.suspend().catch(function () {});
+      }, 500);
     }
   }
 
