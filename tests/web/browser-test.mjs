@@ -189,6 +189,19 @@ try {
     },
   };`;
 
+  // Percent of a core used by the tab's own process (as the browser counts
+  // it) and by every browser process, over ms.
+  async function tabAndBrowserCpu(ms) {
+    await page.send('Performance.enable');
+    const processTime = async () => (await page.send('Performance.getMetrics')).metrics
+      .find((m) => m.name === 'ProcessTime').value;
+    const t0 = await processTime();
+    const wall0 = Date.now();
+    const all = await browserCpu(browser.proc.pid, ms);
+    const tab = ((await processTime()) - t0) / ((Date.now() - wall0) / 1000) * 100;
+    return [tab, all];
+  }
+
   async function load(url) {
     const loaded = new Promise((resolve) => page.on('Page.loadEventFired', resolve));
     await page.send('Page.navigate', { url });
@@ -275,6 +288,7 @@ try {
   await waitForPicture('cab', 'after Enter, Enter: the cab\'s controls equal the runner\'s', CabControls);
   await clockAdvances('the cab clock advances');
   await screenshot('cab-browser');
+  const [cabTabCpu, cabCpu] = await tabAndBrowserCpu(5000);
 
   // 3. Quit with save; the saved game downloads; reload; continue.
   await type(['q', 'y', 'y']);
@@ -296,13 +310,7 @@ try {
   // The CPU of the tab's main thread, and of every browser process, while
   // the game waits for an answer.
   await sleep(8000); // past the start-up (compiling, the old page and the download going)
-  await page.send('Performance.enable');
-  const busy = async () => (await page.send('Performance.getMetrics')).metrics
-    .find((m) => m.name === 'TaskDuration').value;
-  const busy0 = await busy();
-  const wall0 = Date.now();
-  const cpu = await browserCpu(browser.proc.pid, 5000);
-  const tabCpu = ((await busy()) - busy0) / ((Date.now() - wall0) / 1000) * 100;
+  const [tabCpu, cpu] = await tabAndBrowserCpu(5000);
 
   if (haveFile) {
     // The runner continues the very file the browser saved.
@@ -356,8 +364,10 @@ try {
   console.log(`figure wasm_bytes=${size('velkrane.wasm')} js_bytes=${size('velkrane.js')} ` +
     `total_bytes=${size('velkrane.wasm') + size('velkrane.js')}`);
   console.log(`figure first_picture_ms=${Math.round(firstMs)}`);
-  console.log(`figure idle_tab_cpu_percent=${tabCpu.toFixed(2)} (the page's main thread, 5 s at the start question)`);
+  console.log(`figure idle_tab_cpu_percent=${tabCpu.toFixed(2)} (the tab's process, 5 s at the start question)`);
   console.log(`figure idle_browser_cpu_percent=${cpu.toFixed(2)} (all browser processes, the same 5 s)`);
+  console.log(`figure cab_tab_cpu_percent=${cabTabCpu.toFixed(2)} (the tab's process, 5 s in the cab, standing, clock x2)`);
+  console.log(`figure cab_browser_cpu_percent=${cabCpu.toFixed(2)} (all browser processes, the same 5 s)`);
   console.log(`figure blank_browser_cpu_percent=${blankCpu.toFixed(2)} (all browser processes, 3 s on about:blank)`);
 } catch (err) {
   check(false, 'the test ran to its end', err.stack);

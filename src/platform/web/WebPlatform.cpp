@@ -48,7 +48,7 @@ constexpr int EventShowSounds = 6; // a = 1 to show the speaker's cues, 0 not to
 
 // Input ends a nap at once, so a wait for input alone may nap long; while the
 // caller also watches the clock, naps stay short so its deadlines hold.
-constexpr int MaxInputNapMs = 250;
+constexpr int MaxInputNapMs = 1000;
 constexpr int MaxTimedInputNapMs = 50;
 constexpr int MaxClockNapMs = 10;
 constexpr int ClockWatchMs = 500; // a clock read this recent means a timed wait
