@@ -67,8 +67,9 @@ function runnerShots(dir, script, names) {
 const refs = runnerShots(
   path.join(work, 'ref-new'),
   'wait 1\nshot start\nkey n\nwait 1\nshot schedule\nkey 1\nwait 1\nshot number\n' +
-    'key ENTER\nwait 1\nkey ENTER\nwait 3\nshot cab\n',
-  ['start', 'schedule', 'number', 'cab'],
+    'key ENTER\nwait 1\nkey ENTER\nwait 3\nshot cab\n' +
+    'key X\nwait 1\nshot brake1\nkey X\nkey X\nkey X\nkey X\nwait 1\nshot brake5\n',
+  ['start', 'schedule', 'number', 'cab', 'brake1', 'brake5'],
 );
 
 // --- a static server on 127.0.0.1 ---------------------------------------------
@@ -243,6 +244,20 @@ try {
     }
   }
 
+  // A key held down: the browser's own repeats (sent as it would send them)
+  // must not count; the platform's typematic repeats after half a second.
+  async function hold(k, ms, browserRepeats) {
+    const ev = { key: k, code: `Key${k.toUpperCase()}`, text: k, windowsVirtualKeyCode: k.toUpperCase().charCodeAt(0) };
+    await page.send('Input.dispatchKeyEvent', { type: 'keyDown', ...ev });
+    const end = Date.now() + ms;
+    for (let i = 0; i < browserRepeats; ++i) {
+      await sleep(ms / (browserRepeats + 1));
+      await page.send('Input.dispatchKeyEvent', { type: 'keyDown', ...ev, autoRepeat: true });
+    }
+    await sleep(Math.max(0, end - Date.now()));
+    await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...ev, text: undefined });
+  }
+
   async function waitFor(expression, timeoutMs = 10000) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
@@ -289,6 +304,12 @@ try {
   await clockAdvances('the cab clock advances');
   await screenshot('cab-browser');
   const [cabTabCpu, cabCpu] = await tabAndBrowserCpu(5000);
+  // A short press with the browser repeating: one brake step. Held for over
+  // a second: the typematic takes the brake to its last step.
+  await hold('x', 300, 4);
+  await waitForPicture('brake1', 'a short press of x, browser repeats and all, is one brake step', CabControls);
+  await hold('x', 1300, 0);
+  await waitForPicture('brake5', 'x held for 1.3 s repeats up to the last brake step', CabControls);
 
   // 3. Quit with save; the saved game downloads; reload; continue.
   await type(['q', 'y', 'y']);
@@ -317,12 +338,13 @@ try {
     const dir = path.join(work, 'ref-continue');
     fs.mkdirSync(dir, { recursive: true });
     fs.copyFileSync(downloaded, path.join(dir, 'VLRP.SAV'));
-    Object.assign(refs, runnerShots(dir, 'wait 1\nkey y\nwait 1\nshot briefing\n', ['briefing']));
+    Object.assign(refs, runnerShots(dir, 'wait 1\nkey y\nwait 1\nshot briefing\nkey ENTER\nwait 1\nshot cont\n',
+      ['briefing', 'cont']));
   }
   await type(['y']);
   if (haveFile) await waitForPicture('briefing', 'continuing shows the briefing the runner shows for the saved file');
   await type(['Enter']);
-  await waitForPicture('cab', 'and then the cab', CabControls);
+  if (haveFile) await waitForPicture('cont', 'and then the cab as it was left', CabControls);
   await clockAdvances('the continued run\'s clock advances');
 
   // A saved game from disk: a file far too large is refused; a good one,
