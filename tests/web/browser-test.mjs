@@ -7,8 +7,9 @@
 // Checks, in one browser profile:
 //  1. the page loads from 127.0.0.1 only and shows the start question, pixel
 //     for pixel the runner's picture (the page buffer and the enlarged canvas);
-//  2. typed keys choose a service and a locomotive: the schedule and number
-//     screens equal the runner's, and the cab appears and its clock advances;
+//  2. typed keys and a click choose a service and a locomotive: the schedule
+//     and number screens equal the runner's, the cab appears and its clock
+//     advances; a held key repeats at the platform's pace, not the browser's;
 //  3. quit with save: the saved game downloads through the page's button;
 //     after a reload the browser still holds it, and continuing shows the
 //     briefing the runner shows for that very file, then the cab again;
@@ -66,7 +67,7 @@ function runnerShots(dir, script, names) {
 
 const refs = runnerShots(
   path.join(work, 'ref-new'),
-  'wait 1\nshot start\nkey n\nwait 1\nshot schedule\nkey 1\nwait 1\nshot number\n' +
+  'wait 1\nshot start\nkey n\nwait 1\nshot schedule\nclick 300 78\nwait 1\nshot number\n' +
     'key ENTER\nwait 1\nkey ENTER\nwait 3\nshot cab\n' +
     'key X\nwait 1\nshot brake1\nkey X\nkey X\nkey X\nkey X\nwait 1\nshot brake5\n',
   ['start', 'schedule', 'number', 'cab', 'brake1', 'brake5'],
@@ -258,6 +259,17 @@ try {
     await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...ev, text: undefined });
   }
 
+  // A left click at a page pixel, through the canvas's place and scale.
+  async function clickPage(x, y) {
+    const r = await page.eval(`(() => { const b = document.getElementById('screen').getBoundingClientRect();
+      return { left: b.left, top: b.top, width: b.width, height: b.height }; })()`);
+    const at = { x: r.left + ((x + 0.5) * r.width) / 640, y: r.top + ((y + 0.5) * r.height) / 350 };
+    await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', ...at });
+    await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', ...at, button: 'left', buttons: 1, clickCount: 1 });
+    await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', ...at, button: 'left', buttons: 0, clickCount: 1 });
+    await sleep(300);
+  }
+
   async function waitFor(expression, timeoutMs = 10000) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
@@ -297,8 +309,8 @@ try {
   // 2. Keys: a service, a locomotive of the depot's choice, the briefing, the cab.
   await type(['n']);
   await waitForPicture('schedule', 'after "n": the schedule screen equals the runner\'s');
-  await type(['1']);
-  await waitForPicture('number', 'after "1": the locomotive number question equals the runner\'s');
+  await clickPage(300, 78); // service 1's line, as the runner's "click 300 78"
+  await waitForPicture('number', 'a click on service 1: the locomotive number question equals the runner\'s');
   await type(['Enter', 'Enter']);
   await waitForPicture('cab', 'after Enter, Enter: the cab\'s controls equal the runner\'s', CabControls);
   await clockAdvances('the cab clock advances');
