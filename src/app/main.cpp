@@ -1,13 +1,10 @@
-#include <memory>
+#include <iostream>
+#include <string>
+#include <vector>
 
-#include "core/Game.h"
-#include "game/MainProgram.h"
-#include "platform/sdl/SdlPlatform.h"
+#include "app/App.h"
 
-// The game in its window. It reads no command line.
-int main() {
-    // Both are large; keep them off the stack.
-    auto platform = std::make_unique<vk::SdlPlatform>();
-    auto game = std::make_unique<vk::Game>(*platform);
-    return vk::mainProgram(*game);
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return vk::app::runApp(args, std::cout, std::cerr);
 }

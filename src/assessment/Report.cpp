@@ -16,6 +16,7 @@ std::string_view stopName(const SimState& s) {
 }
 
 void waitForContinue(Game& game) {
+    PromptScope prompt(game.platform, Prompt::Report);
     Surface& g = game.gfx();
     for (;;) {
         clearMessageLine(game);
@@ -101,7 +102,11 @@ void inspectorReport(Game& game) {
                       s.slacksPassed == 1 ? "" : "s");
         g.outTextXY(x0 + 100, y0 + 55, buf);
 
-        const ReportJudgement judgement = judgeLeg(s);
+        // A quit while the train still stands at a stop (its departure
+        // pending, which a saved game keeps too): that stop's report has
+        // judged this leg and used its credits, so it is not judged again.
+        const bool legJudgedAtTheStop = !s.stopReached && s.departureTime != 0;
+        const ReportJudgement judgement = legJudgedAtTheStop ? ReportJudgement{} : judgeLeg(s);
         for (int i = 0; i < judgement.count; ++i) {
             const ReportAward& a = judgement.awards[static_cast<std::size_t>(i)];
             if (a.bonus)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/Rounding.h"
 #include "display/CabScreen.h"
 #include "shell/MessageLine.h"
 
@@ -33,23 +34,7 @@ FixedText<24> intText(long long value, int width) {
 }
 
 FixedText<32> realText(Real value, int width, int decimals) {
-    if (decimals < 0) decimals = 0;
-    if (decimals > 6) decimals = 6;
-    long long scale = 1;
-    for (int i = 0; i < decimals; ++i)
-        scale *= 10;
-    const bool negative = value < 0;
-    const long long scaled =
-        truncated(std::floor(std::fabs(value) * static_cast<Real>(scale) + 0.5));
-    char digits[40];
-    if (decimals == 0)
-        std::snprintf(digits, sizeof digits, "%s%lld", negative && scaled != 0 ? "-" : "", scaled);
-    else
-        std::snprintf(digits, sizeof digits, "%s%lld.%0*lld", negative && scaled != 0 ? "-" : "",
-                      scaled / scale, decimals, scaled % scale);
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%*s", width < 0 ? 0 : (width > 30 ? 30 : width), digits);
-    return FixedText<32>(buffer);
+    return FixedText<32>(fixedPointText(value, width, decimals).view());
 }
 
 FixedText<8> formatTimeOfDay(Real secondsOfDay) {

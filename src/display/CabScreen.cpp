@@ -15,10 +15,14 @@ void clearToBlack(Surface& g) {
     g.clearDevice();
 }
 
-// A value other than v, so that the element mirroring v redraws.
-template <typename T> T otherThan(T v) {
-    return static_cast<T>(v ^ 1);
-}
+// Last-shown values that no state takes, so that the element redraws at its
+// next update whatever the state moves to in between. (A neighbouring value
+// would not do: it is often exactly what the next tick sets.) The codes are
+// bounded when a saved file is read; signal indices count from 1; a line
+// number is a 16-bit value, so any int outside that range will do.
+constexpr Code8 noCodeShown = 255;
+constexpr Int16 noSignalShown = 0;
+constexpr int noLineShown = -100000;
 
 } // namespace
 
@@ -63,6 +67,9 @@ void invalidateCabDisplay(SimState& s) {
     s.lastMilepostPos = -999.9;
     s.lastStripStart = 900;
     s.lastClockRateShown = 0;
+    // The timing-point rows too: a redraw at a stop is followed by the move to
+    // the next timing point, but the speed graph key is not.
+    s.lastTimingPosShown = -1;
     s.lastScoreShown = static_cast<Int16>(s.score - 1);
     s.lastLineSpeedShown = 111;
     s.lastGradientShown = 111;
@@ -73,11 +80,11 @@ void invalidateCabDisplay(SimState& s) {
     // of its own, so painting the "old" one in the face colour is harmless).
     s.lastBrakeShown = static_cast<Int16>(s.brakeStep == 0 ? 1 : 0);
     s.lastPowerShown = static_cast<Int16>(s.powerNotch == 0 ? 1 : 0);
-    s.lastStatusShown = otherThan(s.statusCode);
-    s.lastDisplayModeShown = otherThan(s.displayMode);
-    s.lastAwsStateShown = otherThan(s.awsState);
-    s.lastSignalIndexShown = otherThan(s.nextSignalIndex);
-    s.lastLineShown = otherThan(s.currentLine);
+    s.lastStatusShown = noCodeShown;
+    s.lastDisplayModeShown = noCodeShown;
+    s.lastAwsStateShown = noCodeShown;
+    s.lastSignalIndexShown = noSignalShown;
+    s.lastLineShown = noLineShown;
 }
 
 } // namespace vk

@@ -31,11 +31,17 @@ struct DisplayState {
     Code8 lastStatusShown = 0;
     Int16 statusTimer = 0; // panel updates left before the status line clears
     Code8 lastDisplayModeShown = 0;
+    // The driver message's two lines as drawn, so that a standing message is
+    // written again when a figure in it changes.
+    FixedText<80> lastMessageLine1Shown, lastMessageLine2Shown;
+    Int16 lastExcessShown = 0; // the excess the reprimand message last showed
     Real lastMilepostPos = 0;
     Real lastTimingPosShown = 0;
+    Int16 lastStopIndexShown = 0; // the stop the timing-point rows name
     Int16 lastGradientShown = 0;
     Int16 lastLineSpeedShown = 0;
-    Int16 lastLineShown = 0;
+    int lastLineShown =
+        0; // wider than currentLine, so that invalidation can pick a number no line has
     Int16 lastSpeedShown = 0;
     bool nearNeutralSection = false; // within half a mile of a neutral section (read by the motion)
 

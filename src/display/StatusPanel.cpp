@@ -55,6 +55,17 @@ struct DriverMessage {
     PanelLine line1, line2;
 };
 
+// The excess a reprimand shows: the present one while it is a reprimand's
+// (9 mph or more), else the one last shown, so that a reprimand still on the
+// panel after the driver has slowed down does not claim a few mph, or less
+// than none.
+int reprimandFigure(const SimState& s) {
+    constexpr int reprimanded = 9;
+    if (s.lineSpeedExcess >= reprimanded || s.lastExcessShown < reprimanded)
+        return s.lineSpeedExcess;
+    return s.lastExcessShown;
+}
+
 DriverMessage driverMessage(const SimState& s) {
     PanelLine header;
     header.text = s.headcode.view();
@@ -104,7 +115,7 @@ DriverMessage driverMessage(const SimState& s) {
         return {header, line("Line clear ahead", Yellow)};
     case 9: {
         PanelLine l2 =
-            line("exceeded the line speed by", LightRed, intText(s.lineSpeedExcess, 4).view());
+            line("exceeded the line speed by", LightRed, intText(reprimandFigure(s), 4).view());
         l2.text += " mph";
         return {line("OFFICIAL REPRIMAND: You have", LightRed), l2};
     }
@@ -185,16 +196,33 @@ void drawStatusLine(Game& game) {
     s.lastStatusShown = s.statusCode;
 }
 
-void drawDriverMessage(Game& game) {
+void drawMessageLines(Game& game, const DriverMessage& m) {
     SimState& s = game.state;
     Surface& g = game.gfx();
-    if (s.displayMode != 0 && s.messageTimer >= 0) s.messageTimer = 5;
     erase(g, s.panelX, s.panelY + 84, s.panelX + 300, s.panelY + 93);
     erase(g, s.panelX, s.panelY + 94, s.panelX + 300, s.panelY + 103);
-    const DriverMessage m = driverMessage(s);
     text(g, s.panelX, s.panelY + 85, m.line1.colour, m.line1.text);
     text(g, s.panelX, s.panelY + 95, m.line2.colour, m.line2.text);
+    s.lastMessageLine1Shown = m.line1.text.view();
+    s.lastMessageLine2Shown = m.line2.text.view();
+    if (s.displayMode == 9) s.lastExcessShown = static_cast<Int16>(reprimandFigure(s));
+}
+
+void drawDriverMessage(Game& game) {
+    SimState& s = game.state;
+    if (s.displayMode != 0 && s.messageTimer >= 0) s.messageTimer = 5;
+    drawMessageLines(game, driverMessage(s));
     s.lastDisplayModeShown = s.displayMode;
+}
+
+// A standing message whose figures changed (the reprimand's excess, the
+// lateness after another timing point) is written again; its timer runs on.
+void refreshDriverMessage(Game& game) {
+    const SimState& s = game.state;
+    const DriverMessage m = driverMessage(s);
+    if (m.line1.text.view() != s.lastMessageLine1Shown.view() ||
+        m.line2.text.view() != s.lastMessageLine2Shown.view())
+        drawMessageLines(game, m);
 }
 
 void drawApproachDistance(Game& game) {
@@ -255,6 +283,7 @@ void drawTimingPoint(Game& game) {
     const int px = s.panelX, py = s.panelY;
     erase(g, px, py + 124, px + 264, py + 133);
     erase(g, px, py + 134, px + 264, py + 143);
+    s.lastStopIndexShown = s.currentStopIndex;
     if (s.nextTimingIndex > s.timingPointCount) return;
 
     const TimingPoint& next = s.timetable[s.nextTimingIndex];
@@ -341,12 +370,17 @@ void updateStatusPanel(Game& game) {
             s.messageTimer = -1;
         }
     }
-    if (s.displayMode != s.lastDisplayModeShown) drawDriverMessage(game);
+    if (s.displayMode != s.lastDisplayModeShown)
+        drawDriverMessage(game);
+    else
+        refreshDriverMessage(game);
 
     drawApproachDistance(game);
     drawSignalDistance(game);
     drawNeutralSection(game);
-    if (s.nextTimingPos != s.lastTimingPosShown) drawTimingPoint(game);
+    // The rows also name the last stop, which changes alone at the final one.
+    if (s.nextTimingPos != s.lastTimingPosShown || s.currentStopIndex != s.lastStopIndexShown)
+        drawTimingPoint(game);
     if (s.clockRate != s.lastClockRateShown) showClockRate(game);
     if (s.score != s.lastScoreShown) drawPoints(game);
 }

@@ -224,9 +224,12 @@ int mainProgram(Game& game) {
     s.lastWallSecond = wallSecondOf(game.platform.timeOfDay()) + 1;
 
     game.platform.setCloseMeansQuit(true);
-    do {
-        runTick(game);
-    } while (!s.quitRequested);
+    {
+        PromptScope prompt(game.platform, Prompt::Cab);
+        do {
+            runTick(game);
+        } while (!s.quitRequested);
+    }
     game.platform.setCloseMeansQuit(false);
 
     inspectorReport(game);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/Rounding.h"
+
 namespace vk {
 
 void advanceClock(SimState& state) {
@@ -45,10 +47,9 @@ void updateTimingText(SimState& state) {
         state.timingText = "on time        ";
         return;
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%5.1f%s", minutes,
-                  state.lateness < 0 ? " min early" : " min late ");
-    state.timingText = text;
+    FixedText<32> text = fixedPointText(minutes, 5, 1).view();
+    text += state.lateness < 0 ? " min early" : " min late ";
+    state.timingText = text.view();
 }
 
 } // namespace vk

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Prompt.h"
 #include "platform/Surface.h"
 
 namespace vk {
@@ -80,6 +81,34 @@ public:
     // A line on the text screen (start-up failures), and the end of the program.
     virtual void textLine(std::string_view line) = 0;
     [[noreturn]] virtual void exitProgram(int code) = 0;
+
+    // The prompt the game is waiting at (see PromptScope). Only the window's
+    // game controllers look at it.
+    Prompt prompt() const { return prompt_; }
+    void setPrompt(Prompt p) { prompt_ = p; }
+
+    // The key that opens the help screen over whatever is shown, or empty
+    // when this platform has none (the banner names it).
+    virtual std::string_view helpKeyName() const { return {}; }
+
+private:
+    Prompt prompt_ = Prompt::None;
+};
+
+// Marks the prompt for as long as the game waits there, and puts the one
+// before it back afterwards (a pause inside the cab returns to the cab).
+class PromptScope {
+public:
+    PromptScope(Platform& platform, Prompt p) : platform_(platform), before_(platform.prompt()) {
+        platform_.setPrompt(p);
+    }
+    ~PromptScope() { platform_.setPrompt(before_); }
+    PromptScope(const PromptScope&) = delete;
+    PromptScope& operator=(const PromptScope&) = delete;
+
+private:
+    Platform& platform_;
+    Prompt before_;
 };
 
 } // namespace vk

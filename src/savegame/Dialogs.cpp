@@ -54,6 +54,7 @@ void drawQuestion(Game& game, std::string_view question) {
 
 int askYesNo(Game& game, std::string_view question, int group) {
     const bool tildeAccepted = group == ContinueGroup;
+    PromptScope prompt(game.platform, Prompt::Question);
     int answer = 0;
     while (answer == 0) {
         clearMessageLine(game);

@@ -1,7 +1,12 @@
 #include "savegame/SaveFile.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
+#include <string>
 
 #include "operations/Timekeeping.h"
 #include "shell/MessageLine.h"
@@ -32,27 +37,91 @@ namespace {
 // A saved game is a few kilobytes; anything far larger is not one.
 constexpr long maxSavedGameBytes = 1 << 20;
 
-enum class ReadResult { Read, Missing, TooLarge };
+enum class ReadResult { Read, Missing, Damaged };
 
+// Only a regular file is a saved game. O_NONBLOCK keeps a named pipe in its
+// place from holding the start-up dialog for ever.
 ReadResult readWholeFile(const char* name, std::string& text) {
-    std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr) return ReadResult::Missing;
-    char buf[4096];
-    std::size_t n = 0;
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return ReadResult::Missing;
     ReadResult result = ReadResult::Read;
-    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) {
-        text.append(buf, n);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxSavedGameBytes) {
+        ::close(fd);
+        return ReadResult::Damaged;
+    }
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result = ReadResult::Damaged;
+            break;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        // The file may grow while it is read.
         if (static_cast<long>(text.size()) > maxSavedGameBytes) {
-            result = ReadResult::TooLarge;
+            result = ReadResult::Damaged;
             break;
         }
     }
-    if (std::ferror(file)) result = ReadResult::TooLarge;
-    std::fclose(file);
+    ::close(fd);
     return result;
 }
 
+// The file a save really replaces: a symbolic link is followed to the file it
+// names (which need not exist yet), so that the link itself survives.
+std::string fileBehindLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        char target[4096];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+        if (n <= 0) return path;
+        std::string next(target, static_cast<std::size_t>(n));
+        const std::size_t slash = path.rfind('/');
+        if (next.front() != '/' && slash != std::string::npos)
+            next = path.substr(0, slash + 1) + next;
+        path = std::move(next);
+    }
+    return path; // a loop of links: the rename then fails as for any bad name
+}
+
+bool writeAll(int fd, std::string_view text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 } // namespace
+
+bool writeSavedGameFile(const SimState& state, std::string_view text) {
+    const std::string target = fileBehindLinks(state.saveFileName.c_str());
+    const bool besideLink = target != state.saveFileName.view();
+    const std::string temp =
+        besideLink ? target + ".new" : std::string(savedGameTempName(state).view());
+    // The new file keeps the permission bits of the one it replaces.
+    struct stat old {};
+    const bool hadOld = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                          hadOld ? (old.st_mode & 07777) : 0666);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, text);
+    if (ok && hadOld) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    // On disk before it replaces the old file, so a crash leaves one or the other.
+    if (ok) ok = ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    // Only a complete file replaces the old one.
+    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
 
 void loadGame(Game& game, bool skipVersionCheck) {
     std::string text;

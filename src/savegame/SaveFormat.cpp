@@ -8,6 +8,8 @@
 #include <string>
 #include <type_traits>
 
+#include "core/Rounding.h"
+
 namespace vk {
 
 namespace {
@@ -45,9 +47,7 @@ public:
     }
     void flag(const bool& v, int width) { put("%*d", width, v ? 1 : 0); }
     void real(const Real& v, int width, int decimals, Real = 0, Real = 0) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
-        field(buf);
+        field(fixedPointText(v, width, decimals).c_str());
     }
     // A text is always last on its line; after numbers it follows one blank.
     template <std::size_t N> void text(const FixedText<N>& t) {
@@ -441,19 +441,6 @@ FixedText<12> savedGameTempName(const SimState& state) {
     FixedText<12> name = state.saveFileName.view();
     name += ".new";
     return name;
-}
-
-bool writeSavedGameFile(const SimState& state, std::string_view text) {
-    const FixedText<12> temp = savedGameTempName(state);
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    // Only a complete file replaces the old one.
-    if (ok) ok = std::rename(temp.c_str(), state.saveFileName.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
 }
 
 } // namespace vk

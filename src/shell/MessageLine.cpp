@@ -37,7 +37,14 @@ void drawBanner(Game& game, std::string_view title) {
     FixedText<80> line = "Orvelline - ";
     line += title;
     g.outTextXY(20, 5, line);
-    g.outTextXY(20, 20, BannerNotice);
+    // A window with a help screen names its key after the notice.
+    FixedText<80> notice = BannerNotice;
+    if (const std::string_view help = game.platform.helpKeyName(); !help.empty()) {
+        notice += "   ";
+        notice += help;
+        notice += ": help";
+    }
+    g.outTextXY(20, 20, notice);
 }
 
 void clearMessageLine(Game& game) {
@@ -58,6 +65,7 @@ void showMessage(Game& game, std::string_view text) {
 
 void pauseAfterMessage(Game& game) {
     if (game.state.waitForKey) {
+        PromptScope prompt(game.platform, Prompt::Message);
         Surface& g = game.gfx();
         setNormalColours(game);
         g.bar(0, maxY - 15, maxX, maxY);
@@ -80,6 +88,7 @@ void waitKeyOrClick(Game& game) {
 }
 
 void pressAnyKey(Game& game) {
+    PromptScope prompt(game.platform, Prompt::AnyKey);
     Surface& g = game.gfx();
     hideMouse(game);
     clearMessageLine(game);

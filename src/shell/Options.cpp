@@ -79,6 +79,7 @@ int showOptions(Game& game) {
     const int cpX = g.getX();
     const int cpY = g.getY();
 
+    PromptScope prompt(game.platform, Prompt::Options);
     s.optionsOpen = true;
     g.setActivePage(1);
     g.setVisualPage(1);

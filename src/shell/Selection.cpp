@@ -37,6 +37,7 @@ int chooseNumber(Game& game, int k, int group, int promptY, std::string_view mou
                  std::string_view keyPrompt) {
     Surface& g = game.gfx();
     SimState& s = game.state;
+    PromptScope prompt(game.platform, k == 4 ? Prompt::Service : Prompt::Power);
     for (;;) {
         g.setTextJustify(HJustify::Left, VJustify::Top);
         drawText(g, 100, promptY, White, s.mousePresent ? mousePrompt : keyPrompt);
@@ -65,6 +66,7 @@ bool numberFits(std::string_view number, int powerType) {
 void askLocoNumber(Game& game, int powerType) {
     Surface& g = game.gfx();
     SimState& s = game.state;
+    PromptScope prompt(game.platform, Prompt::Number);
     do {
         g.setFillStyle(1, Black);
         g.bar(0, 180, maxX, 189);

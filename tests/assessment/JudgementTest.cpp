@@ -24,7 +24,12 @@ std::string describe(const ReportJudgement& j) {
     for (int i = 0; i < j.count; ++i) {
         const ReportAward& a = j.awards[static_cast<std::size_t>(i)];
         if (!out.empty()) out += "; ";
-        out += (a.bonus ? "+" : "-") + std::to_string(a.points) + " " + std::string(a.reason);
+        // Appended piece by piece: "+" + std::to_string(...) trips a false
+        // -Wrestrict in GCC 12 at -O3.
+        out += a.bonus ? '+' : '-';
+        out += std::to_string(a.points);
+        out += ' ';
+        out += a.reason;
     }
     return out;
 }
@@ -73,6 +78,10 @@ TEST(Judgement, LatenessAfterCredits) {
                   "+2 keeping time with less power than rostered"},
              Case{"HST on a Class 47 service gets nothing", 1.0, 0, 1.0, 24, 16, 0, 0, 1.0,
                   "-2 late arrival"},
+             // One slack is a delay the timetable expects: no credit, no bonus.
+             Case{"one slack, a minute lost", 1.0, 0, 1.0, 16, 16, 1, 0, 1.0, "-2 late arrival"},
+             Case{"one slack on time", 0, 0, 1.0, 16, 16, 1, 0, 0, ""},
+             Case{"one check on time", 0, 0, 1.0, 16, 16, 0, 1, -2, ""},
              Case{"all three bonuses in order", 1, 8, 1.0, 16, 24, 1, 1, -14,
                   "+2 recovering from late start; +2 recovering from unscheduled delays; "
                   "+2 keeping time with less power than rostered"},

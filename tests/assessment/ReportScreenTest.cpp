@@ -5,12 +5,12 @@
 
 #include "assessment/GameStart.h"
 #include "assessment/Report.h"
-#include "support/ScratchDir.h"
 #include "assessment/Snapshot.h"
 #include "operations/Timekeeping.h"
 #include "route/Allocation.h"
 #include "route/Services.h"
 #include "support/ReferenceImage.h"
+#include "support/ScratchDir.h"
 
 namespace vk {
 namespace {
@@ -154,6 +154,56 @@ TEST(InspectorReport, QuitRunsReportIsNotLogged) {
     inspectorReport(t.game);
     EXPECT_EQ(s.score, 94); // 6 points for late arrival, shown but not logged
     EXPECT_FALSE(std::filesystem::exists("VLRPLOG.SAV"));
+}
+
+// Quitting while still standing at a stop, its departure pending: the stop's
+// report has judged the leg and used its credits, so the quit report only
+// rates the run. Once the train has left, the quit report judges the part of
+// the next leg run so far.
+TEST(InspectorReport, QuitAtAStopDoesNotJudgeItsLegAgain) {
+    struct Case {
+        const char* what;
+        double departureLateness, lateness;
+        int signalChecks;
+        int before, afterStop;
+    };
+    const Case cases[] = {
+        {"late arrival after a signal check", 0, 8, 1, 100, 88},
+        {"recovering from a late start", 6, 4, 0, 80, 82},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScratchDir dir("report-quit-at-stop");
+        test::TestGame t;
+        atFirstStop(t);
+        SimState& s = t.state();
+        s.waitForKey = false;
+        s.departureLateness = c.departureLateness;
+        s.lateness = c.lateness;
+        s.signalChecks = static_cast<Int16>(c.signalChecks);
+        s.score = static_cast<Int16>(c.before);
+        updateTimingText(s);
+        t.pushKey('C', 100);
+        inspectorReport(t.game); // the stop's report
+        ASSERT_EQ(s.score, c.afterStop);
+
+        // Standing at the platform, as the station steps leave it.
+        s.stopReached = false;
+        s.departureTime = s.simClock + 60;
+        s.quitRequested = true;
+        t.pushKey('C', 200);
+        inspectorReport(t.game);
+        EXPECT_EQ(s.score, c.afterStop);
+
+        // Away from the platform and 3 more minutes lost: that is judged.
+        s.score = 90;
+        s.departureTime = 0;
+        s.departureLateness = c.lateness;
+        s.lateness = c.lateness + 3;
+        t.pushKey('C', 300);
+        inspectorReport(t.game);
+        EXPECT_EQ(s.score, 84);
+    }
 }
 
 TEST(InspectorReport, ContinuesOnlyOnC) {

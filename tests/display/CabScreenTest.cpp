@@ -15,6 +15,7 @@
 #include "shell/Graphics.h"
 #include "shell/Mouse.h"
 #include "support/CabRun.h"
+#include "support/FreshCab.h"
 #include "support/ReferenceImage.h"
 
 namespace vk::test {
@@ -169,6 +170,64 @@ TEST_F(CabScreenTest, FullRedrawWithEmergencyBrakeAndAwsIsolated) {
     updateCabDisplay(game);
     EXPECT_EQ(gfx.getPixel(331, 149), Cyan);
     EXPECT_TRUE(textAt(gfx, 288, 205, "    0", White, 2));
+}
+
+// An invalidation (the speed graph key) just before the state takes the value
+// next to the one shown: the element must still redraw at its next update,
+// so the cab then looks as a fresh redraw of the same state does.
+TEST(InvalidationBeforeAChange, EveryElementRedrawsAtItsNextUpdate) {
+    struct Case {
+        const char* what;
+        void (*before)(SimState&);
+        void (*after)(SimState&);
+        bool awsChange = false; // the dial is redrawn by whoever changes awsState
+    };
+    const Case cases[] = {
+        {"status line empty, then Engine idling", [](SimState& s) { s.statusCode = 0; },
+         [](SimState& s) { s.statusCode = 1; }},
+        {"timing point message, then an advance warning",
+         [](SimState& s) {
+             s.displayMode = 2;
+             s.messageTimer = -1;
+         },
+         [](SimState& s) {
+             s.displayMode = 3;
+             s.nextLineSpeed = 40;
+         }},
+        {"acknowledged AWS, then an AWS gap", [](SimState& s) { s.awsState = 2; },
+         [](SimState& s) { s.awsState = 3; }, true},
+        {"slow line, then main line", [](SimState& s) { s.currentLine = 2; },
+         [](SimState& s) { s.currentLine = 3; }},
+        {"green signal 2 in sight, then signal 3 out of sight",
+         [](SimState& s) {
+             s.nextSignalIndex = 2;
+             s.nextSignalPos = s.trainPosition + 0.1;
+             s.signalAspect = 0;
+         },
+         [](SimState& s) {
+             s.nextSignalIndex = 3;
+             s.nextSignalPos = s.trainPosition + 1.5;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestGame tg;
+        Game& game = tg.game;
+        startCabRun(game);
+        c.before(game.state);
+        hideMouse(game);
+        updateAwsDial(game);
+        updateCabDisplay(game);
+
+        invalidateCabDisplay(game.state); // G pressed in this tick's wait
+        c.after(game.state);
+        if (c.awsChange) updateAwsDial(game);
+        updateCabDisplay(game);
+
+        FreshCab fresh;
+        fresh.draw(game.state);
+        EXPECT_EQ(cabDifferences(tg.surface(), fresh.surface()), "");
+    }
 }
 
 } // namespace

@@ -155,6 +155,58 @@ TEST_F(StatusPanelTest, MessageTimerHandsOverToTheQueuedMessage) {
     EXPECT_EQ(state.displayMode, 7);
 }
 
+// A message that stands while a figure in it changes shows the new figure,
+// and its timer runs on as if nothing had been drawn.
+TEST_F(StatusPanelTest, StandingMessageShowsItsChangedFigure) {
+    struct Case {
+        const char* what;
+        Code8 mode;
+        void (*change)(SimState&);
+        const char* line2;
+    };
+    const Case cases[] = {
+        {"reprimand at 30 mph under a 15 mph limit", 9, [](SimState& s) { s.lineSpeedExcess = 15; },
+         "exceeded the line speed by  15 mph"},
+        {"another timing point passed", 2, [](SimState& s) { s.timingText = "  0.3 min late "; },
+         "Running   0.3 min late "},
+        {"a second reduction warned", 3, [](SimState& s) { s.nextLineSpeed = 40; },
+         "of line speed to  40 mph"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.lineSpeedExcess = 9;
+        state.timingText = "on time        ";
+        state.nextLineSpeed = 60;
+        state.displayMode = c.mode;
+        state.messageTimer = 0;
+        state.lastDisplayModeShown = 99;
+        updateStatusPanel(game);
+        ASSERT_EQ(state.messageTimer, 5);
+
+        c.change(state);
+        updateStatusPanel(game);
+        EXPECT_TRUE(textAt(gfx, 120, 245, c.line2,
+                           c.mode == 9 ? LightRed : (c.mode == 3 ? Yellow : White)));
+        EXPECT_EQ(state.messageTimer, 4);
+    }
+}
+
+// The reprimand follows the excess while it is a reprimand's, and keeps the
+// last such figure once the driver has slowed down below it.
+TEST_F(StatusPanelTest, ReprimandKeepsTheLastReprimandedExcess) {
+    state.displayMode = 9;
+    state.lastDisplayModeShown = 99;
+    const std::pair<int, const char*> ticks[] = {{10, "  10"}, {15, "  15"}, {12, "  12"},
+                                                 {4, "  12"},  {-3, "  12"}, {9, "   9"}};
+    for (const auto& [excess, figure] : ticks) {
+        state.lineSpeedExcess = static_cast<Int16>(excess);
+        updateStatusPanel(game);
+        EXPECT_TRUE(textAt(gfx, 120, 245,
+                           std::string("exceeded the line speed by") + figure + " mph", LightRed))
+            << excess;
+    }
+}
+
 TEST_F(StatusPanelTest, MilepostBlockRedrawsOnMovementForwardOrANewTimingPoint) {
     state.trainPosition = 1.0;
     updateStatusPanel(game);
@@ -234,6 +286,32 @@ TEST_F(StatusPanelTest, ApproachDistanceOnlyWithin2Point2MilesAndNotWhileHeld) {
     state.displayMode = 10;
     updateStatusPanel(game);
     EXPECT_TRUE(allPixels(gfx, 120, 254, 400, 263, Black));
+}
+
+// The distance shows from just inside 2.2 miles of the target up to the
+// target itself, for each kind of stop.
+TEST_F(StatusPanelTest, ApproachDistanceWindowEdges) {
+    struct Case {
+        Code8 stopKind;
+        Real ahead;        // miles from the train to the target
+        const char* shown; // nullptr: nothing
+    };
+    for (const Case& c : {Case{3, 2.19, "3854 yards to station stop"}, Case{3, 2.2, nullptr},
+                          Case{2, 2.19, "3854 yards to speed restriction"}, Case{2, 2.2, nullptr},
+                          Case{1, 2.19, "3854 yards to permanent way slack"}, Case{1, 2.2, nullptr},
+                          Case{3, 0.001, "   1 yards to station stop"}, Case{3, 0, nullptr}}) {
+        SCOPED_TRACE(std::to_string(c.stopKind) + " at " + std::to_string(c.ahead));
+        state.stopKind = c.stopKind;
+        state.trainPosition = 0.5;
+        const Real target = state.trainPosition + c.ahead;
+        state.nextStopPos = state.nextLineSpeedPos = state.nextSlackPos = target;
+        updateStatusPanel(game);
+        if (c.shown != nullptr) {
+            EXPECT_TRUE(textAt(gfx, 120, 255, c.shown, Yellow));
+        } else {
+            EXPECT_TRUE(allPixels(gfx, 120, 254, 400, 263, Black));
+        }
+    }
 }
 
 TEST_F(StatusPanelTest, SignalAndNeutralSectionDistances) {

@@ -121,6 +121,28 @@ TEST_F(DrivingChecks, AnHstRollingBackIsRelievedOnTheTenthTickAfterTheFirst) {
     EXPECT_EQ(s.breachReason, "Rolling backwards out of control");
 }
 
+TEST_F(DrivingChecks, ASecondRollBackCountsItsTicksAfresh) {
+    s.currentGradient = 100;
+    for (int tick = 1; tick <= 6; ++tick)
+        ASSERT_FALSE(simulatedTick()) << tick;
+    EXPECT_EQ(s.score, 97);
+    // The brake stops it; released again, the train rolls back once more and
+    // has its full ten ticks before it counts as out of control.
+    s.brakeStep = 3;
+    ASSERT_FALSE(simulatedTick());
+    ASSERT_EQ(s.trainSpeed, 0);
+    ASSERT_NE(s.statusCode, status::RollingBack);
+    s.brakeStep = 0;
+    g.pushKey(' '); // for the breach screen's "press any key"
+    for (int tick = 1; tick <= 10; ++tick) {
+        ASSERT_FALSE(simulatedTick()) << "second roll-back, tick " << tick;
+        ASSERT_EQ(s.statusCode, status::RollingBack);
+    }
+    EXPECT_EQ(s.score, 94) << "each roll-back costs once";
+    EXPECT_TRUE(simulatedTick());
+    EXPECT_EQ(s.breachReason, "Rolling backwards out of control");
+}
+
 TEST_F(DrivingChecks, AClass47ReportingHighCurrentNeverRunsAway) {
     test::useClass47Train(s);
     s.stockType = 1;

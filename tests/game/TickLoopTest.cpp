@@ -117,6 +117,25 @@ TEST_F(TickLoop, AHeldKeyKeepsTheTickFromEnding) {
     EXPECT_NEAR(gapAfter(8), 1.0, 0.15);
 }
 
+// A click seen at the wait's last look, once the deadline has passed, is
+// still taken in this tick: a pending click keeps the wait going as a key does.
+TEST_F(TickLoop, AClickAtTheDeadlineIsTakenBeforeTheTickEnds) {
+    runTicks(2);
+    s.brakeStep = 0;
+    const double dayStart = 12 * 3600.0; // the fixture's start, 12:00:00
+    for (int step = 1; step <= 5; ++step) {
+        // Due the moment the tick's deadline second begins: after the wait's
+        // last poll for commands, before it looks whether input is waiting.
+        recorder.onTick = [&](int) {
+            g.pushClick(490, 260, s.tickDeadline - dayStart); // brake dial, right half
+        };
+        runTicks(1);
+        EXPECT_FALSE(s.clickPending) << "step " << step;
+        EXPECT_EQ(s.brakeStep, step);
+    }
+    recorder.onTick = nullptr;
+}
+
 TEST_F(TickLoop, ASlowTickBuildsNoDebt) {
     recorder.onTick = [this](int tick) {
         if (tick == 5) g.platform.advanceMs(2500); // this tick's work takes 2.5 s
@@ -226,6 +245,7 @@ TEST(WholeProgram, ANewRunQuitAnsweredNoThenYes) {
         between += t.wall > 62 && t.wall < 90;
     EXPECT_GE(between, 25);
     EXPECT_LE(between, 29);
+    ASSERT_FALSE(recorder.ticks.empty());
     EXPECT_GT(recorder.ticks.back().wall, 88.5); // up to the tick whose wait took the quit
     EXPECT_LT(recorder.ticks.back().wall, 90);
 }

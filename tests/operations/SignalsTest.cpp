@@ -69,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(Lateness, CautionAfterClear,
                                            LatenessCase{6, 30, 40}, LatenessCase{11, 30, 70},
                                            LatenessCase{-6, 30, 70}, LatenessCase{5, 30, 30},
                                            LatenessCase{10.5, 30, 70}, LatenessCase{11, 80, 80},
-                                           LatenessCase{11, 0, 0}));
+                                           LatenessCase{11, 0, 0},
+                                           // The bands' edges belong to the milder band.
+                                           LatenessCase{10, 30, 40}, LatenessCase{-5, 30, 40},
+                                           LatenessCase{-2.5, 30, 30}));
 
 TEST_F(Signals, ExpectedCautionIsNotASignalCheck) {
     struct Row {
@@ -199,6 +202,7 @@ TEST_F(Signals, StoppingShortOfARedSignal) {
         waits.insert(s.redSignalWait);
     }
     EXPECT_EQ(s.score, before - 6);
+    ASSERT_FALSE(waits.empty());
     EXPECT_EQ(*waits.begin(), 5);
     EXPECT_EQ(*waits.rbegin(), 49);
     EXPECT_EQ(waits.size(), 45u);

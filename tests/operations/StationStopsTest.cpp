@@ -344,6 +344,48 @@ TEST_F(StationStops, CloseStopsHaveAShortLeadIn) {
     EXPECT_NEAR(firstApproach, 11.51, 1e-9);
 }
 
+// Up to 2.5 miles to the next stop counts as close; the lead-in shortens.
+TEST_F(StationStops, LeadInFollowsTheDistanceToTheNextStop) {
+    struct Case {
+        Real nextStop;
+        Real leadIn, leadInEnd;
+    };
+    for (const Case& c : {Case{12.5, 0.9, 0.5}, Case{12.51, 2.1, 1.0}, Case{20.0, 2.1, 1.0}}) {
+        SCOPED_TRACE(c.nextStop);
+        s = SimState{};
+        OperationsTest::SetUp();
+        build(c.nextStop);
+        approachingMiddle();
+        s.simClock = tenAm + 600;
+        stopAt(10.0);
+        EXPECT_DOUBLE_EQ(s.stationLeadIn, c.leadIn);
+        EXPECT_DOUBLE_EQ(s.stationLeadInEnd, c.leadInEnd);
+    }
+}
+
+// Standing short is judged from just inside 0.2 miles of the stop to just
+// outside the 35 yards that count as at the platform.
+TEST_F(StationStops, StandingShortIsJudgedOnlyInsideItsBand) {
+    struct Case {
+        Real short_; // miles before the stop
+        bool judged;
+    };
+    for (const Case& c :
+         {Case{0.2, false}, Case{0.199, true}, Case{0.021, true}, Case{0.25, false}}) {
+        SCOPED_TRACE(c.short_);
+        s = SimState{};
+        OperationsTest::SetUp();
+        build(20.0);
+        approachingMiddle();
+        s.simClock = tenAm + 600;
+        moveTo(s.nextStopPos - c.short_, 0);
+        stationSteps(game);
+        EXPECT_EQ(s.score, c.judged ? 97 : 100);
+        EXPECT_EQ(s.displayMode == 13, c.judged);
+        EXPECT_EQ(s.stopKind, 3) << "still approaching";
+    }
+}
+
 TEST_F(StationStops, LastStopEndsTheRunWithoutAStopReport) {
     s.currentStopIndex = 4;
     s.nextTimingIndex = 5;

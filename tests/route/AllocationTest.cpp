@@ -93,6 +93,7 @@ TEST(Allocation, AllocatedNumbersComeFromTheLists) {
         hstTails.insert(std::stoi(n.substr(3)));
     }
     EXPECT_EQ(seen47, class47s);
+    ASSERT_FALSE(hstTails.empty());
     EXPECT_EQ(*hstTails.begin(), 54);
     EXPECT_EQ(*hstTails.rbegin(), 98);
     EXPECT_EQ(hstTails.size(), 45u);

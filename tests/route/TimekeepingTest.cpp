@@ -10,10 +10,21 @@ namespace {
 
 TEST(TimingText, ExactTextsAndWidths) {
     const std::pair<Real, std::string_view> rows[] = {
-        {0, "on time        "},      {0.05, "on time        "},   {-0.05, "on time        "},
-        {0.1, "  0.1 min late "},    {-2.5, "  2.5 min early"},   {2.5, "  2.5 min late "},
-        {12, " 12.0 min late "},     {-12.04, " 12.0 min early"}, {8.5, "  8.5 min late "},
+        {0, "on time        "},
+        {0.05, "on time        "},
+        {-0.05, "on time        "},
+        {0.1, "  0.1 min late "},
+        {-2.5, "  2.5 min early"},
+        {2.5, "  2.5 min late "},
+        {12, " 12.0 min late "},
+        {-12.04, " 12.0 min early"},
+        {8.5, "  8.5 min late "},
         {123.45, "123.5 min late "},
+        // Halves away from zero: 15 s, 45 s, 9 s late and 2 min 15 s early.
+        {0.25, "  0.3 min late "},
+        {0.75, "  0.8 min late "},
+        {9.0 / 60, "  0.2 min late "},
+        {-2.25, "  2.3 min early"},
     };
     for (const auto& [lateness, text] : rows) {
         SimState s;

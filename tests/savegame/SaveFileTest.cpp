@@ -1,16 +1,22 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "SavedGameFixture.h"
 #include "assessment/GameStart.h"
-#include "support/ScratchDir.h"
 #include "assessment/Snapshot.h"
 #include "route/Allocation.h"
 #include "route/Services.h"
 #include "savegame/SaveFile.h"
+#include "support/ScratchDir.h"
 #include "support/TestGame.h"
 
 namespace vk {
@@ -257,6 +263,114 @@ TEST(SavedGameFile, SavingReplacesTheOldFile) {
     startRunOfService1(t);
     writeFile("VLRP.SAV", "an older saved game\r\n");
     saveGame(t.game);
+    EXPECT_EQ(readFile("VLRP.SAV"), formatSavedGame(t.state()));
+}
+
+// Whatever holds the file's name, the continue ends with a message: a named
+// pipe with no writer would block an ordinary open for ever, and no saved
+// game is megabytes long.
+TEST(SavedGameFile, ContinueRefusesPipesDirectoriesAndHugeFiles) {
+    struct Case {
+        const char* what;
+        void (*make)();
+    };
+    for (const Case& c :
+         {Case{"named pipe", [] { ASSERT_EQ(::mkfifo("VLRP.SAV", 0644), 0); }},
+          Case{"directory", [] { std::filesystem::create_directory("VLRP.SAV"); }},
+          Case{"a good file followed by two megabytes",
+               [] { writeFile("VLRP.SAV", test::knownRunFile() + std::string(2 << 20, ' ')); }}}) {
+        SCOPED_TRACE(c.what);
+        test::ScratchDir dir("load-not-a-file");
+        c.make();
+        test::TestGame t;
+        startUp(t);
+        const std::string before = formatSavedGame(t.state());
+        // Should the open block on the pipe, a writer that comes and goes
+        // releases it, and the test fails instead of hanging.
+        std::atomic<bool> done{false};
+        std::atomic<bool> released{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 3000 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (done) return;
+            released = true;
+            const int fd = ::open("VLRP.SAV", O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        });
+        auto asked = watch(t, 1, [&] { loadGame(t.game, false); });
+        done = true;
+        watchdog.join();
+        EXPECT_FALSE(released) << "the continue blocked on the file";
+        ASSERT_EQ(asked->count(), 1u);
+        EXPECT_TRUE(test::messageLineShows(asked->shot(0), "Can't continue - saved file is damaged",
+                                           Red12));
+        EXPECT_EQ(formatSavedGame(t.state()), before);
+    }
+}
+
+// A saved file kept elsewhere through a symbolic link: the save replaces the
+// file the link names, keeps the link and the file's permission bits.
+TEST(SavedGameFile, SavingThroughALinkReplacesItsTarget) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        const char* linkTo; // as written in the link
+        const char* target; // where it lands, from the run's directory
+        fs::perms mode;     // of the old target; none when there is none yet
+        bool targetExists;
+    };
+    const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write;
+    const fs::perms rwr = rw | fs::perms::group_read | fs::perms::others_read;
+    for (const Case& c :
+         {Case{"relative, private file", "saves/game.sav", "saves/game.sav", rw, true},
+          Case{"relative, group-readable", "saves/game.sav", "saves/game.sav",
+               rwr | fs::perms::group_write, true},
+          Case{"through a second link", "saves/hop", "saves/game.sav", rw, true},
+          Case{"to a file not yet there", "saves/game.sav", "saves/game.sav", fs::perms::none,
+               false}}) {
+        SCOPED_TRACE(c.what);
+        test::ScratchDir dir("save-link");
+        fs::create_directory("saves");
+        if (std::string(c.linkTo) == "saves/hop") fs::create_symlink("game.sav", "saves/hop");
+        if (c.targetExists) {
+            writeFile(c.target, "an older saved game\r\n");
+            fs::permissions(c.target, c.mode);
+        }
+        fs::create_symlink(c.linkTo, "VLRP.SAV");
+        test::TestGame t;
+        startRunOfService1(t);
+        saveGame(t.game);
+
+        EXPECT_TRUE(fs::is_symlink("VLRP.SAV")) << "the link is kept";
+        EXPECT_EQ(fs::read_symlink("VLRP.SAV"), c.linkTo);
+        EXPECT_EQ(readFile(c.target), formatSavedGame(t.state()));
+        if (c.targetExists) {
+            EXPECT_EQ(fs::status(c.target).permissions(), c.mode);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator("saves"), fs::directory_iterator{}),
+                  std::string(c.linkTo) == "saves/hop" ? 2 : 1)
+            << "no temporary file left beside the target";
+        EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator{}), 2);
+
+        // And the run comes back through the same link.
+        test::TestGame next({17, 40, 0, 0});
+        startUp(next);
+        loadGame(next.game, false);
+        EXPECT_EQ(formatSavedGame(next.state()), formatSavedGame(t.state()));
+    }
+}
+
+TEST(SavedGameFile, SavingKeepsThePermissionsOfAPlainFile) {
+    namespace fs = std::filesystem;
+    test::ScratchDir dir("save-mode");
+    writeFile("VLRP.SAV", "an older saved game\r\n");
+    const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions("VLRP.SAV", rw);
+    test::TestGame t;
+    startRunOfService1(t);
+    saveGame(t.game);
+    EXPECT_FALSE(fs::is_symlink("VLRP.SAV"));
+    EXPECT_EQ(fs::status("VLRP.SAV").permissions(), rw);
     EXPECT_EQ(readFile("VLRP.SAV"), formatSavedGame(t.state()));
 }
 

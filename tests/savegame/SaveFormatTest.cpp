@@ -112,6 +112,18 @@ TEST(SavedGameFormat, NumbersThatFillTheirWidthStaySeparate) {
     EXPECT_EQ(formatSavedGame(*s), text);
 }
 
+TEST(SavedGameFormat, RealsRoundHalvesAwayFromZero) {
+    // The departure lateness ends line 12, written in width 5 with 1 decimal.
+    const std::pair<Real, std::string> rows[] = {
+        {0.25, "  0.3"}, {0.75, "  0.8"}, {-2.25, " -2.3"}, {-0.04, "  0.0"}, {0.24, "  0.2"}};
+    for (const auto& [value, field] : rows) {
+        SimState run = knownRun();
+        run.departureLateness = value;
+        const std::string line = linesOf(formatSavedGame(run))[11];
+        EXPECT_EQ(line.substr(line.size() - 5), field) << value;
+    }
+}
+
 TEST(SavedGameFormat, EmptyTextAfterNumbers) {
     SimState run = knownRun();
     run.headcode = "";

@@ -179,7 +179,7 @@ TEST_F(SdlWindow, KeysArriveAsTheGameReadsThem) {
     keyDown(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER);
     keyDown(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
     typeChar(' ');
-    keyDown(SDLK_F1, SDL_SCANCODE_F1); // no character: ignored
+    keyDown(SDLK_F2, SDL_SCANCODE_F2); // no character: ignored
     keyDown(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT);
     text("\xc3\xa9"); // not ASCII: ignored
     keyUp(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -34,9 +35,12 @@ fs::path writeActual(const Surface& surface, const std::string& name) {
     return {};
 }
 
+// Built with a stream: "(" + std::to_string(...) trips a false -Wrestrict in
+// GCC 12 at -O3.
 std::string describe(const std::uint8_t* p) {
-    return "(" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) +
-           ")";
+    std::ostringstream out;
+    out << '(' << int{p[0]} << ',' << int{p[1]} << ',' << int{p[2]} << ')';
+    return out.str();
 }
 
 } // namespace

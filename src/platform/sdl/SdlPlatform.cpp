@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlPlatform.h"
 
+#include "controls/HelpScreen.h"
 #include "platform/sdl/SquareWave.h"
 
 #include <SDL.h>
@@ -15,6 +16,8 @@
 #include <ctime>
 #include <deque>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace vk {
 
@@ -44,6 +47,199 @@ std::int64_t localMsOfDay() {
     return ((local.tm_hour * 60LL + local.tm_min) * 60 + local.tm_sec) * 1000 + ms;
 }
 
+// The layout's name of a keyboard key, or 0 for a key it cannot name.
+int layoutKeyOf(SDL_Keycode sym) {
+    namespace key = controls::key;
+    if (sym > ' ' && sym < 127) return sym >= 'A' && sym <= 'Z' ? sym - 'A' + 'a' : sym;
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return key::F1 + (sym - SDLK_F1);
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return key::Keypad0 + 1 + (sym - SDLK_KP_1);
+    switch (sym) {
+    case SDLK_SPACE:
+        return key::Space;
+    case SDLK_RETURN:
+        return key::Enter;
+    case SDLK_ESCAPE:
+        return key::Escape;
+    case SDLK_BACKSPACE:
+        return key::Backspace;
+    case SDLK_TAB:
+        return key::Tab;
+    case SDLK_UP:
+        return key::Up;
+    case SDLK_DOWN:
+        return key::Down;
+    case SDLK_LEFT:
+        return key::Left;
+    case SDLK_RIGHT:
+        return key::Right;
+    case SDLK_HOME:
+        return key::Home;
+    case SDLK_END:
+        return key::End;
+    case SDLK_PAGEUP:
+        return key::PageUp;
+    case SDLK_PAGEDOWN:
+        return key::PageDown;
+    case SDLK_INSERT:
+        return key::Insert;
+    case SDLK_DELETE:
+        return key::Delete;
+    case SDLK_KP_0:
+        return key::Keypad0;
+    case SDLK_KP_PLUS:
+        return key::KeypadPlus;
+    case SDLK_KP_MINUS:
+        return key::KeypadMinus;
+    case SDLK_KP_MULTIPLY:
+        return key::KeypadMultiply;
+    case SDLK_KP_DIVIDE:
+        return key::KeypadDivide;
+    case SDLK_KP_PERIOD:
+        return key::KeypadPeriod;
+    case SDLK_KP_ENTER:
+        return key::KeypadEnter;
+    default:
+        return 0;
+    }
+}
+
+std::optional<controls::Button> layoutButtonOf(Uint8 button) {
+    using B = controls::Button;
+    switch (static_cast<SDL_GameControllerButton>(button)) {
+    case SDL_CONTROLLER_BUTTON_A:
+        return B::A;
+    case SDL_CONTROLLER_BUTTON_B:
+        return B::B;
+    case SDL_CONTROLLER_BUTTON_X:
+        return B::X;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return B::Y;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return B::Back;
+    case SDL_CONTROLLER_BUTTON_GUIDE:
+        return B::Guide;
+    case SDL_CONTROLLER_BUTTON_START:
+        return B::Start;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+        return B::LeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+        return B::RightStick;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return B::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return B::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return B::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return B::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return B::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return B::DpadRight;
+    case SDL_CONTROLLER_BUTTON_MISC1:
+        return B::Misc1;
+    case SDL_CONTROLLER_BUTTON_PADDLE1:
+        return B::Paddle1;
+    case SDL_CONTROLLER_BUTTON_PADDLE2:
+        return B::Paddle2;
+    case SDL_CONTROLLER_BUTTON_PADDLE3:
+        return B::Paddle3;
+    case SDL_CONTROLLER_BUTTON_PADDLE4:
+        return B::Paddle4;
+    case SDL_CONTROLLER_BUTTON_TOUCHPAD:
+        return B::Touchpad;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<controls::Axis> layoutAxisOf(Uint8 axis) {
+    using A = controls::Axis;
+    switch (static_cast<SDL_GameControllerAxis>(axis)) {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+        return A::LeftX;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+        return A::LeftY;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+        return A::RightX;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+        return A::RightY;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+        return A::LeftTrigger;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+        return A::RightTrigger;
+    default:
+        return std::nullopt;
+    }
+}
+
+// One game controller in use.
+struct Pad {
+    SDL_GameController* controller = nullptr;
+    SDL_JoystickID id = -1;
+    controls::PadAxes axes;
+    std::array<bool, static_cast<int>(controls::Axis::Count)> held{}; // as last seen
+};
+
+// SDL falls back to an invisible offscreen or dummy display when it finds no
+// real one, and the game would then wait for a key nobody can press. Unless
+// the player chose such a driver, that is the error of a missing display.
+std::string noDisplayReason(bool videoStarted) {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && chosen[0] != '\0') return {};
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool named =
+        (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+    if (videoStarted) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver == nullptr ||
+            (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0))
+            return {};
+    } else if (named) {
+        return {}; // SDL's own message says what went wrong with the display named
+    }
+    if (!named) return "no display found: DISPLAY and WAYLAND_DISPLAY are not set";
+    return "no display found: the display named by DISPLAY or WAYLAND_DISPLAY cannot be opened";
+}
+
+// The window's size and position at start: the one asked for if it fits a
+// display, else the largest whole multiple of 640x480 that fits the desktop,
+// centred.
+void placeWindow(const SdlPlatform::WindowPlacement& asked, int& x, int& y, int& width,
+                 int& height) {
+    SDL_Rect usable{};
+    const bool haveUsable =
+        SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    int scale = 1;
+    if (haveUsable) scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
+    width = 640 * scale;
+    height = 480 * scale;
+    x = y = SDL_WINDOWPOS_CENTERED;
+    if (asked.width > 0 && asked.height > 0) {
+        width = asked.width;
+        height = asked.height;
+        if (haveUsable) {
+            width = std::min(width, usable.w);
+            height = std::min(height, usable.h);
+        }
+    }
+    if (!asked.hasPosition) return;
+    // Kept only if a good part of the title bar's row lies on some display, so a
+    // monitor that has gone away cannot leave the window out of reach.
+    const SDL_Rect top{asked.x, asked.y, width, 48};
+    const int displays = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < displays; ++i) {
+        SDL_Rect bounds{}, overlap{};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_IntersectRect(&top, &bounds, &overlap) &&
+            overlap.w >= 100 && overlap.h >= 24) {
+            x = asked.x;
+            y = asked.y;
+            return;
+        }
+    }
+}
+
 } // namespace
 
 struct SdlPlatform::Impl {
@@ -57,6 +253,9 @@ struct SdlPlatform::Impl {
     int textureW = 0, textureH = 0;
     int maxTextureW = 4096, maxTextureH = 4096;
     bool isFullscreen = false;
+    SdlPlatform::WindowPlacement requested;
+    SdlPlatform::WindowPlacement last;
+    bool lastKnown = false;
 
     std::array<std::uint32_t, 16> lut{};
     std::uint32_t lutVersion = 0;
@@ -117,9 +316,28 @@ struct SdlPlatform::Impl {
     double hookNext = std::numeric_limits<double>::infinity();
     bool inHook = false;
 
+    // Game controllers, remapped keys and the help screen.
+    controls::Translator translator;
+    std::string helpKey = "F1";
+    std::string mappingsFile;
+    bool padsUp = false;
+    std::vector<Pad> pads;
+    bool helpWanted = false;
+    bool inHelp = false;
+    bool helpDismissed = false;
+    int helpOpenings = 0;
+    controls::HelpOverlay help;
+
     SdlPlatform* owner = nullptr;
 
-    std::int64_t nowMs() const { return steadyMs() - createdMs; }
+    double clockScale = 1.0; // platform milliseconds to a real one
+    std::int64_t nowMs() const {
+        const std::int64_t real = steadyMs() - createdMs;
+        return clockScale == 1.0 ? real : static_cast<std::int64_t>(real * clockScale);
+    }
+    int realMs(int ms) const {
+        return clockScale == 1.0 ? ms : std::max(1, static_cast<int>(ms / clockScale));
+    }
 
     // --- keyboard -------------------------------------------------------
 
@@ -185,8 +403,22 @@ struct SdlPlatform::Impl {
         return r;
     }
 
+    // Remembers the window as the player left it: its size and position only
+    // while it is an ordinary window, so leaving full screen restores them.
+    void notePlacement() {
+        if (window == nullptr) return;
+        last.fullscreen = isFullscreen;
+        lastKnown = true;
+        const Uint32 flags = SDL_GetWindowFlags(window);
+        if (isFullscreen || (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0) return;
+        SDL_GetWindowSize(window, &last.width, &last.height);
+        SDL_GetWindowPosition(window, &last.x, &last.y);
+        last.hasPosition = true;
+    }
+
     void toggleFullscreen() {
         if (window == nullptr) return;
+        notePlacement();
         isFullscreen = !isFullscreen;
         SDL_SetWindowFullscreen(window, isFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         forceRedraw = true;
@@ -214,6 +446,7 @@ struct SdlPlatform::Impl {
     // --- events -------------------------------------------------------------
 
     void handleClose() {
+        helpDismissed = true;
         if (closeMeansQuit && !closedOnce) {
             closedOnce = true;
             // The quit command; it must not be lost to a full buffer.
@@ -248,6 +481,28 @@ struct SdlPlatform::Impl {
                 releaseHeld();
                 break;
             }
+            if (inHelp) {
+                helpDismissed = true; // any key closes the help, and is not typed
+                suppressText = true;
+                releaseHeld();
+                break;
+            }
+            if (const int code = layoutKeyOf(k.sym); code != 0) {
+                const controls::Action a = translator.keyDown(owner->prompt(), code);
+                if (a.kind != controls::Action::Kind::Nothing) {
+                    // The key's own character (keypad keys have one too) must not
+                    // follow the one it now gives; the next key down clears this.
+                    suppressText = true;
+                    if (a.kind == controls::Action::Kind::Help) {
+                        helpWanted = true;
+                        releaseHeld();
+                    } else {
+                        pushKey(a.key);
+                        holdKey(k.scancode, a.key);
+                    }
+                    break;
+                }
+            }
             int key = 0;
             if (k.sym == SDLK_ESCAPE) key = keys::Escape;
             if (enter) key = keys::Enter;
@@ -264,6 +519,7 @@ struct SdlPlatform::Impl {
             if (e.key.keysym.scancode == heldScancode) releaseHeld();
             break;
         case SDL_TEXTINPUT: {
+            if (inHelp) break;
             if (suppressText) {
                 suppressText = false;
                 break;
@@ -281,15 +537,134 @@ struct SdlPlatform::Impl {
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
+            if (inHelp) {
+                helpDismissed = true; // a click closes the help, and is not a command
+                break;
+            }
             if (e.button.button == SDL_BUTTON_LEFT && mousePresent) {
                 windowToPage(e.button.x, e.button.y, lastPressX, lastPressY);
                 ++pressCount;
                 ++inputSerial;
             }
             break;
+        case SDL_CONTROLLERDEVICEADDED:
+            openPad(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            closePad(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (findPad(e.cbutton.which) == nullptr) break;
+            if (inHelp) {
+                helpDismissed = true;
+            } else if (auto b = layoutButtonOf(e.cbutton.button)) {
+                act(translator.buttonDown(owner->prompt(), *b));
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (Pad* pad = findPad(e.caxis.which)) {
+                if (auto a = layoutAxisOf(e.caxis.axis)) {
+                    const controls::Action action =
+                        translator.axisMoved(pad->axes, owner->prompt(), *a, e.caxis.value);
+                    if (!inHelp) {
+                        act(action);
+                    } else {
+                        // Any press closes the help, whatever it would give.
+                        const int i = static_cast<int>(*a);
+                        const bool pressed =
+                            pad->axes.plus[i].pressed() || pad->axes.minus[i].pressed();
+                        if (pressed && !wasPressed(*pad, i)) helpDismissed = true;
+                    }
+                    remember(*pad, static_cast<int>(*a));
+                }
+            }
+            break;
         default:
             break;
         }
+    }
+
+    // --- game controllers and help --------------------------------------------
+
+    void act(const controls::Action& a) {
+        if (a.kind == controls::Action::Kind::Key) pushKey(a.key);
+        if (a.kind == controls::Action::Kind::Help) helpWanted = true;
+    }
+
+    static bool wasPressed(const Pad& pad, int axis) { return pad.held[axis]; }
+    static void remember(Pad& pad, int axis) {
+        pad.held[axis] = pad.axes.plus[axis].pressed() || pad.axes.minus[axis].pressed();
+    }
+
+    Pad* findPad(SDL_JoystickID id) {
+        for (Pad& p : pads) {
+            if (p.id == id) return &p;
+        }
+        return nullptr;
+    }
+
+    void startPads() {
+        if (padsUp) return;
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return; // keyboard and mouse only
+        padsUp = true;
+        if (!mappingsFile.empty() &&
+            SDL_GameControllerAddMappingsFromFile(mappingsFile.c_str()) < 0)
+            std::fprintf(stderr, "velkrane: %s: %s\n", mappingsFile.c_str(), SDL_GetError());
+        // Those already plugged in: a mapping just read may have made one a
+        // controller without any event saying so. Device-added events for
+        // them may follow; a controller is only opened once.
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            openPad(i);
+    }
+
+    void openPad(int deviceIndex) {
+        if (!padsUp || !SDL_IsGameController(deviceIndex)) return;
+        if (findPad(SDL_JoystickGetDeviceInstanceID(deviceIndex)) != nullptr) return;
+        SDL_GameController* gc = SDL_GameControllerOpen(deviceIndex);
+        if (gc == nullptr) return;
+        Pad pad;
+        pad.controller = gc;
+        pad.id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
+        pads.push_back(pad);
+    }
+
+    void closePad(SDL_JoystickID id) {
+        for (auto it = pads.begin(); it != pads.end(); ++it) {
+            if (it->id != id) continue;
+            SDL_GameControllerClose(it->controller);
+            pads.erase(it);
+            return;
+        }
+    }
+
+    void stopPads() {
+        for (Pad& p : pads)
+            SDL_GameControllerClose(p.controller);
+        pads.clear();
+        if (padsUp) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        padsUp = false;
+    }
+
+    // The help box stays over the screen until any key, button or click; the
+    // game waits inside its poll meanwhile, as under the options screen.
+    void runHelp() {
+        helpWanted = false;
+        if (inHelp || renderer == nullptr) return;
+        inHelp = true;
+        helpDismissed = false;
+        releaseHeld();
+        ++helpOpenings;
+        help.open(*surface, translator.layout(), owner->prompt(), mousePresent);
+        presentNow();
+        while (!helpDismissed && renderer != nullptr) {
+            waitEvents(100);
+            if (!helpDismissed) autoPresent();
+            settleAudio();
+        }
+        help.close(*surface);
+        inHelp = false;
+        forceRedraw = true;
+        if (renderer != nullptr) presentNow();
     }
 
     void callHook() {
@@ -304,10 +679,12 @@ struct SdlPlatform::Impl {
     // repeats, the frame and the speaker.
     void service(bool mayPresent = true) {
         if (videoUp) {
+            // Whatever comes after the help key is the help's to take.
             SDL_Event e;
-            while (SDL_PollEvent(&e) != 0)
+            while (!helpWanted && SDL_PollEvent(&e) != 0)
                 handleEvent(e);
         }
+        if (helpWanted) runHelp();
         callHook();
         drainInjected();
         typematic();
@@ -337,6 +714,7 @@ struct SdlPlatform::Impl {
 
     // Blocks on SDL events for at most ms; handles the one that woke it.
     void waitEvents(int ms) {
+        ms = realMs(ms);
         if (!videoUp) {
             SDL_Delay(static_cast<Uint32>(std::max(ms, 1)));
             return;
@@ -372,7 +750,8 @@ struct SdlPlatform::Impl {
 
     void autoPresent() {
         if (!needsPresent()) return;
-        if (nowMs() - lastPresentMs < framePeriodMs) return;
+        // One frame of real time, however fast the clock runs.
+        if (nowMs() - lastPresentMs < framePeriodMs * clockScale) return;
         presentNow();
     }
 
@@ -526,11 +905,13 @@ struct SdlPlatform::Impl {
     }
 
     void close() {
+        stopPads();
         closeAudioDevice();
         if (audioUp) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             audioUp = false;
         }
+        notePlacement();
         if (texture != nullptr) SDL_DestroyTexture(texture);
         if (renderer != nullptr) SDL_DestroyRenderer(renderer);
         if (window != nullptr) SDL_DestroyWindow(window);
@@ -570,18 +951,22 @@ bool SdlPlatform::openGraphics(std::string& errorMessage) {
     // other; only the window's own close button asks the quit question.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        errorMessage = SDL_GetError();
+        errorMessage = noDisplayReason(false);
+        if (errorMessage.empty()) errorMessage = SDL_GetError();
         return false;
     }
     s.videoUp = true;
+    errorMessage = noDisplayReason(true);
+    if (!errorMessage.empty()) {
+        s.close();
+        return false;
+    }
 
-    // The largest whole multiple of 640x480 that fits the desktop.
-    int scale = 1;
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
-        scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
-    s.window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = 0, height = 0;
+    placeWindow(s.requested, x, y, width, height);
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (s.requested.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    s.window = SDL_CreateWindow(s.title.c_str(), x, y, width, height, flags);
     if (s.window == nullptr) {
         errorMessage = SDL_GetError();
         s.close();
@@ -613,6 +998,22 @@ bool SdlPlatform::openGraphics(std::string& errorMessage) {
     s.updateCursor();
     s.forceRedraw = true;
     s.audioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    s.startPads();
+    // Opened in full screen, the window's own size is the one it was made at.
+    s.isFullscreen = s.requested.fullscreen;
+    s.last = {width, height, x != SDL_WINDOWPOS_CENTERED, x, y, s.isFullscreen};
+    if (!s.last.hasPosition) s.last.x = s.last.y = 0;
+    s.notePlacement();
+    return true;
+}
+
+void SdlPlatform::setWindowPlacement(const WindowPlacement& placement) {
+    impl_->requested = placement;
+}
+
+bool SdlPlatform::lastWindowPlacement(WindowPlacement& placement) const {
+    if (!impl_->lastKnown) return false;
+    placement = impl_->last;
     return true;
 }
 
@@ -750,6 +1151,48 @@ void SdlPlatform::exitProgram(int code) {
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(code);
+}
+
+std::string_view SdlPlatform::helpKeyName() const {
+    return impl_->helpKey;
+}
+
+void SdlPlatform::setControls(controls::Layout layout) {
+    Impl& s = *impl_;
+    std::vector<controls::Input> keys =
+        layout.inputsFor(Prompt::None, controls::Command::Help, controls::Input::Device::Key);
+    s.helpKey = keys.empty() ? std::string() : controls::inputLabel(keys.front());
+    s.translator = controls::Translator(std::move(layout));
+}
+
+void SdlPlatform::setControllerMappingsFile(std::string path) {
+    impl_->mappingsFile = std::move(path);
+}
+
+int SdlPlatform::controllerCount() const {
+    return static_cast<int>(impl_->pads.size());
+}
+
+std::vector<std::string> SdlPlatform::controllerNames() const {
+    std::vector<std::string> names;
+    for (const Pad& p : impl_->pads) {
+        const char* n = SDL_GameControllerName(p.controller);
+        names.emplace_back(n != nullptr ? n : "");
+    }
+    return names;
+}
+
+int SdlPlatform::helpOpenings() const {
+    return impl_->helpOpenings;
+}
+
+void SdlPlatform::setClockScale(double scale) {
+    Impl& s = *impl_;
+    if (!(scale > 0) || scale > 1000) return;
+    // The platform's time carries on from where it is.
+    const std::int64_t now = s.nowMs();
+    s.clockScale = scale;
+    s.createdMs = steadyMs() - static_cast<std::int64_t>(now / scale);
 }
 
 void SdlPlatform::setTitle(std::string title) {

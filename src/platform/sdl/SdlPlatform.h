@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/Controls.h"
 #include "platform/Platform.h"
 #include "platform/SoundCues.h"
 
@@ -56,6 +57,7 @@ public:
     void setCloseMeansQuit(bool on) override;
     void textLine(std::string_view line) override;
     [[noreturn]] void exitProgram(int code) override;
+    std::string_view helpKeyName() const override;
 
     // Set before openGraphics.
     void setTitle(std::string title);
@@ -69,6 +71,19 @@ public:
     // ending the process (the runner and tests).
     void setExitThrows(bool on);
 
+    // Where the window opens. A size that does not fit the desktop shrinks to
+    // it; a position off every display is dropped for a centred window.
+    struct WindowPlacement {
+        int width = 0, height = 0; // 0: the largest whole multiple of 640x480 that fits
+        bool hasPosition = false;
+        int x = 0, y = 0;
+        bool fullscreen = false;
+    };
+    void setWindowPlacement(const WindowPlacement& placement); // before openGraphics
+    // The window's last size and position out of full screen and whether it
+    // was full screen, kept after it closes; false if no window was opened.
+    bool lastWindowPlacement(WindowPlacement& placement) const;
+
     // Scripted input beside the player's. The hook is called on every input
     // poll and during sleeps, and returns the wall-clock second at which it
     // wants to be called again (infinity: only on polls).
@@ -78,6 +93,21 @@ public:
     double wallSeconds() const;     // real seconds since the platform was made
 
     const std::vector<std::string>& textLines() const;
+
+    // Game controllers and remapped keys. Controllers are opened as they are
+    // plugged in, any number at once, and give the keys the layout names for
+    // the prompt the game waits at; the help screen shows the layout.
+    void setControls(controls::Layout layout);
+    // A game-controller database (one mapping a line) read when the
+    // controllers start; SDL_GAMECONTROLLERCONFIG is read by SDL itself.
+    void setControllerMappingsFile(std::string path);
+    int controllerCount() const;
+    std::vector<std::string> controllerNames() const;
+    int helpOpenings() const; // how often the help screen was opened
+
+    // Time runs this many times faster than real time (tests, demos): ticks,
+    // sleeps and the time of day alike; the frame rate stays real.
+    void setClockScale(double scale);
 
     // For tests and tools.
     struct Rect {

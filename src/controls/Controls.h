@@ -1,0 +1,218 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/Prompt.h"
+
+// Which keys, controller buttons and controller axes give which of the
+// game's commands, at which prompt. No device library here: the window
+// platform turns its events into Inputs and asks a Translator for the key.
+namespace vk::controls {
+
+// Controller buttons and axes, in the order game-controller databases name them.
+enum class Button : std::uint8_t {
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    Misc1,
+    Paddle1,
+    Paddle2,
+    Paddle3,
+    Paddle4,
+    Touchpad,
+    Count
+};
+enum class Axis : std::uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+
+// Keyboard keys that have no character of their own. Keys with a character
+// are their character, letters in lower case.
+namespace key {
+inline constexpr int Space = ' ';
+inline constexpr int Backspace = 8;
+inline constexpr int Tab = 9;
+inline constexpr int Enter = 13;
+inline constexpr int Escape = 27;
+inline constexpr int Named = 256; // the first code without a character
+inline constexpr int Up = Named + 0;
+inline constexpr int Down = Named + 1;
+inline constexpr int Left = Named + 2;
+inline constexpr int Right = Named + 3;
+inline constexpr int Home = Named + 4;
+inline constexpr int End = Named + 5;
+inline constexpr int PageUp = Named + 6;
+inline constexpr int PageDown = Named + 7;
+inline constexpr int Insert = Named + 8;
+inline constexpr int Delete = Named + 9;
+inline constexpr int F1 = Named + 16;      // F1..F12 follow on
+inline constexpr int Keypad0 = Named + 32; // Keypad0..Keypad9 follow on
+inline constexpr int KeypadPlus = Named + 42;
+inline constexpr int KeypadMinus = Named + 43;
+inline constexpr int KeypadMultiply = Named + 44;
+inline constexpr int KeypadDivide = Named + 45;
+inline constexpr int KeypadPeriod = Named + 46;
+inline constexpr int KeypadEnter = Named + 47;
+} // namespace key
+
+struct Input {
+    enum class Device : std::uint8_t { Key, Button, Axis };
+    Device device = Device::Key;
+    int code = 0;      // key code, Button or Axis
+    int direction = 1; // axes: +1 or -1 (triggers only move +1)
+    friend bool operator==(const Input&, const Input&) = default;
+
+    static Input keyboard(int code) { return {Device::Key, code, 1}; }
+    static Input button(Button b) { return {Device::Button, static_cast<int>(b), 1}; }
+    static Input axis(Axis a, int direction = 1) {
+        return {Device::Axis, static_cast<int>(a), direction < 0 ? -1 : 1};
+    }
+};
+
+// "F1", "PageUp", "x", "pad.a", "pad.lefttrigger", "pad.leftx-"; case does not matter.
+std::optional<Input> parseInput(std::string_view name);
+std::string inputName(const Input& input);  // as parseInput reads it
+std::string inputLabel(const Input& input); // short, for the help screen: "LT", "D-pad up"
+
+enum class Command : std::uint8_t {
+    PowerUp,
+    PowerDown,
+    BrakeOn,
+    BrakeOff,
+    Aws,
+    ClockUp,
+    ClockDown,
+    Graph,
+    CutStop,
+    Pause,
+    Quit,
+    Options,
+    Help,
+    Yes,
+    No,
+    Choice1,
+    Choice2,
+    Choice3,
+    Choice4,
+    Continue,  // go on: C at a report, + after a message, Enter at the number...
+    Backspace, // the locomotive number
+    None,      // the input does nothing here (not even what [all] gives it)
+    Count
+};
+std::optional<Command> parseCommand(std::string_view name);
+std::string_view commandName(Command c);
+
+// Where a line of the controls file applies: one section a prompt or two,
+// and [all] under every prompt that does not bind the input itself.
+enum class Section : std::uint8_t {
+    All,
+    Cab,
+    Question,
+    Choice,
+    Number,
+    Report,
+    Message,
+    AnyKey,
+    Options,
+    Count
+};
+std::optional<Section> parseSection(std::string_view name);
+std::string_view sectionName(Section s);
+Section sectionOf(Prompt p);
+
+// What an input does: nothing, a key for the game, or the help screen.
+struct Action {
+    enum class Kind : std::uint8_t { Nothing, Key, Help };
+    Kind kind = Kind::Nothing;
+    int key = 0;
+    friend bool operator==(const Action&, const Action&) = default;
+    static Action gameKey(int k) { return {Kind::Key, k}; }
+    static Action help() { return {Kind::Help, 0}; }
+};
+
+// The key the game reads for a command at a prompt (0 for Help and None).
+int commandKey(Command c, Prompt p);
+
+struct Binding {
+    Section section = Section::All;
+    Input input;
+    Command command = Command::None;
+};
+
+class Layout {
+public:
+    // The layout a new player gets, and the one written to a new file.
+    static Layout defaults();
+
+    // A later binding of the same input in the same section replaces it.
+    void bind(Section section, const Input& input, Command command);
+    const std::vector<Binding>& bindings() const { return bindings_; }
+
+    // The command an input gives at a prompt: its section's, else [all]'s.
+    std::optional<Command> commandAt(Prompt p, const Input& input) const;
+    // Every input of a device that gives the command at the prompt.
+    std::vector<Input> inputsFor(Prompt p, Command c, Input::Device device) const;
+
+private:
+    std::optional<Command> find(Section section, const Input& input) const;
+    std::vector<Binding> bindings_;
+};
+
+// A trigger or stick direction counts as a press when it passes halfway, and
+// only again once it has come back below a quarter: a trigger held near the
+// halfway point cannot chatter.
+class AxisGate {
+public:
+    static constexpr int PressAt = 16384;
+    static constexpr int ReleaseBelow = 8192;
+    // The reading along the gate's direction (0..32767); true on a new press.
+    bool update(int value);
+    bool pressed() const { return on_; }
+    void reset() { on_ = false; }
+
+private:
+    bool on_ = false;
+};
+
+// The axes of one controller, each direction gated on its own.
+struct PadAxes {
+    std::array<AxisGate, static_cast<int>(Axis::Count)> plus{};
+    std::array<AxisGate, static_cast<int>(Axis::Count)> minus{};
+};
+
+// Turns inputs into what the game reads, at the prompt it waits at.
+class Translator {
+public:
+    Translator() : layout_(Layout::defaults()) {}
+    explicit Translator(Layout layout) : layout_(std::move(layout)) {}
+    const Layout& layout() const { return layout_; }
+
+    // A keyboard key: Nothing leaves the key to do what it always did.
+    Action keyDown(Prompt p, int keyCode) const;
+    // A controller button: at "press any key" every button goes on.
+    Action buttonDown(Prompt p, Button b) const;
+    // A controller axis reading (-32768..32767; triggers 0..32767): acts only
+    // on the move that makes a press.
+    Action axisMoved(PadAxes& axes, Prompt p, Axis a, int value) const;
+
+private:
+    Action padAction(Prompt p, const Input& input) const;
+    Layout layout_;
+};
+
+} // namespace vk::controls

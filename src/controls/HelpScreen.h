@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+#include "controls/Controls.h"
+#include "platform/Surface.h"
+
+namespace vk::controls {
+
+// The help screen: the keys, clicks and controller buttons in force at the
+// prompt, in a box over the screen they belong to.
+void drawHelpBox(Surface& g, const Layout& layout, Prompt p, bool mousePresent);
+
+// Shows the help on the second page over a copy of the shown one, and puts
+// every page and drawing setting back as it found them on close, so the
+// screen underneath never knows it was covered.
+class HelpOverlay {
+public:
+    void open(Surface& g, const Layout& layout, Prompt p, bool mousePresent);
+    void close(Surface& g);
+    bool isOpen() const { return saved_ != nullptr; }
+
+private:
+    std::unique_ptr<Surface> saved_;
+};
+
+} // namespace vk::controls

@@ -1,0 +1,79 @@
+#include "core/Rounding.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vk {
+
+FixedText<64> fixedPointText(Real value, int width, int decimals) {
+    decimals = std::clamp(decimals, 0, 9);
+    width = std::clamp(width, 0, 40);
+    char out[512];
+    if (!std::isfinite(value)) {
+        std::snprintf(out, sizeof out, "%*.*f", width, decimals, value);
+        return FixedText<64>(out);
+    }
+
+    // The shortest spelling that reads back as this value: d.ddde±x.
+    char sci[48];
+    const auto written =
+        std::to_chars(sci, sci + sizeof sci - 1, std::fabs(value), std::chars_format::scientific);
+    *written.ptr = '\0';
+    char digits[32];
+    int count = 0;
+    const char* p = sci;
+    for (; *p != '\0' && *p != 'e'; ++p)
+        if (*p != '.') digits[count++] = *p;
+    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+
+    // Digit i weighs 10^(exponent - i); the units kept are 10^-decimals.
+    const int keep = exponent + decimals + 1;
+    char units[400];
+    int n = 0;
+    if (keep > 0) {
+        for (int i = 0; i < keep; ++i)
+            units[n++] = i < count ? digits[i] : '0';
+        if (keep < count && digits[keep] >= '5') {
+            int i = n - 1;
+            while (i >= 0 && units[i] == '9')
+                units[i--] = '0';
+            if (i >= 0) {
+                ++units[i];
+            } else {
+                std::copy_backward(units, units + n, units + n + 1);
+                units[0] = '1';
+                ++n;
+            }
+        }
+    } else if (keep == 0 && digits[0] >= '5') {
+        units[n++] = '1';
+    }
+    // At least one digit before the point.
+    const int pad = std::max(0, decimals + 1 - n);
+    std::copy_backward(units, units + n, units + n + pad);
+    std::fill(units, units + pad, '0');
+    n += pad;
+
+    const bool zero = std::all_of(units, units + n, [](char c) { return c == '0'; });
+    int first = 0;
+    while (first < n - decimals - 1 && units[first] == '0')
+        ++first;
+    char number[420];
+    int m = 0;
+    if (std::signbit(value) && !zero) number[m++] = '-';
+    for (int i = first; i < n - decimals; ++i)
+        number[m++] = units[i];
+    if (decimals > 0) {
+        number[m++] = '.';
+        for (int i = n - decimals; i < n; ++i)
+            number[m++] = units[i];
+    }
+    number[m] = '\0';
+    std::snprintf(out, sizeof out, "%*s", width, number);
+    return FixedText<64>(out);
+}
+
+} // namespace vk

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "app/App.h"
+#include "platform/Platform.h"
+#include "settings/DesktopSettings.h"
+#include "support/ScratchDir.h"
+
+// SDL's offscreen video driver leaks a few kilobytes of its graphics
+// libraries' strings by itself, from libraries already unloaded at exit, so
+// they cannot be suppressed by name; this program holds only window runs.
+extern "C" const char* __lsan_default_options() {
+    return "detect_leaks=0";
+}
+
+namespace fs = std::filesystem;
+using vk::SdlPlatform;
+using vk::test::ScratchDir;
+
+namespace {
+
+// Plays the shortest run that saves: declines the saved game, takes service 1
+// and the allocated locomotive, reads the briefing, and in the cab quits at
+// once, saving the position. Runs at real pace on SDL's offscreen driver.
+class QuickSave {
+public:
+    void attach(SdlPlatform& platform, vk::Game& game) {
+        platform_ = &platform;
+        game_ = &game;
+        platform.setPollHook([this]() { return poll(); });
+    }
+
+    // The window as it was when first seen open.
+    bool sawWindow = false;
+    SdlPlatform::WindowPlacement opened;
+    // Resized by the test once open, as a player would drag it.
+    int resizeTo[2] = {0, 0};
+
+private:
+    double poll() {
+        SdlPlatform& p = *platform_;
+        const vk::SimState& s = game_->state;
+        const double now = p.wallSeconds();
+        if (!sawWindow && p.windowId() != 0 && p.lastWindowPlacement(opened)) {
+            sawWindow = true;
+            if (resizeTo[0] > 0) p.setWindowSize(resizeTo[0], resizeTo[1]);
+        }
+        if (p.waitingKeys() > 0 || now < nextKeyAt_) return nextKeyAt_;
+        nextKeyAt_ = now + 0.3;
+        if (s.lastWallSecond == 0) {
+            if (s.timingPointCount == 0) {
+                p.injectKey('N');
+                p.injectKey('1');
+            } else if (s.locoNumber.empty()) {
+                p.injectKey(vk::keys::Enter);
+            } else {
+                p.injectKey(' ');
+            }
+        } else if (quitKeys_ < 3) {
+            p.injectKey("QYY"[quitKeys_++]); // quit, save, really quit
+        }
+        return nextKeyAt_;
+    }
+
+    SdlPlatform* platform_ = nullptr;
+    vk::Game* game_ = nullptr;
+    double nextKeyAt_ = 0;
+    int quitKeys_ = 0;
+};
+
+// An environment variable set to a value of the test's own while alive.
+class EnvVar {
+public:
+    EnvVar(const char* name, const fs::path& value) : name_(name) {
+        if (const char* v = std::getenv(name)) saved_ = v, had_ = true;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvVar() {
+        if (had_)
+            ::setenv(name_, saved_.c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    EnvVar(const EnvVar&) = delete;
+    EnvVar& operator=(const EnvVar&) = delete;
+
+private:
+    const char* name_;
+    std::string saved_;
+    bool had_ = false;
+};
+
+} // namespace
+
+TEST(App, DirToANewFolderIsWhereTheSaveLands) {
+    ScratchDir scratch("app-dir");
+    EnvVar config("XDG_CONFIG_HOME", scratch.path() / "config");
+    const fs::path saves = scratch.path() / "new" / "saves";
+    ASSERT_FALSE(fs::exists(saves));
+
+    QuickSave player;
+    vk::app::AppHooks hooks;
+    hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
+    std::ostringstream out, err;
+    const int code = vk::app::runApp({"--dir", saves.string()}, out, err, hooks);
+
+    EXPECT_EQ(code, 0) << err.str();
+    EXPECT_TRUE(fs::is_regular_file(saves / "VLRP.SAV")) << err.str();
+    // Nothing of the game's own lands where it was started.
+    EXPECT_FALSE(fs::exists(scratch.path() / "VLRP.SAV"));
+}
+
+TEST(App, TheWindowOpensWhereItWasLeftAndIsRememberedAgain) {
+    ScratchDir scratch("app-window");
+    EnvVar config("XDG_CONFIG_HOME", scratch.path() / "config");
+    const fs::path ini = scratch.path() / "config" / "velkrane" / "velkrane.ini";
+    vk::settings::DesktopSettings before;
+    before.window = {800, 600, true, 40, 30, false};
+    ASSERT_TRUE(vk::settings::writeDesktopSettings(ini, before));
+
+    QuickSave player;
+    player.resizeTo[0] = 900;
+    player.resizeTo[1] = 700;
+    vk::app::AppHooks hooks;
+    hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
+    std::ostringstream out, err;
+    ASSERT_EQ(vk::app::runApp({}, out, err, hooks), 0) << err.str();
+    EXPECT_EQ(err.str(), "");
+
+    ASSERT_TRUE(player.sawWindow);
+    EXPECT_EQ(player.opened.width, 800);
+    EXPECT_EQ(player.opened.height, 600);
+    EXPECT_EQ(player.opened.x, 40);
+    EXPECT_EQ(player.opened.y, 30);
+    EXPECT_FALSE(player.opened.fullscreen);
+
+    std::string warning;
+    vk::settings::DesktopSettings after = vk::settings::readDesktopSettings(ini, warning);
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(after.window.width, 900);
+    EXPECT_EQ(after.window.height, 700);
+    EXPECT_FALSE(after.window.fullscreen);
+}
+
+TEST(App, ADamagedSettingsFileIsOneWarningAndTheGamePlaysOn) {
+    ScratchDir scratch("app-damaged");
+    EnvVar config("XDG_CONFIG_HOME", scratch.path() / "config");
+    const fs::path ini = scratch.path() / "config" / "velkrane" / "velkrane.ini";
+    fs::create_directories(ini.parent_path());
+    vk::test::writeFile(ini.string(), "[window]\nwidth = huge\nheight = 600\n\x01\x02garbage\n");
+
+    // Started as the menu entry starts it: the save lands in the data folder.
+    EnvVar data("XDG_DATA_HOME", scratch.path() / "data");
+    QuickSave player;
+    vk::app::AppHooks hooks;
+    hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
+    std::ostringstream out, err;
+    EXPECT_EQ(vk::app::runApp({"--fullscreen", "--data-dir"}, out, err, hooks), 0);
+    EXPECT_TRUE(fs::is_regular_file(scratch.path() / "data" / "velkrane" / "VLRP.SAV"));
+
+    const std::string warning = err.str();
+    EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << warning;
+    EXPECT_EQ(warning.rfind("velkrane: ignoring what cannot be used in " + ini.string(), 0), 0u)
+        << warning;
+    EXPECT_TRUE(player.opened.fullscreen);
+
+    // The damaged file is replaced by a sound one holding what was shown.
+    std::string again;
+    vk::settings::DesktopSettings now = vk::settings::readDesktopSettings(ini, again);
+    EXPECT_EQ(again, "");
+    EXPECT_TRUE(now.window.fullscreen);
+}
+
+TEST(App, AFolderThatCannotBeMadeEndsBeforeTheWindow) {
+    ScratchDir scratch("app-badfolder");
+    EnvVar config("XDG_CONFIG_HOME", scratch.path() / "config");
+    vk::test::writeFile("taken", "a file, not a folder");
+    bool started = false;
+    vk::app::AppHooks hooks;
+    hooks.beforeStart = [&](SdlPlatform&, vk::Game&) { started = true; };
+    std::ostringstream out, err;
+    EXPECT_EQ(vk::app::runApp({"--dir", "taken/saves"}, out, err, hooks), 73);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(err.str().rfind("velkrane: cannot use the folder taken/saves: ", 0), 0u) << err.str();
+    EXPECT_FALSE(fs::exists(scratch.path() / "config")); // nothing written either
+}
+
+// A place remembered from a monitor that has gone, or a size larger than any
+// desktop, must not leave the window out of reach.
+TEST(App, ARememberedPlaceOffEveryDisplayOpensCentredAndFitting) {
+    ScratchDir scratch("app-offscreen");
+    EnvVar config("XDG_CONFIG_HOME", scratch.path() / "config");
+    const fs::path ini = scratch.path() / "config" / "velkrane" / "velkrane.ini";
+    vk::settings::DesktopSettings before;
+    before.window = {16000, 12000, true, -30000, 25000, false};
+    ASSERT_TRUE(vk::settings::writeDesktopSettings(ini, before));
+
+    QuickSave player;
+    vk::app::AppHooks hooks;
+    hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
+    std::ostringstream out, err;
+    ASSERT_EQ(vk::app::runApp({}, out, err, hooks), 0) << err.str();
+
+    ASSERT_TRUE(player.sawWindow);
+    EXPECT_LT(player.opened.width, 16000);
+    EXPECT_LT(player.opened.height, 12000);
+    EXPECT_GE(player.opened.x, 0);
+    EXPECT_GE(player.opened.y, 0);
+    EXPECT_LT(player.opened.x, 10000);
+    EXPECT_LT(player.opened.y, 10000);
+}
