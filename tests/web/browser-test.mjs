@@ -13,7 +13,9 @@
 //  3. quit with save: the saved game downloads through the page's button;
 //     after a reload the browser still holds it, and continuing shows the
 //     briefing the runner shows for that very file, then the cab again;
-//  4. no error in the console, no uncaught exception, no failed request.
+//  4. no error in the console, no uncaught exception, no failed request;
+//  5. without storage the game still starts and says so; without WebAssembly
+//     the page says so.
 // Prints the figures for BENCHMARKS.md (sizes, time to first picture, CPU of
 // the browser while the game waits at a prompt) and leaves screenshots in DIR.
 import { execFileSync } from 'node:child_process';
@@ -392,6 +394,26 @@ try {
   check(dialogs.includes('beforeunload'), 'leaving the page during a run asks first', dialogs.join(','));
   await sleep(5000);
   const blankCpu = await browserCpu(browser.proc.pid, 3000);
+
+  // A browser that gives the page no storage: the game still starts, and the
+  // page says files last only as long as the page.
+  const noStorage = await page.send('Page.addScriptToEvaluateOnNewDocument', {
+    source: "Object.defineProperty(window, 'indexedDB', { get() { return undefined; } });",
+  });
+  await load(`${origin}/index.html?start=${StartTime}`);
+  await waitForPicture('start', 'without storage the game still starts');
+  const warned = await page.eval('[Module.vk.storage, document.getElementById("notice").textContent]');
+  check(warned[0] === 'memory' && /keeps no files/.test(warned[1]), 'and the page says no files are kept', warned.join(': '));
+  await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier: noStorage.identifier });
+
+  // A browser without WebAssembly: a plain message, and the game is not fetched.
+  const noWasm = await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'delete window.WebAssembly;' });
+  const before = requests.length;
+  await load(`${origin}/index.html`);
+  const said = await waitFor('/cannot run WebAssembly/.test(document.getElementById("notice").textContent)', 5000);
+  check(said && !requests.slice(before).some((u) => u.endsWith('velkrane.js')),
+    'without WebAssembly the page says so and loads no game');
+  await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier: noWasm.identifier });
 
   // Figures.
   const size = (f) => fs.statSync(path.join(site, f)).size;
