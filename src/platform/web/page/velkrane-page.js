@@ -179,17 +179,20 @@
     startAudio();
     if (e.ctrlKey || e.metaKey) return; // the browser's own shortcuts
     if (e.target && e.target.tagName === 'INPUT') return;
+    if (e.repeat) {
+      // The platform repeats a held key at a PC keyboard's pace instead.
+      e.preventDefault();
+      return;
+    }
     if (e.key === 'F11' || (e.altKey && (e.key === 'Enter' || e.code === 'NumpadEnter'))) {
       e.preventDefault();
       post(Blur, 0, 0); // reaches the game as no key
       toggleFullscreen();
       return;
     }
-    if (e.repeat) {
-      // The platform repeats a held key at a PC keyboard's pace instead.
-      e.preventDefault();
-      return;
-    }
+    // Tab would move the keyboard to a button, where the game's Enter or
+    // Space would press it; the buttons are for the mouse.
+    if (e.key === 'Tab') e.preventDefault();
     var special = Special[e.key] || (e.code === 'NumpadEnter' ? 13 : 0);
     if (special) {
       e.preventDefault();
