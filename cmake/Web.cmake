@@ -18,7 +18,7 @@ set_target_properties(velkrane-web PROPERTIES
   LINK_DEPENDS ${VK_WEB_DIR}/page/velkrane-page.js)
 target_link_options(velkrane-web PRIVATE
   -sASYNCIFY
-  -sASYNCIFY_STACK_SIZE=16384
+  -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH
   -sENVIRONMENT=web
   -lidbfs.js

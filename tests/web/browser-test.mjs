@@ -69,10 +69,10 @@ function runnerShots(dir, script, names) {
 
 const refs = runnerShots(
   path.join(work, 'ref-new'),
-  'wait 1\nshot start\nkey n\nwait 1\nshot schedule\nclick 300 78\nwait 1\nshot number\n' +
+  'wait 1\nshot start\nkey ESC\nwait 1\nshot options\nkey c\nwait 1\nshot back\nkey n\nwait 1\nshot schedule\nclick 300 78\nwait 1\nshot number\n' +
     'key ENTER\nwait 1\nkey ENTER\nwait 3\nshot cab\n' +
     'key X\nwait 1\nshot brake1\nkey X\nkey X\nkey X\nkey X\nwait 1\nshot brake5\n',
-  ['start', 'schedule', 'number', 'cab', 'brake1', 'brake5'],
+  ['start', 'options', 'back', 'schedule', 'number', 'cab', 'brake1', 'brake5'],
 );
 
 // --- a static server on 127.0.0.1 ---------------------------------------------
@@ -234,6 +234,7 @@ try {
 
   const keyOf = {
     Enter: { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r' },
+    Escape: { key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 },
   };
   async function type(keys) {
     for (const k of keys) {
@@ -307,6 +308,12 @@ try {
     'every request goes to the page\'s own server', requests.filter((u) => !u.startsWith(origin)).join(' '));
   const storage = await page.eval('Module.vk.storage');
   check(storage === 'lasting', 'the browser gives the game lasting storage', storage);
+
+  // The options screen lives on the other page; any other letter leaves it.
+  await type(['Escape']);
+  await waitForPicture('options', 'Esc: the options screen equals the runner\'s');
+  await type(['c']);
+  await waitForPicture('back', '"c": back to the start question, as the runner shows it');
 
   // 2. Keys: a service, a locomotive of the depot's choice, the briefing, the cab.
   await type(['n']);
