@@ -10,6 +10,7 @@
 #include "app/ControlsSetup.h"
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
+#include "recorder/GameSession.h"
 #include "settings/DesktopSettings.h"
 #include "settings/Paths.h"
 
@@ -92,6 +93,13 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return 0;
     }
     const fs::path settingsFile = settings::desktopSettingsFile();
+    // Files named on the command line are where the player meant them, not
+    // in the game's folder.
+    rec::SessionChoice session;
+    session.record = !line.noRecord;
+    std::error_code pathError;
+    if (!line.record.empty()) session.recordPath = fs::absolute(line.record, pathError).string();
+    if (!line.replay.empty()) session.replayPath = fs::absolute(line.replay, pathError).string();
     if (!enterGameFolder(line, err)) return ExitCantCreate;
 
     settings::DesktopSettings desktop;
@@ -109,15 +117,18 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     setUpControls(*platform, settings::configDir(), err);
     if (desktop.accessibility.showSounds) platform->setShowSounds(showSoundsPlacement());
     platform->setExitThrows(true); // so the window is remembered on every way out
-    auto game = std::make_unique<Game>(*platform);
-    if (hooks.beforeStart) hooks.beforeStart(*platform, *game);
-
-    int code = 0;
-    try {
-        code = mainProgram(*game);
-    } catch (const ProgramExit& e) {
-        code = e.code;
-    }
+    std::string commandLine = "velkrane";
+    for (const std::string& a : args)
+        commandLine += " " + a;
+    // The recorder (or a replay) sits between the game and the window.
+    SdlPlatform* sdl = platform.get();
+    const int code = rec::runSession(
+        *platform, [sdl]() { return sdl->wallSeconds(); }, session, commandLine,
+        [&](Game& game) {
+            if (hooks.beforeStart) hooks.beforeStart(*platform, game);
+            return mainProgram(game);
+        },
+        err);
     platform->closeGraphics();
 
     SdlPlatform::WindowPlacement shown;

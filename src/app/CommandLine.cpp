@@ -32,6 +32,12 @@ constexpr Option kOptions[] = {
      [](CommandLine& l, const std::string&) { l.dataDir = true; }},
     {"--fullscreen", "", "start in full screen (F11 or Alt+Enter switches)",
      [](CommandLine& l, const std::string&) { l.fullscreen = true; }},
+    {"--record", "FILE", "record the run to FILE (default VLRP.REC beside the saved games)",
+     [](CommandLine& l, const std::string& v) { l.record = v; }},
+    {"--no-record", "", "do not record the run",
+     [](CommandLine& l, const std::string&) { l.noRecord = true; }},
+    {"--replay", "FILE", "play a recorded run again, at the pace it was played",
+     [](CommandLine& l, const std::string& v) { l.replay = v; }},
     {"--version", "", "print the version and exit",
      [](CommandLine& l, const std::string&) { l.version = true; }},
     {"--help", "", "print this text and exit",
@@ -99,6 +105,14 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
     }
     if (!line.dir.empty() && line.dataDir) {
         error = "--dir and --data-dir name two different folders; give one";
+        return false;
+    }
+    if (!line.record.empty() && line.noRecord) {
+        error = "--record and --no-record cannot go together";
+        return false;
+    }
+    if (!line.replay.empty() && !line.record.empty()) {
+        error = "--replay and --record cannot go together";
         return false;
     }
     return true;

@@ -19,6 +19,10 @@ struct CommandLine {
     bool fullscreen = false;
     std::string dir;      // --dir DIR; empty: the current directory
     bool dataDir = false; // --data-dir: the player's own data folder
+    // The run recorder: each run is recorded unless --no-record.
+    std::string record; // --record FILE; empty: VLRP.REC beside the saved games
+    bool noRecord = false;
+    std::string replay; // --replay FILE
 };
 
 // Parses the arguments (without the program name). False with a one-line

@@ -132,10 +132,10 @@ void drawRow(Surface& g, int y, const Layout& layout, Prompt p, bool mouse, cons
 
 } // namespace
 
-void drawHelpBox(Surface& g, const Layout& layout, Prompt p, bool mousePresent) {
+void drawHelpBox(Surface& g, const Layout& layout, Prompt p, bool mousePresent, bool showSounds) {
     const Page pg = pageFor(p);
     const int rows = pg.count + (pg.options ? 1 : 0) + 1;
-    const int bottom = BoxTop + 60 + rows * RowStep + 30;
+    const int bottom = BoxTop + 60 + rows * RowStep + 42;
 
     g.setTextStyle(0, 0, 1);
     g.setTextJustify(HJustify::Left, VJustify::Top);
@@ -164,11 +164,15 @@ void drawHelpBox(Surface& g, const Layout& layout, Prompt p, bool mousePresent) 
     drawRow(g, y, layout, p, mousePresent, kHelpRow);
 
     g.setColor(White);
+    g.outTextXY(CommandX, bottom - 34,
+                showSounds ? "Show sounds: on (show_sounds in velkrane.ini)"
+                           : "Show sounds: off (show_sounds in velkrane.ini)");
     g.outTextXY(CommandX, bottom - 22,
                 "F11 or Alt+Enter: full screen.   Press any key to go back.");
 }
 
-void HelpOverlay::open(Surface& g, const Layout& layout, Prompt p, bool mousePresent) {
+void HelpOverlay::open(Surface& g, const Layout& layout, Prompt p, bool mousePresent,
+                       bool showSounds) {
     if (saved_) return;
     saved_ = std::make_unique<Surface>(g);
     // The box covers part of the screen; the rest stays in view.
@@ -181,7 +185,7 @@ void HelpOverlay::open(Surface& g, const Layout& layout, Prompt p, bool mousePre
         }
     }
     g.setVisualPage(1);
-    drawHelpBox(g, layout, p, mousePresent);
+    drawHelpBox(g, layout, p, mousePresent, showSounds);
 }
 
 void HelpOverlay::close(Surface& g) {

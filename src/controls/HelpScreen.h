@@ -9,14 +9,17 @@ namespace vk::controls {
 
 // The help screen: the keys, clicks and controller buttons in force at the
 // prompt, in a box over the screen they belong to.
-void drawHelpBox(Surface& g, const Layout& layout, Prompt p, bool mousePresent);
+// The last line says whether "show sounds" is on, and where it is set.
+void drawHelpBox(Surface& g, const Layout& layout, Prompt p, bool mousePresent,
+                 bool showSounds = false);
 
 // Shows the help on the second page over a copy of the shown one, and puts
 // every page and drawing setting back as it found them on close, so the
 // screen underneath never knows it was covered.
 class HelpOverlay {
 public:
-    void open(Surface& g, const Layout& layout, Prompt p, bool mousePresent);
+    void open(Surface& g, const Layout& layout, Prompt p, bool mousePresent,
+              bool showSounds = false);
     void close(Surface& g);
     bool isOpen() const { return saved_ != nullptr; }
 

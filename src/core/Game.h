@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "core/Random.h"
 #include "core/SimState.h"
 #include "platform/Platform.h"
@@ -13,6 +15,9 @@ class TickObserver {
 public:
     virtual ~TickObserver() = default;
     virtual void afterDrivingChecks(const Game& game) = 0;
+    // Every change of the score as it is made, with its reason (the run chart).
+    virtual void pointsChanged(const Game& /*game*/, int /*signedPoints*/,
+                               std::string_view /*reason*/) {}
 };
 
 // The context every operation that draws, sounds, reads input or draws a

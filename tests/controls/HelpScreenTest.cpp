@@ -16,7 +16,7 @@ TEST(HelpScreen, OverTheCabListsKeysClicksAndButtonsInForce) {
     test::TestGame tg;
     test::startCabRun(tg.game);
     HelpOverlay help;
-    help.open(tg.surface(), Layout::defaults(), Prompt::Cab, true);
+    help.open(tg.surface(), Layout::defaults(), Prompt::Cab, true, true);
     test::expectMatchesReference(tg.surface(), "controls/help_cab");
 }
 

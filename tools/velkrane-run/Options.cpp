@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace vk::run {
 
@@ -31,6 +32,8 @@ std::string kindName(Outcome::Kind kind) {
         return "no-input";
     case Outcome::Kind::StartupFailure:
         return "startup-failure";
+    case Outcome::Kind::ReplayStopped:
+        return "replay-stopped";
     }
     return "quit";
 }
@@ -80,15 +83,22 @@ std::string usage() {
         "  --show-sounds             draw the speaker's cues (AWS horn, tones) on the\n"
         "                            shown page, for shots\n"
         "  --window                  run in a real window at real pace instead\n"
+        "  --record FILE             record the run, to be replayed exactly\n"
+        "  --replay FILE             play a recording again (in a folder of its own,\n"
+        "                            holding the files the recorded run found)\n"
+        "  --replay-dir DIR          the replay's folder, kept afterwards\n"
+        "  --chart FILE.svg|FILE.png the run chart: speed against distance\n"
+        "  --chart-range A-B         only miles A to B on the chart\n"
         "  --help                    this text\n"
         "\n";
     text += scriptHelp();
     text += "\n"
             "At the end one line goes to standard output:\n"
             "  result: KIND score=N position=M.MM clock=HH:MM:SS reason=\"TEXT\"\n"
-            "KIND is completed, quit, breach, no-input or startup-failure.\n"
+            "KIND is completed, quit, breach, no-input, startup-failure or replay-stopped.\n"
             "Exit status: the program's own exit code; 64 for bad arguments or a bad\n"
-            "script line; 65 when the input has run out for ten virtual minutes.\n";
+            "script line; 65 when the input has run out for ten virtual minutes; 66\n"
+            "when a replay stopped before its end (a damaged recording).\n";
     return text;
 }
 
@@ -144,11 +154,84 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             options.showSounds = true;
         } else if (a == "--window") {
             options.window = true;
+        } else if (a == "--record") {
+            if (!value(options.recordPath)) return false;
+        } else if (a == "--replay") {
+            if (!value(options.replayPath)) return false;
+        } else if (a == "--replay-dir") {
+            if (!value(options.replayDir)) return false;
+        } else if (a == "--chart") {
+            if (!value(options.chartPath)) return false;
+            if (!chartPathAccepted(options.chartPath)) {
+                error = "--chart needs a file ending in .svg or .png, not \"" + options.chartPath +
+                        "\"";
+                return false;
+            }
+        } else if (a == "--chart-range") {
+            if (!value(v)) return false;
+            if (!parseMileRange(v, options.chartFrom, options.chartTo)) {
+                error = "--chart-range needs A-B in miles with A below B, not \"" + v + "\"";
+                return false;
+            }
+            options.chartRangeSet = true;
         } else {
             error = "unknown argument \"" + a + "\" (see --help)";
             return false;
         }
     }
+    if (!options.replayPath.empty()) {
+        if (!options.scriptPath.empty() || options.autopilot || options.start || options.noMouse) {
+            error = "--replay takes its input from the recording: no --script, --autopilot, "
+                    "--start or --no-mouse";
+            return false;
+        }
+        if (!options.recordPath.empty()) {
+            error = "--replay and --record cannot go together";
+            return false;
+        }
+    } else if (!options.replayDir.empty()) {
+        error = "--replay-dir goes with --replay";
+        return false;
+    }
+    if (options.chartRangeSet && options.chartPath.empty()) {
+        error = "--chart-range goes with --chart";
+        return false;
+    }
+    return true;
+}
+
+bool chartPathAccepted(const std::string& path) {
+    auto endsWith = [&](const char* tail) {
+        const std::string t(tail);
+        return path.size() > t.size() && path.compare(path.size() - t.size(), t.size(), t) == 0;
+    };
+    return endsWith(".svg") || endsWith(".png");
+}
+
+bool parseMileRange(const std::string& text, double& from, double& to) {
+    // Two plain decimals (no sign, no exponent) joined by a hyphen.
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 >= text.size()) return false;
+    auto number = [](const std::string& s, double& out) {
+        if (s.empty() || s.size() > 12) return false;
+        int dots = 0;
+        for (char c : s) {
+            if (c == '.') {
+                ++dots;
+            } else if (c < '0' || c > '9') {
+                return false;
+            }
+        }
+        if (dots > 1 || s == ".") return false;
+        out = std::strtod(s.c_str(), nullptr);
+        return std::isfinite(out);
+    };
+    double a = 0;
+    double b = 0;
+    if (!number(text.substr(0, dash), a) || !number(text.substr(dash + 1), b) || !(a < b))
+        return false;
+    from = a;
+    to = b;
     return true;
 }
 

@@ -16,6 +16,10 @@
 #include "platform/PngImage.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "recorder/KeptFiles.h"
+#include "recorder/RecordingPlatform.h"
+#include "recorder/ReplayPlatform.h"
+#include "velkrane-run/ChartOutput.h"
 #include "velkrane-run/InputPort.h"
 #include "velkrane-run/ScriptPlayer.h"
 #include "velkrane-run/Trace.h"
@@ -88,7 +92,42 @@ struct RunEnd {
     int code = 0;
     bool exited = false;
     bool noInput = false;
+    bool stopped = false; // a replay could not go on
+    rec::ReplayStopped where;
 };
+
+// Every observer of the ticks, in order.
+class TickObservers : public TickObserver {
+public:
+    void add(TickObserver* o) { list_.push_back(o); }
+    bool empty() const { return list_.empty(); }
+    void afterDrivingChecks(const Game& game) override {
+        for (TickObserver* o : list_)
+            o->afterDrivingChecks(game);
+    }
+    void pointsChanged(const Game& game, int signedPoints, std::string_view reason) override {
+        for (TickObserver* o : list_)
+            o->pointsChanged(game, signedPoints, reason);
+    }
+
+private:
+    std::vector<TickObserver*> list_;
+};
+
+// Paths given on the command line, fixed before a replay changes folder.
+void makeAbsolute(std::string& path) {
+    if (path.empty()) return;
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(path, ec);
+    if (!ec) path = p.string();
+}
+
+std::string commandLineOf(const std::vector<std::string>& args) {
+    std::string text = "velkrane-run";
+    for (const std::string& a : args)
+        text += " " + a;
+    return text;
+}
 
 RunEnd runProgram(Game& game) {
     RunEnd end;
@@ -99,6 +138,9 @@ RunEnd runProgram(Game& game) {
         end.code = e.code;
     } catch (const NoInput&) {
         end.noInput = true;
+    } catch (const rec::ReplayStopped& e) {
+        end.stopped = true;
+        end.where = e;
     }
     return end;
 }
@@ -156,6 +198,29 @@ int runnerMain(const std::vector<std::string>& args) {
         }
     }
 
+    // A replay reads its recording whole before anything starts, and runs in
+    // a folder of its own holding the files the recorded run found.
+    rec::JournalReader reader;
+    rec::ReplayFolder replayFolder;
+    const bool replaying = !options.replayPath.empty();
+    makeAbsolute(options.tracePath);
+    makeAbsolute(options.shotsDir);
+    makeAbsolute(options.finalShotPath);
+    makeAbsolute(options.recordPath);
+    makeAbsolute(options.chartPath);
+    if (replaying) {
+        std::string text;
+        if (!rec::readJournalFile(options.replayPath, text, error) ||
+            !reader.open(std::move(text), error)) {
+            std::cerr << "velkrane-run: " << options.replayPath << ": " << error << '\n';
+            return ExitUsage;
+        }
+        if (!replayFolder.enter(reader.header().files, options.replayDir, error)) {
+            std::cerr << "velkrane-run: " << error << '\n';
+            return ExitUsage;
+        }
+    }
+
     ScriptPlayer player(std::move(script), options.shotsDir, autopilot.get(),
                         options.autopilot.has_value());
 
@@ -179,6 +244,31 @@ int runnerMain(const std::vector<std::string>& args) {
         if (options.showSounds) headless->soundCues().enable(showSoundsPlacement());
         platform = headless.get();
     }
+    // The recorder or the replay sits between the game and the platform.
+    std::function<double()> innerWall;
+    if (headless) {
+        innerWall = [h = headless.get()]() { return h->wallSeconds(); };
+    } else {
+        innerWall = [w = window.get()]() { return w->wallSeconds(); };
+    }
+    rec::JournalWriter journal;
+    std::unique_ptr<rec::RecordingPlatform> recorder;
+    std::unique_ptr<rec::ReplayPlatform> replay;
+    if (!options.recordPath.empty()) {
+        rec::Header header;
+        header.program = commandLineOf(args);
+        header.files = rec::keepGameFiles(".", options.recordPath);
+        if (!journal.open(options.recordPath, header, error)) {
+            std::cerr << "velkrane-run: " << error << '\n';
+            return ExitUsage;
+        }
+        recorder = std::make_unique<rec::RecordingPlatform>(*platform, innerWall, journal);
+        platform = recorder.get();
+    } else if (replaying) {
+        replay = std::make_unique<rec::ReplayPlatform>(*platform, reader);
+        if (window) replay->setPace(innerWall);
+        platform = replay.get();
+    }
     auto game = std::make_unique<Game>(*platform);
 
     std::unique_ptr<HeadlessPort> headlessPort;
@@ -186,7 +276,7 @@ int runnerMain(const std::vector<std::string>& args) {
     if (headless) {
         headlessPort = std::make_unique<HeadlessPort>(*headless, *game, player);
         headless->setInputSource(headlessPort.get());
-    } else {
+    } else if (!replaying) {
         windowPort = std::make_unique<WindowPort>(*window, *game);
         WindowPort* port = windowPort.get();
         ScriptPlayer* p = &player;
@@ -197,22 +287,51 @@ int runnerMain(const std::vector<std::string>& args) {
         });
     }
 
-    std::function<double()> wallSeconds;
-    if (headless) {
-        wallSeconds = [h = headless.get()]() { return h->wallSeconds(); };
-    } else {
-        wallSeconds = [w = window.get()]() { return w->wallSeconds(); };
-    }
+    // A recorded trace prints the wall clock as the recording keeps it, and a
+    // replayed one the recorded clock, so the two are the same to the byte.
+    std::function<double()> wallSeconds = innerWall;
+    if (recorder) wallSeconds = [r = recorder.get()]() { return r->tickWallSeconds(); };
+    if (replay) wallSeconds = [r = replay.get()]() { return r->wallSeconds(); };
     TraceWriter trace(wallSeconds);
+    TickObservers observers;
     if (!options.tracePath.empty()) {
         if (!trace.open(options.tracePath, error)) {
             std::cerr << "velkrane-run: " << error << '\n';
             return ExitUsage;
         }
-        game->tickObserver = &trace;
+        observers.add(&trace);
+    }
+    ChartOutput chart;
+    if (!options.chartPath.empty()) observers.add(&chart.observer());
+    TickObserver* afterRecorder = observers.empty() ? nullptr : &observers;
+    if (recorder) {
+        recorder->setNextObserver(afterRecorder);
+        game->tickObserver = recorder.get();
+    } else if (replay) {
+        replay->setNextObserver(afterRecorder);
+        game->tickObserver = replay.get();
+    } else {
+        game->tickObserver = afterRecorder;
     }
 
     RunEnd end = runProgram(*game);
+
+    if (recorder) {
+        if (end.noInput) {
+            recorder->inputRanOut();
+        } else if (!end.exited) {
+            recorder->programEnded(end.code);
+        }
+        if (!journal.close())
+            std::cerr << "velkrane-run: the recording " << options.recordPath
+                      << " could not be written whole\n";
+    }
+    if (replay && !end.stopped && !end.exited && !end.noInput &&
+        !replay->finish(end.code, end.where))
+        end.stopped = true;
+    if (replay && end.exited && !replay->exitMismatch().empty())
+        std::cerr << "velkrane-run: " << options.replayPath << " " << replay->exitMismatch()
+                  << '\n';
 
     if (!trace.close()) std::cerr << "velkrane-run: the trace file could not be written\n";
     if (!options.finalShotPath.empty()) {
@@ -226,7 +345,18 @@ int runnerMain(const std::vector<std::string>& args) {
     if (window && !window->textLines().empty()) firstLine = window->textLines().front();
     if (window) window->closeGraphics();
 
+    if (!options.chartPath.empty() && !chart.write(*game, options, error))
+        std::cerr << "velkrane-run: " << error << '\n';
+    replayFolder.leave();
+
     Outcome outcome = classify(game->state, end.code, end.exited, end.noInput, firstLine);
+    if (end.stopped) {
+        std::cerr << "velkrane-run: " << options.replayPath << " line " << end.where.line << ": "
+                  << end.where.reason << "; the replay stopped there\n";
+        outcome.kind = Outcome::Kind::ReplayStopped;
+        outcome.exitStatus = ExitReplayStopped;
+        outcome.reason = "line " + std::to_string(end.where.line) + ": " + end.where.reason;
+    }
     std::cout << summaryLine(outcome, game->state) << std::endl;
     return outcome.exitStatus;
 }

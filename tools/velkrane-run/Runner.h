@@ -11,8 +11,9 @@
 namespace vk::run {
 
 // Exit statuses of the runner beyond the program's own codes.
-inline constexpr int ExitUsage = 64;   // bad arguments or a bad script line
-inline constexpr int ExitNoInput = 65; // the input ran out for ten virtual minutes
+inline constexpr int ExitUsage = 64;         // bad arguments or a bad script line
+inline constexpr int ExitNoInput = 65;       // the input ran out for ten virtual minutes
+inline constexpr int ExitReplayStopped = 66; // a replay could not go on to the end
 
 struct Options {
     std::optional<TimeOfDay> start; // virtual start time; default 12:00:00.00
@@ -25,6 +26,14 @@ struct Options {
     bool showSounds = false; // draw the speaker's cues on the shown page
     bool window = false;
     bool help = false;
+    // The run recorder and the run chart.
+    std::string recordPath;
+    std::string replayPath;
+    std::string replayDir; // where a replay runs; empty: a temporary folder
+    std::string chartPath;
+    bool chartRangeSet = false;
+    double chartFrom = 0; // miles
+    double chartTo = 0;
 };
 
 // Parses the arguments (without the program name). False with a message on
@@ -33,10 +42,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
 // "HH:MM:SS" or "HH:MM:SS.hh".
 bool parseTimeOfDay(const std::string& text, TimeOfDay& time);
 std::string usage();
+// A chart is written as SVG or PNG, chosen by the file's ending.
+bool chartPathAccepted(const std::string& path);
+// "A-B" in miles, A below B.
+bool parseMileRange(const std::string& text, double& from, double& to);
 
 // How the program ended.
 struct Outcome {
-    enum class Kind { Completed, Quit, Breach, NoInput, StartupFailure };
+    enum class Kind { Completed, Quit, Breach, NoInput, StartupFailure, ReplayStopped };
     Kind kind = Kind::Quit;
     int exitStatus = 0;
     std::string reason;

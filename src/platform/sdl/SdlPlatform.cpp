@@ -269,7 +269,7 @@ struct SdlPlatform::Impl {
     std::int64_t lastPresentMs = 0;
     int framePeriodMs = 16;
     SoundCues cues;
-    int shownCueLook = cues.look(nowMs());
+    int shownCueLook = 0;
     std::unique_ptr<Surface> cueCopy; // the page with the cues over it
     int presents = 0;
 
@@ -654,7 +654,7 @@ struct SdlPlatform::Impl {
         helpDismissed = false;
         releaseHeld();
         ++helpOpenings;
-        help.open(*surface, translator.layout(), owner->prompt(), mousePresent);
+        help.open(*surface, translator.layout(), owner->prompt(), mousePresent, cues.enabled());
         presentNow();
         while (!helpDismissed && renderer != nullptr) {
             waitEvents(100);

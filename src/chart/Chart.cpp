@@ -1,0 +1,507 @@
+#include "chart/Chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <png.h>
+
+#include "platform/Font8x8.h"
+
+namespace vk::chart {
+
+namespace {
+
+constexpr Colour White{255, 255, 255};
+constexpr Colour Ink{20, 20, 20};
+constexpr Colour Grid{220, 220, 220};
+constexpr Colour MileInk{90, 90, 90};
+constexpr Colour SpeedBlue{30, 80, 210};
+constexpr Colour LimitGrey{70, 70, 70};
+constexpr Colour SlackOrange{230, 120, 0};
+constexpr Colour Green{0, 160, 0};
+constexpr Colour Yellow{225, 190, 0};
+constexpr Colour Red{210, 0, 0};
+constexpr Colour StationInk{120, 60, 160};
+constexpr Colour LossRed{200, 30, 30};
+constexpr Colour GainGreen{20, 140, 60};
+
+// The plot's box and the lanes under it.
+constexpr double plotLeft = 70;
+constexpr double plotRight = ChartWidth - 30;
+constexpr double plotTop = 124;
+constexpr double plotBottom = 420;
+constexpr double mileLane = 426;
+constexpr double signalLane = 452;
+constexpr double awsLane = 476;
+constexpr double pointsLane = 500;
+constexpr double legendTop = ChartHeight - 34;
+
+Colour aspectColour(int aspect) {
+    switch (aspect) {
+    case 0:
+        return Green;
+    case 1:
+    case 2:
+        return Yellow;
+    default:
+        return Red;
+    }
+}
+
+struct Scale {
+    double from = 0;
+    double to = 1;
+    double topSpeed = 130;
+    double x(double miles) const {
+        return plotLeft + (miles - from) / (to - from) * (plotRight - plotLeft);
+    }
+    double y(double mph) const {
+        const double v = std::clamp(mph, 0.0, topSpeed);
+        return plotBottom - v / topSpeed * (plotBottom - plotTop);
+    }
+    bool inside(double miles) const { return miles >= from && miles <= to; }
+};
+
+std::string format(const char* pattern, double a) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, pattern, a);
+    return buffer;
+}
+
+// Clips a segment of the route to the range; false when none of it is inside.
+bool clipMiles(const Scale& s, double& a, double& b) {
+    a = std::max(a, s.from);
+    b = std::min(b, s.to);
+    return a < b;
+}
+
+void drawLimits(const RunLog& log, const Scale& s, Canvas& c) {
+    // The permanent line speed, one step at each change.
+    for (std::size_t i = 0; i < log.limits.size(); ++i) {
+        double a = log.limits[i].position;
+        double b = i + 1 < log.limits.size() ? log.limits[i + 1].position : s.to;
+        const double y = s.y(log.limits[i].speed);
+        if (i > 0) {
+            const double prev = s.y(log.limits[i - 1].speed);
+            if (s.inside(a)) c.line(s.x(a), prev, s.x(a), y, LimitGrey, 2);
+        }
+        if (clipMiles(s, a, b)) c.line(s.x(a), y, s.x(b), y, LimitGrey, 2);
+    }
+    // Slacks in force, below the line speed where they are.
+    for (const Slack& slack : log.slacks) {
+        double a = slack.position;
+        double b = slack.position + slack.length;
+        if (!clipMiles(s, a, b)) continue;
+        const double y = s.y(slack.speed);
+        c.line(s.x(a), y, s.x(b), y, SlackOrange, 3);
+        c.line(s.x(a), y - 6, s.x(a), y + 6, SlackOrange, 2);
+        c.line(s.x(b), y - 6, s.x(b), y + 6, SlackOrange, 2);
+        c.text(s.x(a), y + 8, format("%.0f", slack.speed), SlackOrange, 1, Anchor::Start);
+    }
+}
+
+void drawSpeed(const RunLog& log, const Scale& s, Canvas& c) {
+    for (std::size_t i = 1; i < log.samples.size(); ++i) {
+        const Sample& p = log.samples[i - 1];
+        const Sample& q = log.samples[i];
+        if (!s.inside(p.position) || !s.inside(q.position)) continue;
+        c.line(s.x(p.position), s.y(p.speed), s.x(q.position), s.y(q.speed), SpeedBlue, 2);
+    }
+}
+
+void drawStations(const RunLog& log, const Scale& s, Canvas& c) {
+    // Each label takes the first of four rows where it clears the last one.
+    double rowEnd[4] = {-1e9, -1e9, -1e9, -1e9};
+    for (const StationCall& call : log.stations) {
+        if (!s.inside(call.position)) continue;
+        const double x = s.x(call.position);
+        for (double y = plotTop; y < plotBottom; y += 8)
+            c.line(x, y, x, std::min(y + 4, plotBottom), StationInk, 1);
+        std::string name = call.name;
+        if (call.departure) name += " dep";
+        if (!call.stop) name += " pass";
+        std::string times = clockText(call.booked);
+        if (times.compare(5, 3, ":00") == 0) times.resize(5);
+        if (call.actual >= 0) {
+            const double late = (call.actual - call.booked) / 60.0;
+            times += " " + clockText(call.actual) + format(" %+.1f", late);
+        } else {
+            times += " --";
+        }
+        const double width = static_cast<double>(std::max(name.size(), times.size())) * 8;
+        double left = std::min(x - 2, static_cast<double>(ChartWidth) - width - 2);
+        int row = 0;
+        while (row < 3 && rowEnd[row] > left - 8)
+            ++row;
+        rowEnd[row] = left + width;
+        const double top = 30 + row * 22;
+        c.line(x, top + 18, x, plotTop, StationInk, 1);
+        c.text(left, top, name, StationInk, 1, Anchor::Start);
+        c.text(left, top + 9, times, Ink, 1, Anchor::Start);
+    }
+}
+
+void drawSignals(const RunLog& log, const Scale& s, Canvas& c) {
+    c.text(plotLeft - 14, signalLane + 4, "SIG", Ink, 1, Anchor::End);
+    for (const SignalSight& sig : log.signals) {
+        if (!s.inside(sig.position)) continue;
+        const double x = s.x(sig.position);
+        if (!sig.sighted) {
+            c.rect(x - 2, signalLane + 6, 4, 4, Grid);
+            continue;
+        }
+        if (sig.held) c.disc(x, signalLane + 8, 9, Red);
+        c.disc(x, signalLane + 8, sig.held ? 6 : 5, sig.held ? White : aspectColour(sig.aspect));
+        if (sig.held) c.disc(x, signalLane + 8, 4, Red);
+        if (sig.aspect == 1) c.disc(x, signalLane - 2, 3, Yellow); // the second yellow
+    }
+}
+
+void drawAws(const RunLog& log, const Scale& s, Canvas& c) {
+    c.text(plotLeft - 14, awsLane + 4, "AWS", Ink, 1, Anchor::End);
+    for (const AwsEvent& e : log.aws) {
+        if (!s.inside(e.position)) continue;
+        const double x = s.x(e.position);
+        switch (e.kind) {
+        case AwsEvent::Kind::Warning:
+            c.rect(x - 4, awsLane, 8, 8, Yellow);
+            break;
+        case AwsEvent::Kind::Acknowledged:
+            c.rect(x - 3, awsLane + 10, 6, 6, Green);
+            break;
+        case AwsEvent::Kind::BrakesApplied:
+            c.rect(x - 5, awsLane + 8, 10, 10, Red);
+            break;
+        }
+    }
+}
+
+void drawPoints(const RunLog& log, const Scale& s, Canvas& c) {
+    c.text(plotLeft - 14, pointsLane + 4, "PTS", Ink, 1, Anchor::End);
+    // Labels go on the first of six rows where they do not overlap.
+    double rowEnd[6] = {-1e9, -1e9, -1e9, -1e9, -1e9, -1e9};
+    for (const PointChange& p : log.points) {
+        if (!s.inside(p.position)) continue;
+        const double x = s.x(p.position);
+        const Colour colour = p.points < 0 ? LossRed : GainGreen;
+        c.line(x, plotBottom, x, pointsLane, colour, 1);
+        std::string label = (p.points > 0 ? "+" : "") + format("%.0f", p.points) + " " + p.reason;
+        const double width = static_cast<double>(label.size()) * 8;
+        int row = 0;
+        while (row < 5 && rowEnd[row] > x - 4)
+            ++row;
+        rowEnd[row] = x + width;
+        const double y = pointsLane + row * 12;
+        c.disc(x, y + 4, 3, colour);
+        // Near the right edge the label goes to the left of its mark.
+        if (x + 6 + width > ChartWidth - 4)
+            c.text(x - 6, y, label, colour, 1, Anchor::End);
+        else
+            c.text(x + 6, y, label, colour, 1, Anchor::Start);
+    }
+}
+
+void drawAxes(const RunLog& log, const Scale& s, Canvas& c) {
+    // Speed lines every 10 mph.
+    for (int v = 0; v <= static_cast<int>(s.topSpeed); v += 10) {
+        const double y = s.y(v);
+        c.line(plotLeft, y, plotRight, y, Grid, 1);
+        c.text(plotLeft - 6, y - 4, format("%.0f", v), Ink, 1, Anchor::End);
+    }
+    c.text(plotLeft - 6, plotTop - 14, "mph", Ink, 1, Anchor::End);
+    // Mile posts: every mile, or every five on a long range.
+    const double span = s.to - s.from;
+    const int step = span > 40 ? 5 : (span > 8 ? 1 : 0);
+    const double first = std::ceil(s.from);
+    for (double m = first; m <= s.to + 1e-9; m += 1) {
+        const long whole = std::lround(m);
+        const bool labelled = step == 0 || whole % step == 0;
+        const double x = s.x(m);
+        c.line(x, plotBottom, x, plotBottom + (labelled ? 6 : 3), Ink, 1);
+        if (labelled) {
+            c.line(x, plotTop, x, plotBottom, Grid, 1);
+            c.text(x, mileLane, format("%.0f", m), MileInk, 1, Anchor::Middle);
+        }
+    }
+    if (step == 0) {
+        c.text(s.x(s.from), mileLane, format("%.2f", s.from), MileInk, 1, Anchor::Start);
+        c.text(s.x(s.to), mileLane, format("%.2f", s.to), MileInk, 1, Anchor::End);
+    }
+    c.text(plotRight, mileLane + 12, "miles from Kings Cross", MileInk, 1, Anchor::End);
+    c.line(plotLeft, plotBottom, plotRight, plotBottom, Ink, 1);
+    c.line(plotLeft, plotTop, plotLeft, plotBottom, Ink, 1);
+    (void)log;
+}
+
+void drawLegend(Canvas& c) {
+    double x = plotLeft;
+    const double y = legendTop;
+    auto swatchLine = [&](Colour colour, const char* name, double width) {
+        c.line(x, y + 4, x + 24, y + 4, colour, width);
+        c.text(x + 30, y, name, Ink, 1, Anchor::Start);
+        x += 30 + static_cast<double>(std::strlen(name)) * 8 + 24;
+    };
+    auto swatchDot = [&](Colour colour, const char* name) {
+        c.disc(x + 5, y + 4, 5, colour);
+        c.text(x + 16, y, name, Ink, 1, Anchor::Start);
+        x += 16 + static_cast<double>(std::strlen(name)) * 8 + 24;
+    };
+    auto swatchBox = [&](Colour colour, const char* name) {
+        c.rect(x, y, 8, 8, colour);
+        c.text(x + 14, y, name, Ink, 1, Anchor::Start);
+        x += 14 + static_cast<double>(std::strlen(name)) * 8 + 24;
+    };
+    swatchLine(SpeedBlue, "speed", 2);
+    swatchLine(LimitGrey, "line speed", 2);
+    swatchLine(SlackOrange, "slack", 3);
+    swatchDot(Green, "clear");
+    swatchDot(Yellow, "caution");
+    swatchDot(Red, "danger (ringed: held)");
+    swatchBox(Yellow, "AWS warning");
+    swatchBox(Green, "acknowledged");
+    swatchBox(Red, "AWS brakes");
+    swatchDot(LossRed, "points lost");
+    x = plotLeft;
+    c.text(x, y + 14,
+           "Stations: booked time, actual time, minutes late (+) or early (-); dep: the "
+           "departure where the run starts.",
+           Ink, 1, Anchor::Start);
+}
+
+Scale scaleFor(const RunLog& log, Range range) {
+    Scale s;
+    if (range.set) {
+        s.from = range.from;
+        s.to = range.to;
+    } else {
+        double end = log.routeEnd;
+        double start = 0;
+        for (const Sample& p : log.samples)
+            end = std::max(end, p.position);
+        for (const StationCall& call : log.stations)
+            end = std::max(end, call.position);
+        if (!log.samples.empty()) start = std::min(start, log.samples.front().position);
+        s.from = std::floor(start);
+        s.to = std::ceil(end);
+    }
+    if (!(s.to > s.from)) s.to = s.from + 1;
+    double top = 60;
+    for (const LimitStep& l : log.limits)
+        top = std::max(top, static_cast<double>(l.speed));
+    for (const Sample& p : log.samples)
+        top = std::max(top, p.speed);
+    s.topSpeed = std::min(200.0, std::ceil((top + 5) / 10) * 10);
+    return s;
+}
+
+// ---- SVG ------------------------------------------------------------------
+
+std::string hex(Colour c) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", c.r, c.g, c.b);
+    return buffer;
+}
+
+std::string num(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", v);
+    std::string s = buffer;
+    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+    if (s == "-0") s = "0";
+    return s;
+}
+
+std::string xmlText(std::string_view s) {
+    std::string out;
+    for (char ch : s) {
+        switch (ch) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += (static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126)
+                       ? '?'
+                       : ch;
+        }
+    }
+    return out;
+}
+
+class SvgCanvas : public Canvas {
+public:
+    std::string out;
+    void line(double x1, double y1, double x2, double y2, Colour c, double width) override {
+        out += "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" +
+               num(y2) + "\" stroke=\"" + hex(c) + "\" stroke-width=\"" + num(width) + "\"/>\n";
+    }
+    void rect(double x, double y, double w, double h, Colour fill) override {
+        out += "<rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(w) +
+               "\" height=\"" + num(h) + "\" fill=\"" + hex(fill) + "\"/>\n";
+    }
+    void disc(double x, double y, double r, Colour fill) override {
+        out += "<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"" + num(r) + "\" fill=\"" +
+               hex(fill) + "\"/>\n";
+    }
+    void text(double x, double y, std::string_view s, Colour c, int scale, Anchor a) override {
+        const char* anchor =
+            a == Anchor::Start ? "start" : (a == Anchor::Middle ? "middle" : "end");
+        // The baseline sits near the foot of the 8-pixel cell.
+        out += "<text x=\"" + num(x) + "\" y=\"" + num(y + 7 * scale) + "\" font-size=\"" +
+               num(10 * scale) + "\" text-anchor=\"" + anchor + "\" fill=\"" + hex(c) + "\">" +
+               xmlText(s) + "</text>\n";
+    }
+};
+
+// ---- raster ---------------------------------------------------------------
+
+class RasterCanvas : public Canvas {
+public:
+    RasterCanvas() : rgb(static_cast<std::size_t>(ChartWidth) * ChartHeight * 3, 255) {}
+    std::vector<std::uint8_t> rgb;
+
+    void pixel(long x, long y, Colour c) {
+        if (x < 0 || y < 0 || x >= ChartWidth || y >= ChartHeight) return;
+        const std::size_t i =
+            (static_cast<std::size_t>(y) * ChartWidth + static_cast<std::size_t>(x)) * 3;
+        rgb[i] = c.r;
+        rgb[i + 1] = c.g;
+        rgb[i + 2] = c.b;
+    }
+    void block(double cx, double cy, double size, Colour c) {
+        const long half = static_cast<long>(size / 2);
+        const long x0 = std::lround(cx) - half;
+        const long y0 = std::lround(cy) - half;
+        const long n = std::max(1L, std::lround(size));
+        for (long y = 0; y < n; ++y)
+            for (long x = 0; x < n; ++x)
+                pixel(x0 + x, y0 + y, c);
+    }
+    void line(double x1, double y1, double x2, double y2, Colour c, double width) override {
+        const double steps = std::ceil(std::max(std::fabs(x2 - x1), std::fabs(y2 - y1)));
+        if (!(steps < 1e6)) return;
+        const long n = std::max(1L, static_cast<long>(steps));
+        for (long i = 0; i <= n; ++i) {
+            const double t = static_cast<double>(i) / static_cast<double>(n);
+            block(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t, width, c);
+        }
+    }
+    void rect(double x, double y, double w, double h, Colour fill) override {
+        const long x0 = std::lround(x);
+        const long y0 = std::lround(y);
+        for (long j = 0; j < std::lround(h); ++j)
+            for (long i = 0; i < std::lround(w); ++i)
+                pixel(x0 + i, y0 + j, fill);
+    }
+    void disc(double x, double y, double r, Colour fill) override {
+        const long R = std::lround(r);
+        const long cx = std::lround(x);
+        const long cy = std::lround(y);
+        for (long j = -R; j <= R; ++j)
+            for (long i = -R; i <= R; ++i)
+                if (i * i + j * j <= R * R) pixel(cx + i, cy + j, fill);
+    }
+    void text(double x, double y, std::string_view s, Colour c, int scale, Anchor a) override {
+        const long width = static_cast<long>(s.size()) * 8 * scale;
+        long left = std::lround(x);
+        if (a == Anchor::Middle) left -= width / 2;
+        if (a == Anchor::End) left -= width;
+        const long top = std::lround(y);
+        for (std::size_t k = 0; k < s.size(); ++k) {
+            const unsigned char ch = static_cast<unsigned char>(s[k]);
+            for (int row = 0; row < 8; ++row) {
+                const unsigned char bits = kFont8x8[ch * 8 + row];
+                for (int col = 0; col < 8; ++col) {
+                    if (!(bits & (0x80 >> col))) continue;
+                    for (int dy = 0; dy < scale; ++dy)
+                        for (int dx = 0; dx < scale; ++dx)
+                            pixel(left + static_cast<long>(k) * 8 * scale + col * scale + dx,
+                                  top + row * scale + dy, c);
+                }
+            }
+        }
+    }
+};
+
+} // namespace
+
+std::string clockText(double seconds) {
+    long long whole = std::isfinite(seconds) && seconds > 0 ? std::llround(seconds) : 0;
+    whole %= 24LL * 3600;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
+                  whole % 60);
+    return buffer;
+}
+
+void drawChart(const RunLog& log, Range range, Canvas& c) {
+    const Scale s = scaleFor(log, range);
+    c.rect(0, 0, ChartWidth, ChartHeight, White);
+    std::string title = log.service.empty() ? std::string("Run chart") : log.service;
+    if (!log.locomotive.empty()) title += "  loco " + log.locomotive;
+    if (!log.year.empty()) title += "  " + log.year;
+    title += "  score " + format("%.0f", log.score);
+    c.text(plotLeft, 6, title, Ink, 2, Anchor::Start);
+    drawAxes(log, s, c);
+    drawStations(log, s, c);
+    drawLimits(log, s, c);
+    drawSpeed(log, s, c);
+    drawSignals(log, s, c);
+    drawAws(log, s, c);
+    drawPoints(log, s, c);
+    drawLegend(c);
+}
+
+std::string chartSvg(const RunLog& log, Range range) {
+    SvgCanvas svg;
+    svg.out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+              std::to_string(ChartWidth) + "\" height=\"" + std::to_string(ChartHeight) +
+              "\" viewBox=\"0 0 " + std::to_string(ChartWidth) + " " + std::to_string(ChartHeight) +
+              "\" font-family=\"monospace\">\n";
+    drawChart(log, range, svg);
+    svg.out += "</svg>\n";
+    return svg.out;
+}
+
+std::vector<std::uint8_t> chartRgb(const RunLog& log, Range range) {
+    RasterCanvas raster;
+    drawChart(log, range, raster);
+    return std::move(raster.rgb);
+}
+
+bool writeChart(const RunLog& log, Range range, const std::string& path, std::string& error) {
+    const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+    if (png) {
+        std::vector<std::uint8_t> rgb = chartRgb(log, range);
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        image.width = ChartWidth;
+        image.height = ChartHeight;
+        image.format = PNG_FORMAT_RGB;
+        if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), ChartWidth * 3,
+                                     nullptr)) {
+            error = "cannot write the chart " + path;
+            return false;
+        }
+        return true;
+    }
+    const std::string svg = chartSvg(log, range);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    bool ok = file != nullptr && std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
+    if (file != nullptr && std::fclose(file) != 0) ok = false;
+    if (!ok) error = "cannot write the chart " + path;
+    return ok;
+}
+
+} // namespace vk::chart

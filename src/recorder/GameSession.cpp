@@ -1,0 +1,104 @@
+#include "recorder/GameSession.h"
+
+#include <memory>
+
+#include "platform/headless/HeadlessPlatform.h"
+#include "recorder/KeptFiles.h"
+#include "recorder/RecordingPlatform.h"
+#include "recorder/ReplayPlatform.h"
+
+namespace vk::rec {
+
+namespace {
+
+struct Ending {
+    int code = 0;
+    bool returned = false;
+    bool noInput = false;
+};
+
+Ending play(Game& game, const std::function<int(Game&)>& program) {
+    Ending end;
+    try {
+        end.code = program(game);
+        end.returned = true;
+    } catch (const ProgramExit& e) {
+        end.code = e.code;
+    } catch (const NoInput&) {
+        end.noInput = true;
+        end.code = 65;
+    }
+    return end;
+}
+
+} // namespace
+
+int runSession(Platform& inner, std::function<double()> wallSeconds, const SessionChoice& choice,
+               const std::string& commandLine, const std::function<int(Game&)>& program,
+               std::ostream& err) {
+    if (!choice.replayPath.empty()) {
+        std::string text;
+        std::string error;
+        JournalReader reader;
+        if (!readJournalFile(choice.replayPath, text, error) ||
+            !reader.open(std::move(text), error)) {
+            err << "velkrane: " << choice.replayPath << ": " << error << '\n';
+            return 64;
+        }
+        ReplayFolder folder;
+        if (!folder.enter(reader.header().files, {}, error)) {
+            err << "velkrane: " << error << '\n';
+            return 64;
+        }
+        ReplayPlatform replay(inner, reader);
+        replay.setPace(std::move(wallSeconds));
+        auto game = std::make_unique<Game>(replay);
+        game->tickObserver = &replay;
+        Ending end;
+        try {
+            end = play(*game, program);
+        } catch (const ReplayStopped& stopped) {
+            err << "velkrane: " << choice.replayPath << " line " << stopped.line << ": "
+                << stopped.reason << "; the replay stopped there\n";
+            inner.closeGraphics();
+            return 66;
+        }
+        ReplayStopped where;
+        if (end.returned && !replay.finish(end.code, where))
+            err << "velkrane: " << choice.replayPath << " line " << where.line << ": "
+                << where.reason << '\n';
+        if (!replay.exitMismatch().empty())
+            err << "velkrane: " << choice.replayPath << " " << replay.exitMismatch() << '\n';
+        return end.code;
+    }
+
+    if (!choice.record) {
+        auto game = std::make_unique<Game>(inner);
+        return play(*game, program).code;
+    }
+
+    JournalWriter writer;
+    Header header;
+    header.program = commandLine;
+    header.files = keepGameFiles(".", choice.recordPath);
+    std::string error;
+    if (!writer.open(choice.recordPath, header, error)) {
+        // The run matters more than its recording.
+        err << "velkrane: " << error << "; this run is not recorded\n";
+        auto game = std::make_unique<Game>(inner);
+        return play(*game, program).code;
+    }
+    RecordingPlatform recorder(inner, std::move(wallSeconds), writer);
+    auto game = std::make_unique<Game>(recorder);
+    game->tickObserver = &recorder;
+    const Ending end = play(*game, program);
+    if (end.noInput)
+        recorder.inputRanOut();
+    else if (end.returned)
+        recorder.programEnded(end.code);
+    if (!writer.close())
+        err << "velkrane: the recording " << choice.recordPath << " could not be written whole\n";
+    return end.code;
+}
+
+} // namespace vk::rec

@@ -1,0 +1,575 @@
+#include "recorder/Journal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace vk::rec {
+
+namespace {
+
+// Two hex digits closing every line after the first, so a changed character
+// or a line cut short is seen as damage rather than read as another answer.
+unsigned lineCheck(std::string_view body) {
+    std::uint32_t h = 2166136261u;
+    for (char c : body) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    return (h ^ (h >> 8) ^ (h >> 16) ^ (h >> 24)) & 0xffu;
+}
+
+const char* hexDigits = "0123456789abcdef";
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// How many answer fields each kind carries (after the two deltas).
+int fieldCount(EntryKind kind) {
+    switch (kind) {
+    case EntryKind::KeyWaiting:
+    case EntryKind::NoInput:
+        return 0;
+    case EntryKind::Presses:
+        return 3;
+    case EntryKind::Tick:
+    case EntryKind::Graphics:
+    case EntryKind::Repeat:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+bool knownKind(char c) {
+    return std::strchr("GOMTKRPtNXEr", c) != nullptr && c != '\0';
+}
+
+// Splits on single spaces; false when there are more than `max` fields.
+int splitFields(std::string_view line, std::string_view* out, int max) {
+    int n = 0;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        std::size_t end = line.find(' ', start);
+        if (end == std::string_view::npos) end = line.size();
+        if (n == max) return -1;
+        out[n++] = line.substr(start, end - start);
+        start = end + 1;
+    }
+    return n;
+}
+
+bool parseInt(std::string_view field, std::int64_t& value) {
+    if (field.empty() || field.size() > 19) return false;
+    std::size_t i = 0;
+    bool negative = false;
+    if (field[0] == '-') {
+        negative = true;
+        i = 1;
+        if (field.size() == 1) return false;
+    }
+    std::int64_t v = 0;
+    for (; i < field.size(); ++i) {
+        if (field[i] < '0' || field[i] > '9') return false;
+        if (v > (INT64_MAX - 9) / 10) return false;
+        v = v * 10 + (field[i] - '0');
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+// The line without its check, or false when the check does not match.
+bool stripCheck(std::string_view line, std::string_view& body) {
+    if (line.size() < 4 || line[line.size() - 3] != ' ') return false;
+    const int hi = hexValue(line[line.size() - 2]);
+    const int lo = hexValue(line[line.size() - 1]);
+    if (hi < 0 || lo < 0) return false;
+    body = line.substr(0, line.size() - 3);
+    return static_cast<unsigned>(hi * 16 + lo) == lineCheck(body);
+}
+
+} // namespace
+
+std::string escapeField(std::string_view text) {
+    if (text.empty()) return "-";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c > 0x20 && c < 0x7f && c != '%' && text != "-") {
+            out += ch;
+        } else {
+            out += '%';
+            out += hexDigits[c >> 4];
+            out += hexDigits[c & 15];
+        }
+    }
+    return out;
+}
+
+bool unescapeField(std::string_view field, std::string& text) {
+    text.clear();
+    if (field == "-") return true;
+    if (field.empty()) return false;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '%') {
+            text += field[i];
+            continue;
+        }
+        if (i + 2 >= field.size()) return false;
+        const int hi = hexValue(field[i + 1]);
+        const int lo = hexValue(field[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        text += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return true;
+}
+
+// ---- writing --------------------------------------------------------------
+
+JournalWriter::~JournalWriter() {
+    close();
+}
+
+bool JournalWriter::open(const std::string& path, const Header& header, std::string& error) {
+    close();
+    failed_ = false;
+    previous_ = Entry{};
+    last_ = Step{};
+    beforeLast_ = Step{};
+    period_ = 0;
+    repeats_ = 0;
+    used_ = 0;
+    lines_ = 0;
+    // A recording replaces the last one, never anything else: VLRP.REC is
+    // also the saved game of the suffix REC.
+    if (std::FILE* old = std::fopen(path.c_str(), "rb")) {
+        char head[16] = {};
+        const std::size_t n = std::fread(head, 1, JournalMagic.size() + 1, old);
+        std::fclose(old);
+        const std::string expected = std::string(JournalMagic) + " ";
+        if (n > 0 && std::string_view(head, n) != expected) {
+            error = path + " is there and is not a recording; it is left as it is";
+            return false;
+        }
+    }
+    file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr) {
+        error = "cannot create the recording " + path;
+        return false;
+    }
+    std::string first(JournalMagic);
+    first += ' ';
+    first += std::to_string(JournalVersion);
+    first += '\n';
+    if (std::fwrite(first.data(), 1, first.size(), file_) != first.size()) failed_ = true;
+    ++lines_;
+    putLine("A " + escapeField(header.program));
+    for (const KeptFile& f : header.files) {
+        std::string body = "F " + escapeField(f.name) + ' ';
+        if (f.bytes.empty()) body += '-';
+        for (char ch : f.bytes) {
+            const auto c = static_cast<unsigned char>(ch);
+            body += hexDigits[c >> 4];
+            body += hexDigits[c & 15];
+        }
+        putLine(body);
+    }
+    // The header is worth keeping even if the run dies at once.
+    flushNow();
+    lastFlushNs_ = nowNs();
+    return true;
+}
+
+namespace {
+
+// Decimal digits of v at out, returning the end (no snprintf: this runs for
+// every answer the program is given).
+char* putNumber(char* out, std::int64_t v) {
+    char digits[24];
+    int n = 0;
+    const bool negative = v < 0;
+    std::uint64_t u = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    do {
+        digits[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (negative) *out++ = '-';
+    while (n > 0)
+        *out++ = digits[--n];
+    return out;
+}
+
+} // namespace
+
+std::string JournalWriter::formatEntry(const Entry& e, const Entry& previous) {
+    char line[128];
+    char* p = line;
+    *p++ = static_cast<char>(e.kind);
+    *p++ = ' ';
+    p = putNumber(p, e.call - previous.call);
+    *p++ = ' ';
+    p = putNumber(p, e.wallUs - previous.wallUs);
+    std::string body(line, static_cast<std::size_t>(p - line));
+    const std::int64_t fields[3] = {e.a, e.b, e.c};
+    const int count = fieldCount(e.kind);
+    for (int i = 0; i < count; ++i) {
+        body += ' ';
+        if (e.kind == EntryKind::Graphics && i == 1) {
+            body += escapeField(e.text);
+        } else {
+            p = putNumber(line, fields[i]);
+            body.append(line, static_cast<std::size_t>(p - line));
+        }
+    }
+    return body;
+}
+
+void JournalWriter::drain() {
+    if (used_ == 0 || file_ == nullptr) return;
+    if (std::fwrite(buffer_, 1, used_, file_) != used_) failed_ = true;
+    used_ = 0;
+}
+
+void JournalWriter::putLine(std::string_view body) {
+    if (file_ == nullptr) return;
+    if (used_ + body.size() + 4 > sizeof buffer_) drain();
+    const unsigned check = lineCheck(body);
+    if (body.size() + 4 > sizeof buffer_) {
+        // Only a header line is this long; it goes straight out.
+        const char tail[4] = {' ', hexDigits[check >> 4], hexDigits[check & 15], '\n'};
+        if (std::fwrite(body.data(), 1, body.size(), file_) != body.size() ||
+            std::fwrite(tail, 1, 4, file_) != 4)
+            failed_ = true;
+    } else {
+        std::memcpy(buffer_ + used_, body.data(), body.size());
+        used_ += body.size();
+        buffer_[used_++] = ' ';
+        buffer_[used_++] = hexDigits[check >> 4];
+        buffer_[used_++] = hexDigits[check & 15];
+        buffer_[used_++] = '\n';
+    }
+    ++lines_;
+}
+
+void JournalWriter::putRepeats() {
+    if (repeats_ == 0) return;
+    char line[40] = {'r', ' ', '0', ' ', '0', ' '};
+    char* end = putNumber(line + 6, repeats_);
+    *end++ = ' ';
+    *end++ = static_cast<char>('0' + period_);
+    putLine(std::string_view(line, static_cast<std::size_t>(end - line)));
+    repeats_ = 0;
+    period_ = 0;
+}
+
+void JournalWriter::flushNow() {
+    putRepeats();
+    drain();
+    if (file_ != nullptr && std::fflush(file_) != 0) failed_ = true;
+}
+
+void JournalWriter::write(const Entry& entry) {
+    if (file_ == nullptr) return;
+    const std::int64_t dCalls = entry.call - previous_.call;
+    const std::int64_t dUs = entry.wallUs - previous_.wallUs;
+    const Step step{entry.kind == EntryKind::Time, dCalls, dUs, entry.a};
+    // A clock read at a steady pace gives the same line, or the same two lines
+    // in turn (the hundredths stepping by 10 and 11): those are only counted.
+    bool folded = false;
+    if (step.time) {
+        if (repeats_ > 0) {
+            folded = (period_ == 1 ? last_ : beforeLast_) == step;
+        } else if (step == last_) {
+            period_ = 1;
+            folded = true;
+        } else if (step == beforeLast_ && last_.time) {
+            period_ = 2;
+            folded = true;
+        }
+    }
+    if (folded) {
+        ++repeats_;
+    } else {
+        putRepeats();
+        char line[128];
+        char* p = line;
+        *p++ = static_cast<char>(entry.kind);
+        *p++ = ' ';
+        p = putNumber(p, dCalls);
+        *p++ = ' ';
+        p = putNumber(p, dUs);
+        const int count = fieldCount(entry.kind);
+        if (entry.kind == EntryKind::Graphics) {
+            Entry before;
+            before.call = previous_.call;
+            before.wallUs = previous_.wallUs;
+            putLine(formatEntry(entry, before));
+        } else {
+            const std::int64_t fields[3] = {entry.a, entry.b, entry.c};
+            for (int i = 0; i < count; ++i) {
+                *p++ = ' ';
+                p = putNumber(p, fields[i]);
+            }
+            putLine(std::string_view(line, static_cast<std::size_t>(p - line)));
+        }
+    }
+    beforeLast_ = last_;
+    last_ = step;
+    // Only the count and the clock are needed of it; a text is not copied.
+    previous_.call = entry.call;
+    previous_.wallUs = entry.wallUs;
+    const bool last = entry.kind == EntryKind::End || entry.kind == EntryKind::Exit ||
+                      entry.kind == EntryKind::NoInput;
+    // Time readings come many a second; for them the clock is looked at
+    // every eighth, which still keeps the file within about a second.
+    if (step.time && !last && (++timeLines_ & 7) != 0) return;
+    const std::int64_t now = nowNs();
+    if (last || now - lastFlushNs_ >= 1000000000) {
+        flushNow();
+        lastFlushNs_ = now;
+    }
+}
+
+void JournalWriter::flushIfDue() {
+    if (file_ == nullptr || (used_ == 0 && repeats_ == 0)) return;
+    const std::int64_t now = nowNs();
+    if (now - lastFlushNs_ < 1000000000) return;
+    flushNow();
+    lastFlushNs_ = now;
+}
+
+void JournalWriter::flushPending() {
+    if (file_ == nullptr || (used_ == 0 && repeats_ == 0)) return;
+    flushNow();
+    lastFlushNs_ = nowNs();
+}
+
+bool JournalWriter::close() {
+    if (file_ == nullptr) return !failed_;
+    flushNow();
+    if (std::fclose(file_) != 0) failed_ = true;
+    file_ = nullptr;
+    return !failed_;
+}
+
+// ---- reading --------------------------------------------------------------
+
+bool readJournalFile(const std::string& path, std::string& text, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = "cannot read the recording " + path;
+        return false;
+    }
+    text.clear();
+    char buffer[65536];
+    std::size_t n = 0;
+    bool ok = true;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, n);
+        if (text.size() > MaxJournalBytes) {
+            error = "the recording " + path + " is larger than 512 MiB";
+            ok = false;
+            break;
+        }
+    }
+    if (ok && std::ferror(file)) {
+        error = "cannot read the recording " + path;
+        ok = false;
+    }
+    std::fclose(file);
+    return ok;
+}
+
+bool JournalReader::nextLine(std::string_view& line) {
+    if (pos_ >= text_.size()) return false;
+    const std::size_t end = text_.find('\n', pos_);
+    ++lineNumber_;
+    if (end == std::string::npos) {
+        // A last line without its newline was being written when the run ended.
+        line = std::string_view(text_).substr(pos_);
+        pos_ = text_.size();
+        return damaged("the line is cut short");
+    }
+    line = std::string_view(text_).substr(pos_, end - pos_);
+    pos_ = end + 1;
+    return true;
+}
+
+bool JournalReader::damaged(std::string why) {
+    stopped_ = true;
+    stopReason_ = std::move(why);
+    return false;
+}
+
+bool JournalReader::open(std::string text, std::string& error) {
+    text_ = std::move(text);
+    pos_ = 0;
+    lineNumber_ = 0;
+    header_ = Header{};
+    previous_ = Entry{};
+    stopReason_.clear();
+    stopped_ = false;
+    complete_ = false;
+    hasPending_ = false;
+    repeatsLeft_ = 0;
+    repeatIndex_ = 0;
+    last_ = Step{};
+    beforeLast_ = Step{};
+
+    std::string_view line;
+    const std::string expected = std::string(JournalMagic) + " " + std::to_string(JournalVersion);
+    if (!nextLine(line) ||
+        line.substr(0, JournalMagic.size() + 1) != std::string(JournalMagic) + " ") {
+        error = "not a recording (the first line is not \"" + expected + "\")";
+        return false;
+    }
+    if (line != expected) {
+        error = "a recording of another version (\"" + std::string(line.substr(0, 40)) +
+                "\"); this program reads \"" + expected + "\"";
+        return false;
+    }
+    bool sawProgram = false;
+    while (nextLine(line)) {
+        std::string_view body;
+        if (!stripCheck(line, body)) break; // an entry line reports its own damage
+        if (body.substr(0, 2) == "A ") {
+            if (!unescapeField(body.substr(2), header_.program)) break;
+            sawProgram = true;
+        } else if (body.substr(0, 2) == "F ") {
+            const std::string_view rest = body.substr(2);
+            const std::size_t space = rest.find(' ');
+            if (space == std::string_view::npos) break;
+            KeptFile file;
+            if (!unescapeField(rest.substr(0, space), file.name)) break;
+            std::string_view hex = rest.substr(space + 1);
+            if (hex == "-") hex = {};
+            if (hex.size() % 2 != 0 || hex.size() / 2 > MaxKeptFileBytes) break;
+            if (header_.files.size() >= MaxKeptFiles) break;
+            bool good = true;
+            file.bytes.reserve(hex.size() / 2);
+            for (std::size_t i = 0; i < hex.size(); i += 2) {
+                const int hi = hexValue(hex[i]);
+                const int lo = hexValue(hex[i + 1]);
+                if (hi < 0 || lo < 0) {
+                    good = false;
+                    break;
+                }
+                file.bytes += static_cast<char>(hi * 16 + lo);
+            }
+            if (!good) break;
+            header_.files.push_back(std::move(file));
+        } else {
+            break;
+        }
+        line = {};
+    }
+    if (!line.empty() || stopped_) {
+        pending_ = line;
+        hasPending_ = true;
+    }
+    if (!sawProgram) {
+        error = "the recording's header is damaged at line " + std::to_string(lineNumber_);
+        return false;
+    }
+    return true;
+}
+
+void JournalReader::pushStep(const Step& step) {
+    beforeLast_ = last_;
+    last_ = step;
+}
+
+bool JournalReader::next(Entry& entry) {
+    if (repeatsLeft_ > 0) {
+        --repeatsLeft_;
+        const Step& step = cycle_[repeatIndex_++ % period_];
+        previous_.call += step.calls;
+        previous_.wallUs += step.us;
+        previous_.a = step.a;
+        pushStep(step);
+        entry = previous_;
+        return true;
+    }
+    if (complete_) return damaged("the recording ends after the program ended");
+    std::string_view line;
+    if (hasPending_) {
+        hasPending_ = false;
+        line = pending_;
+        if (stopped_) return false;
+    } else {
+        if (stopped_) return false;
+        if (!nextLine(line)) {
+            if (stopped_) return false;
+            return damaged("the recording ends here, before the program ended");
+        }
+    }
+    std::string_view body;
+    if (!stripCheck(line, body)) return damaged("the line is damaged");
+    std::string_view fields[6];
+    const int n = splitFields(body, fields, 6);
+    if (n < 3 || fields[0].size() != 1 || !knownKind(fields[0][0]))
+        return damaged("the line is not an entry");
+    Entry e;
+    e.kind = static_cast<EntryKind>(fields[0][0]);
+    if (n != 3 + fieldCount(e.kind)) return damaged("the entry has the wrong number of fields");
+    std::int64_t dCall = 0;
+    std::int64_t dUs = 0;
+    if (!parseInt(fields[1], dCall) || !parseInt(fields[2], dUs) || dCall < 0 || dUs < 0 ||
+        dCall > INT64_MAX / 4 || dUs > INT64_MAX / 4 || previous_.call > INT64_MAX / 2 ||
+        previous_.wallUs > INT64_MAX / 2)
+        return damaged("the entry's call count or time is damaged");
+    // Between two entries the program can only have asked so often: never
+    // more than once a microsecond, and never more than a long idle day's
+    // worth. More than that is damage, and would keep a replay busy for ever.
+    if (dCall > dUs + 1000 || dCall > MaxQuietCalls)
+        return damaged("the entry asks for more calls than its time allows");
+    e.call = previous_.call + dCall;
+    e.wallUs = previous_.wallUs + dUs;
+    std::int64_t* values[3] = {&e.a, &e.b, &e.c};
+    for (int i = 0; i < fieldCount(e.kind); ++i) {
+        if (e.kind == EntryKind::Graphics && i == 1) {
+            if (!unescapeField(fields[3 + i], e.text))
+                return damaged("the entry's text is damaged");
+        } else if (!parseInt(fields[3 + i], *values[i])) {
+            return damaged("the entry's answer is damaged");
+        }
+    }
+    if (e.kind == EntryKind::Repeat) {
+        // "r 0 0 N P": the last P time entries again, in turn, N more in all.
+        const bool period1 = e.b == 1 && last_.time;
+        const bool period2 = e.b == 2 && last_.time && beforeLast_.time;
+        if (dCall != 0 || dUs != 0 || e.a < 1 || e.a > MaxQuietCalls || !(period1 || period2))
+            return damaged("the repeat has nothing to repeat");
+        const std::int64_t most =
+            std::max(last_.calls + beforeLast_.calls, last_.us + beforeLast_.us);
+        if (most > 0 && (previous_.call > INT64_MAX / 4 - e.a * most ||
+                         previous_.wallUs > INT64_MAX / 4 - e.a * most))
+            return damaged("the repeat runs past the end of time");
+        period_ = static_cast<int>(e.b);
+        cycle_[0] = period1 ? last_ : beforeLast_;
+        cycle_[1] = last_;
+        repeatIndex_ = 0;
+        repeatsLeft_ = e.a;
+        return next(entry);
+    }
+    pushStep({e.kind == EntryKind::Time, dCall, dUs, e.a});
+    previous_ = e;
+    entry = e;
+    complete_ =
+        e.kind == EntryKind::End || e.kind == EntryKind::Exit || e.kind == EntryKind::NoInput;
+    return true;
+}
+
+} // namespace vk::rec

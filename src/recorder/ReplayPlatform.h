@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/Game.h"
+#include "platform/Platform.h"
+#include "recorder/Journal.h"
+
+namespace vk::rec {
+
+// Thrown out of the game when a replay cannot go on: the recording is damaged
+// or cut short there, or the run asked for something other than what was
+// recorded. The runner and the game report it and end.
+struct ReplayStopped {
+    std::int64_t line = 0;
+    std::string reason;
+};
+
+// Wraps a platform and gives the program the answers of a recording instead
+// of asking the wrapped one; drawing, sound and sleeps still reach it. With a
+// pace clock the answers wait for the moment they were first given (the
+// window at real pace); without one the replay runs as fast as it can.
+// Nothing here depends on timing, so the same recording always replays the
+// same run.
+class ReplayPlatform : public Platform, public TickObserver {
+public:
+    ReplayPlatform(Platform& inner, JournalReader& reader);
+
+    void setPace(std::function<double()> innerWallSeconds) { pace_ = std::move(innerWallSeconds); }
+    // Stops the replay after this many platform calls (for tools that must
+    // end quickly whatever the file says; 0 = no limit).
+    void setCallLimit(std::int64_t calls) { callLimit_ = calls; }
+
+    int detectGraphicsDriver() override;
+    bool openGraphics(std::string& errorMessage) override;
+    void closeGraphics() override { inner_.closeGraphics(); }
+    Surface& surface() override { return inner_.surface(); }
+    void present() override { inner_.present(); }
+    bool keyWaiting() override;
+    int readKey() override;
+    bool mouseReset() override;
+    void mouseShow() override { inner_.mouseShow(); }
+    void mouseHide() override { inner_.mouseHide(); }
+    void mouseSetPosition(int x, int y) override { inner_.mouseSetPosition(x, y); }
+    MousePresses mousePresses() override;
+    void soundOn(int hz) override { inner_.soundOn(hz); }
+    void soundOff() override { inner_.soundOff(); }
+    TimeOfDay timeOfDay() override;
+    void sleepMs(int ms) override;
+    void setCloseMeansQuit(bool on) override { inner_.setCloseMeansQuit(on); }
+    void textLine(std::string_view line) override { inner_.textLine(line); }
+    [[noreturn]] void exitProgram(int code) override;
+
+    void afterDrivingChecks(const Game& game) override;
+    void pointsChanged(const Game& game, int signedPoints, std::string_view reason) override {
+        if (next_) next_->pointsChanged(game, signedPoints, reason);
+    }
+    void setNextObserver(TickObserver* next) { next_ = next; }
+
+    // The recorded wall clock of the last answer given, in seconds.
+    double wallSeconds() const { return static_cast<double>(wallUs_) / 1e6; }
+
+    // After the program returned: true when the recording ends there too,
+    // else false with where the two part.
+    bool finish(int code, ReplayStopped& where);
+    // A difference seen at exitProgram, which cannot throw past the exit.
+    const std::string& exitMismatch() const { return exitMismatch_; }
+
+    std::int64_t calls() const { return calls_; }
+
+private:
+    bool peek();
+    // Counts a call and gives its entry: nullptr for a quiet answer.
+    const Entry* due(EntryKind kind, bool alwaysJournaled);
+    [[noreturn]] void stop(std::string reason);
+    [[noreturn]] void diverged(const char* asked);
+    void keepPace(std::int64_t us);
+
+    Platform& inner_;
+    JournalReader& reader_;
+    std::function<double()> pace_;
+    TickObserver* next_ = nullptr;
+    Entry next_entry_;
+    Entry taken_;
+    bool haveNext_ = false;
+    std::int64_t calls_ = 0;
+    std::int64_t callLimit_ = 0;
+    std::int64_t wallUs_ = 0;
+    std::int64_t lastTime_ = 0;
+    int lastPressX_ = 0;
+    int lastPressY_ = 0;
+    std::string exitMismatch_;
+};
+
+} // namespace vk::rec
