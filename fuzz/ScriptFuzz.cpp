@@ -22,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (line.kind == Kind::Click && (line.x < 0 || line.x > vk::Surface::MaxX ||
                                              line.y < 0 || line.y > vk::Surface::MaxY))
                 std::abort();
+            // A key is printable, or one of the named control keys.
+            if (line.kind == Kind::Key && !(line.key >= 33 && line.key <= 126) && line.key != ' ' &&
+                line.key != 27 && line.key != 13 && line.key != 8)
+                std::abort();
             if (line.kind == Kind::Shot &&
                 (line.text.empty() || line.text.find('/') != std::string::npos ||
                  line.text.front() == '.'))

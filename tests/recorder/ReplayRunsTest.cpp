@@ -60,7 +60,8 @@ void expectReplayEqualsRecording(const std::string& runArgs, const std::string& 
 TEST(ReplayRuns, EveryServiceByTheAutopilotReplaysItsRecording) {
     ScratchDir dir("replay-autopilot");
     for (int service = 1; service <= 4; ++service) {
-        for (int power = 1; power <= 2; ++power) {
+        // Services 1 and 2 offer the Class 47 only.
+        for (int power = 1; power <= (service <= 2 ? 1 : 2); ++power) {
             const std::string plan = std::to_string(service) + "," + std::to_string(power);
             fs::remove("VLRP.SAV");
             expectReplayEqualsRecording("--autopilot " + plan + " --start 06:00:00",

@@ -149,6 +149,7 @@ struct LateSource : InputSource {
 
 TEST(HeadlessInput, AnActiveSourceHoldsOffTheIdleLimitAndIsAskedOnEveryPoll) {
     HeadlessPlatform p;
+    p.setStallLimitSeconds(0); // the page stays blank here; the stall limit has its own test
     LateSource source;
     source.giveAt = 1500.0; // longer than the idle limit
     p.setInputSource(&source);
@@ -157,6 +158,67 @@ TEST(HeadlessInput, AnActiveSourceHoldsOffTheIdleLimitAndIsAskedOnEveryPoll) {
     EXPECT_GT(source.polls, 1000);
     EXPECT_THROW(p.readKey(), NoInput); // the source is spent
     EXPECT_NEAR(p.wallSeconds(), 1500.0 + 600.0, 0.01);
+}
+
+// Presses a key every half second for ever, as a driver answering a screen
+// with the wrong key would.
+struct EndlessKeys : InputSource {
+    double nextAt = 0;
+    void poll(HeadlessPlatform& p) override {
+        if (p.wallSeconds() >= nextAt) {
+            p.pushKey('C');
+            nextAt = p.wallSeconds() + 0.5;
+        }
+    }
+    bool active() const override { return true; }
+};
+
+TEST(HeadlessInput, APageStandingStillEndsEndlessInputAfterTenVirtualMinutes) {
+    struct Case {
+        const char* what;
+        double redrawEvery; // virtual seconds between redraws of the page
+        bool newContent;    // a redraw shows something new
+        double stallLimit;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"never redrawn", 0, false, 600, true},
+        {"redrawn the same", 1, false, 600, true},
+        {"something new every minute", 60, true, 600, false},
+        {"limit turned off", 0, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessPlatform p;
+        p.setStallLimitSeconds(c.stallLimit);
+        EndlessKeys source;
+        p.setInputSource(&source);
+        double nextRedraw = c.redrawEvery;
+        int shown = 0;
+        bool ended = false;
+        try {
+            // A screen that reads keys and takes none of them as its answer,
+            // for at most half an hour.
+            while (p.wallSeconds() < 1800) {
+                p.readKey();
+                if (c.redrawEvery > 0 && p.wallSeconds() >= nextRedraw) {
+                    nextRedraw += c.redrawEvery;
+                    if (c.newContent) ++shown;
+                    p.surface().setFillStyle(1, shown % 2 == 0 ? White : Black);
+                    p.surface().bar(0, 0, 7, 7);
+                }
+            }
+        } catch (const NoInput&) {
+            ended = true;
+        }
+        EXPECT_EQ(ended, c.ends);
+        EXPECT_EQ(p.stalled(), c.ends);
+        if (c.ends) {
+            // Noticed within one look at the page after ten minutes.
+            EXPECT_GE(p.wallSeconds(), 600.0);
+            EXPECT_LE(p.wallSeconds(), 606.0);
+        }
+    }
 }
 
 TEST(HeadlessPlatformMisc, SpeakerGraphicsTextAndExit) {

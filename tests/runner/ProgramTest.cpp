@@ -154,6 +154,84 @@ TEST_F(RunnerProgram, RefusesBadArgumentsAndScriptsWithStatus64) {
 
     EXPECT_EQ(run("--autopilot 5,1"), 64);
     EXPECT_NE(err_.find("--autopilot needs SERVICE,POWER"), std::string::npos) << err_;
+
+    // Refused before anything runs, not found out at the end of the run.
+    for (const char* args : {"--autopilot 1,2", "--autopilot 2,2", "--script a --script a",
+                             "--autopilot 3,2 --final-shot no-such-folder/final.png",
+                             "--autopilot 3,2 --final-shot ."}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(run(args), 64);
+        EXPECT_TRUE(out_.empty()) << out_;
+        EXPECT_FALSE(err_.empty());
+        EXPECT_LT(seconds_, 10.0);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "no-such-folder"));
+}
+
+// Bounded in wall time: a run that hangs fails here instead of holding up CI.
+constexpr const char* Bounded = "timeout -k 5 120";
+
+TEST_F(RunnerProgram, AutopilotAnswersEveryPromptAScriptRaises) {
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* args;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"quit, autopilot by option", "wait 200\nkey Q\n", "--autopilot 2,1", "result: quit"},
+        {"quit, autopilot by script", "autopilot on\nwait 200\nkey Q\n", "", "result: quit"},
+        {"wait for keypress after messages", "wait 200\nkey ESC\nkey W\n",
+         "--autopilot 4,1 --start 12:00:00", "result: completed"},
+        {"pause", "autopilot on\nwait 300\nkey P\n", "", "result: completed"},
+        {"options screen", "autopilot on\nwait 300\nkey ESC\n", "", "result: completed"},
+        {"suffix entry", "autopilot on\nwait 300\nkey ESC\nkey N\ntext AB\n", "",
+         "result: completed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("s.txt", c.script);
+        EXPECT_EQ(run(std::string("--script s.txt ") + c.args, Bounded), 0) << out_ << err_;
+        EXPECT_EQ(out_.rfind(c.result, 0), 0u) << out_;
+        fs::remove(dir_ / "VLRP.SAV");
+    }
+}
+
+TEST_F(RunnerProgram, ScriptAnswersTheQuitQuestionsItRaisesWhileTheAutopilotDrives) {
+    // Save, then think better of quitting: the autopilot drives on to the end.
+    write("s.txt", "autopilot on\nwait 200\nkey Q\nwait 2\nkey Y\nwait 3\nkey N\n");
+    EXPECT_EQ(run("--script s.txt", Bounded), 0) << err_;
+    EXPECT_EQ(out_.rfind("result: completed", 0), 0u) << out_;
+    EXPECT_TRUE(fs::exists(dir_ / "VLRP.SAV"));
+}
+
+TEST_F(RunnerProgram, AutopilotAnswersAQuestionTheScriptLeavesStanding) {
+    // The script's key to come, twenty minutes on, is not an answer: after half
+    // a minute the autopilot answers the save question, then the quit one.
+    write("s.txt", "autopilot on\nwait 200\nkey Q\nwait 1200\nkey G\n");
+    EXPECT_EQ(run("--script s.txt", Bounded), 0) << err_;
+    EXPECT_EQ(out_.rfind("result: quit", 0), 0u) << out_;
+    EXPECT_FALSE(fs::exists(dir_ / "VLRP.SAV"));
+}
+
+TEST_F(RunnerProgram, KeysThatNoScreenTakesEndTheRunAfterTenVirtualMinutes) {
+    // Three hours of C at the start-up question, which takes only Y or N.
+    // Shots at nine and eleven minutes show when it ended.
+    std::string script;
+    for (int i = 1; i <= 3 * 3600; ++i) {
+        script += "wait 1\nkey C\n";
+        if (i == 9 * 60) script += "shot nine\n";
+        if (i == 11 * 60) script += "shot eleven\n";
+    }
+    write("c.txt", script);
+    EXPECT_EQ(run("--script c.txt --shots shots", Bounded), 65) << err_;
+    EXPECT_EQ(out_, "result: no-input score=100 position=0.00 clock=00:00:00 "
+                    "reason=\"the program did not move on for ten virtual minutes\"\n");
+    EXPECT_TRUE(fs::exists(dir_ / "shots" / "nine.png"));
+    EXPECT_FALSE(fs::exists(dir_ / "shots" / "eleven.png"));
+    EXPECT_NE(err_.find("the screen stood still for ten virtual minutes before script line"),
+              std::string::npos)
+        << err_;
 }
 
 TEST_F(RunnerProgram, WindowThatCannotOpenIsAStartUpFailure) {

@@ -9,6 +9,7 @@
 #include "core/Game.h"
 #include "platform/PngImage.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "velkrane-run/Prompts.h"
 #include "velkrane-run/Runner.h"
 #include "velkrane-run/ScriptPlayer.h"
 #include "velkrane-run/Trace.h"
@@ -63,6 +64,11 @@ TEST(RunnerOptions, RefusesBadArgumentsWithAReason) {
         {"--autopilot", ",1"},
         {"--autopilot", "1,2,3"},
         {"--trace"},
+        // A second value would quietly win over the first.
+        {"--script", "a.txt", "--script", "b.txt"},
+        {"--start", "06:00:00", "--trace", "t.csv", "--start", "07:00:00"},
+        {"--no-mouse", "--no-mouse"},
+        {"--help", "-h"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
@@ -70,6 +76,26 @@ TEST(RunnerOptions, RefusesBadArgumentsWithAReason) {
         std::string error;
         EXPECT_FALSE(parseOptions(args, o, error));
         EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(RunnerOptions, AutopilotTakesOnlyThePowersTheServiceOffers) {
+    struct Case {
+        const char* plan;
+        bool offered;
+    };
+    // Services 1 and 2 are loco-hauled; 3 and 4 offer the Class 47 and the HST.
+    const Case cases[] = {{"1,1", true}, {"1,2", false}, {"2,1", true}, {"2,2", false},
+                          {"3,1", true}, {"3,2", true},  {"4,1", true}, {"4,2", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plan);
+        Options o;
+        std::string error;
+        EXPECT_EQ(parseOptions({"--autopilot", c.plan}, o, error), c.offered) << error;
+        if (!c.offered) {
+            EXPECT_NE(error.find(std::string("service ") + c.plan[0]), std::string::npos) << error;
+            EXPECT_NE(error.find("power 1 (Class 47) only"), std::string::npos) << error;
+        }
     }
 }
 
@@ -259,6 +285,70 @@ TEST(RunnerScriptPlayer, ShotWritesTheShownPage) {
     EXPECT_EQ(at(19, 29), p.surface().rgbOf(Yellow));
     EXPECT_EQ(at(20, 29), p.surface().rgbOf(Black));
     std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace vk::run
+
+namespace vk::run {
+namespace {
+
+// --- reading the prompt off the screen -------------------------------------------
+
+TEST(RunnerPrompts, ReadsThePromptWhateverItsColoursAndNothingElse) {
+    struct Case {
+        const char* what;
+        int x, y;
+        const char* text;
+        int ink, paper;
+        bool stray; // a pixel of the ink where the text has none
+        Prompt expected;
+    };
+    const int line = Surface::MaxY - 29;
+    const Case cases[] = {
+        {"quit question", 0, line, "Do you really want to quit (", White, Black, false,
+         Prompt::QuitQuestion},
+        {"other colours", 0, line, "Do you really want to quit (", LightRed, Blue, false,
+         Prompt::QuitQuestion},
+        {"save question", 0, line, "Do you want to save your present position (", White, Black,
+         false, Prompt::SaveQuestion},
+        {"pause after a message", 10, Surface::MaxY - 14, " Press + key to continue ", White, Black,
+         false, Prompt::PlusToContinue},
+        {"any key", 0, line, "Press any key to continue", LightGrey, Black, false, Prompt::AnyKey},
+        {"a pixel off", 1, line, "Do you really want to quit (", White, Black, false, Prompt::None},
+        {"a line too low", 0, line + 1, "Press any key to continue", LightGrey, Black, false,
+         Prompt::None},
+        {"a stray pixel", 0, line, "Do you really want to quit (", White, Black, true,
+         Prompt::None},
+        {"another text", 0, line, "Do you really want to go (", White, Black, false, Prompt::None},
+        {"an empty line", 0, line, "", White, Black, false, Prompt::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Surface screen;
+        screen.setFillStyle(1, c.paper);
+        screen.bar(0, 0, Surface::MaxX, Surface::MaxY);
+        screen.setColor(c.ink);
+        screen.outTextXY(c.x, c.y, c.text);
+        if (c.stray) {
+            screen.setFillStyle(1, c.ink);
+            screen.bar(c.x + 7, c.y + 7, c.x + 7, c.y + 7); // below the D's bowl
+        }
+        EXPECT_EQ(shownPrompt(screen), c.expected);
+    }
+    // The inspector's report: three pieces in two colours.
+    Surface report;
+    const int y = Surface::MaxY - 29;
+    report.setColor(White);
+    report.outTextXY(0, y, "Press ");
+    report.setColor(LightGreen);
+    report.outTextXY(48, y, "C");
+    report.setColor(White);
+    report.outTextXY(56, y, " to Continue");
+    EXPECT_EQ(shownPrompt(report), Prompt::PressC);
+    // Only the shown page counts.
+    report.setVisualPage(1);
+    EXPECT_EQ(shownPrompt(report), Prompt::None);
 }
 
 } // namespace

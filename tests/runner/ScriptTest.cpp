@@ -31,6 +31,11 @@ TEST(ScriptParser, ReadsEveryKindOfLine) {
         {"key ENTER", Kind::Key, 0, 13, "", 0, 0, false},
         {"key BACKSPACE", Kind::Key, 0, 8, "", 0, 0, false},
         {"key SPACE", Kind::Key, 0, ' ', "", 0, 0, false},
+        // '#' starts a comment everywhere but alone after key.
+        {"key HASH", Kind::Key, 0, '#', "", 0, 0, false},
+        {"key #", Kind::Key, 0, '#', "", 0, 0, false},
+        {"  key\t#  # the hash key", Kind::Key, 0, '#', "", 0, 0, false},
+        {"key Y # the comment after", Kind::Key, 0, 'Y', "", 0, 0, false},
         {"text 47401", Kind::Text, 0, 0, "47401", 0, 0, false},
         {"text two words  ", Kind::Text, 0, 0, "two words", 0, 0, false},
         {"click 470 270", Kind::Click, 0, 0, "", 470, 270, false},
@@ -87,6 +92,8 @@ TEST(ScriptParser, RefusesBadLinesNamingTheLine) {
         {"key", 1, "key"},
         {"key AB", 1, "key"},
         {"key esc", 1, "key"},
+        {"key #Y", 1, "key"}, // a comment straight after the verb
+        {"text #47", 1, "text"},
         {"text", 1, "text"},
         {"text caf\xc3\xa9", 1, "printable"},
         {"click 470", 1, "click"},

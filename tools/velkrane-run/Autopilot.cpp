@@ -6,6 +6,7 @@
 
 #include "platform/Platform.h"
 #include "platform/Surface.h"
+#include "velkrane-run/Prompts.h"
 
 namespace vk::run {
 
@@ -23,7 +24,9 @@ namespace vk::run {
 //  - the briefing: the locomotive's top speed and the stock (locoMaxSpeed,
 //    locoType, stockType);
 //  - the message line and report screens: departureTime (the departure
-//    message), stopReached and quitRequested (the inspector's report).
+//    message), stopReached and quitRequested (the inspector's report);
+//  - the prompt waiting for an answer, read off the shown page (Prompts.h),
+//    and the options screen being open (optionsOpen).
 // It never touches the random generator and never writes the state: every
 // change it makes is a key press, delivered like a player's.
 
@@ -305,14 +308,22 @@ public:
         const SimState& s = port.game().state;
         double now = port.now();
 
+        // A glance at the screen now and then is enough to see a prompt.
+        if (now >= nextLookAt_) {
+            prompt_ = shownPrompt(port.screen());
+            nextLookAt_ = now + 0.25;
+            if (prompt_ != Prompt::SaveQuestion && prompt_ != Prompt::QuitQuestion)
+                questionSince_ = -1;
+        }
+        if (answerPrompt(port, s, now)) return;
         if (s.lastWallSecond == 0) {
             startUp(port, s, now);
             return;
         }
         // The inspector's report waits for C, at a stop and at the end. After
-        // a quit the questions are the player's; C only asks them again.
+        // a quit the save and quit questions come first: C is for the report.
         if (s.stopReached || s.quitRequested) {
-            if (now >= nextKeyAt_) {
+            if ((s.stopReached || prompt_ == Prompt::PressC) && now >= nextKeyAt_) {
                 port.key('C');
                 nextKeyAt_ = now + 0.5;
             }
@@ -349,7 +360,61 @@ public:
             port.key('>');
     }
 
+    void setScriptWillAnswer(bool on) override { scriptWillAnswer_ = on; }
+
 private:
+    // Answers a prompt that the driving and the start-up do not: a message
+    // that waits for +, a pause, the options screen, the save and quit
+    // questions. True while such a prompt stands.
+    bool answerPrompt(InputPort& port, const SimState& s, double now) {
+        int answer = 0;
+        if (s.optionsOpen) {
+            answer = keys::Enter; // closes the screen, or ends the suffix typed
+        } else {
+            switch (prompt_) {
+            case Prompt::PlusToContinue:
+                answer = '+';
+                break;
+            case Prompt::AnyKey:
+                // The briefing's own wait belongs to the start-up.
+                if (s.lastWallSecond == 0) return false;
+                answer = ' ';
+                break;
+            case Prompt::SaveQuestion:
+                if (leftToScript(now)) return true;
+                answer = 'N'; // never overwrite the player's saved game
+                break;
+            case Prompt::QuitQuestion:
+                if (leftToScript(now)) return true;
+                answer = 'Y'; // the quit was asked for
+                break;
+            case Prompt::PressC:
+            case Prompt::ContinueQuestion:
+            case Prompt::None:
+                return false;
+            }
+        }
+        if (now >= nextAnswerAt_) {
+            questionSince_ = -1;
+            port.key(answer);
+            nextAnswerAt_ = now + 0.5; // gives the screen time to take it
+            nextLookAt_ = nextAnswerAt_;
+            prompt_ = Prompt::None;
+        }
+        return true;
+    }
+
+    // A question the script may still answer is left to it for a while; not
+    // for ever, since its keys to come may be meant for something else.
+    bool leftToScript(double now) {
+        if (!scriptWillAnswer_) return false;
+        if (questionSince_ < 0 || prompt_ != question_) {
+            question_ = prompt_;
+            questionSince_ = now;
+        }
+        return now - questionSince_ < ScriptAnswerSeconds;
+    }
+
     void startUp(InputPort& port, const SimState& s, double now) {
         if (now < nextKeyAt_) return;
         if (s.timingPointCount == 0) {
@@ -370,6 +435,13 @@ private:
     }
 
     AutopilotPlan plan_;
+    bool scriptWillAnswer_ = false;
+    double nextAnswerAt_ = 0;
+    double nextLookAt_ = 0;
+    Prompt prompt_ = Prompt::None;
+    static constexpr double ScriptAnswerSeconds = 30;
+    Prompt question_ = Prompt::None; // the question left to the script, and since when
+    double questionSince_ = -1;
     double nextKeyAt_ = 0;
     double nextSpaceAt_ = 0;
     double nextDriveAt_ = 0;

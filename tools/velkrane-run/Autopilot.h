@@ -21,6 +21,10 @@ public:
     virtual ~Autopilot() = default;
     // Called on every input poll while the autopilot has the controls.
     virtual void poll(InputPort& port) = 0;
+    // While a script still has keys or clicks to come, the save and quit
+    // questions are left to it for half a minute; every other prompt the
+    // autopilot answers at once.
+    virtual void setScriptWillAnswer(bool) {}
 };
 
 // The autopilot for a plan, or null when this build has none.

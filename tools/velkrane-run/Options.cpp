@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <set>
+
+#include "route/Services.h"
 
 namespace vk::run {
 
@@ -45,6 +49,14 @@ std::string quoted(const std::string& text) {
         out += (static_cast<unsigned char>(c) < 32) ? ' ' : c;
     }
     return out + "\"";
+}
+
+// The selection offers the HST only on the services booked for one.
+bool serviceOffersPower(int service, int power) {
+    if (power == 1) return true;
+    auto state = std::make_unique<SimState>(); // large: not on the stack
+    loadService(*state, service);
+    return state->bookedLocoType == locoTypeHst;
 }
 
 } // namespace
@@ -97,15 +109,24 @@ std::string usage() {
             "  result: KIND score=N position=M.MM clock=HH:MM:SS reason=\"TEXT\"\n"
             "KIND is completed, quit, breach, no-input, startup-failure or replay-stopped.\n"
             "Exit status: the program's own exit code; 64 for bad arguments or a bad\n"
-            "script line; 65 when the input has run out for ten virtual minutes; 66\n"
-            "when a replay stopped before its end (a damaged recording).\n";
+            "script line; 65 when the input has run out for ten virtual minutes, or\n"
+            "when the program has not moved on (no tick, no new screen) for ten virtual\n"
+            "minutes whatever keys came; 66 when a replay stopped before its end (a\n"
+            "damaged recording).\n";
     return text;
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
     options = Options{};
+    std::set<std::string> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // A second value would silently win over the first: refuse it.
+        const std::string name = a == "-h" ? "--help" : a;
+        if (name.rfind("--", 0) == 0 && !seen.insert(name).second) {
+            error = name + " is given more than once";
+            return false;
+        }
         auto value = [&](std::string& out) {
             if (i + 1 >= args.size()) {
                 error = a + " needs a value";
@@ -139,6 +160,11 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
                 !parseWhole(v.substr(comma + 1), 1, 2, plan.power)) {
                 error = "--autopilot needs SERVICE,POWER with service 1-4 and power 1-2, not \"" +
                         v + "\"";
+                return false;
+            }
+            if (!serviceOffersPower(plan.service, plan.power)) {
+                error = "--autopilot " + v + ": service " + std::to_string(plan.service) +
+                        " offers power 1 (Class 47) only";
                 return false;
             }
             options.autopilot = plan;

@@ -50,6 +50,19 @@ bool readSmallFile(const std::string& path, std::string& text, std::string& erro
     return true;
 }
 
+// Whether a file can be made or replaced at path, leaving no trace.
+bool canWriteFile(const std::string& path) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
+    if (std::filesystem::is_directory(path, ec)) return false;
+    {
+        std::ofstream probe(path, std::ios::binary | std::ios::app);
+        if (!probe) return false;
+    }
+    if (!existed) std::filesystem::remove(path, ec);
+    return true;
+}
+
 // The runner's input on the headless platform.
 class HeadlessPort : public InputPort, public InputSource {
 public:
@@ -186,6 +199,12 @@ int runnerMain(const std::vector<std::string>& args) {
     std::unique_ptr<Autopilot> autopilot;
     if (options.autopilot || autopilotLine > 0) {
         autopilot = makeAutopilot(options.autopilot.value_or(AutopilotPlan{}));
+    }
+
+    // The final shot is written at the end: find out now whether it can be.
+    if (!options.finalShotPath.empty() && !canWriteFile(options.finalShotPath)) {
+        std::cerr << "velkrane-run: cannot write " << options.finalShotPath << '\n';
+        return ExitUsage;
     }
 
     if (!options.shotsDir.empty()) {
@@ -356,6 +375,15 @@ int runnerMain(const std::vector<std::string>& args) {
         outcome.kind = Outcome::Kind::ReplayStopped;
         outcome.exitStatus = ExitReplayStopped;
         outcome.reason = "line " + std::to_string(end.where.line) + ": " + end.where.reason;
+    } else if (end.noInput && headless && headless->stalled()) {
+        outcome.reason = "the program did not move on for ten virtual minutes";
+        // Where the script had got to, to find what it waited for.
+        std::cerr << "velkrane-run: the screen stood still for ten virtual minutes";
+        if (player.nextLineNumber() > 0)
+            std::cerr << " before script line " << player.nextLineNumber();
+        else if (!options.scriptPath.empty())
+            std::cerr << " after the end of the script";
+        std::cerr << (player.autopilotOn() ? ", the autopilot on" : "") << '\n';
     }
     std::cout << summaryLine(outcome, game->state) << std::endl;
     return outcome.exitStatus;

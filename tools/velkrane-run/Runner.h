@@ -12,7 +12,7 @@ namespace vk::run {
 
 // Exit statuses of the runner beyond the program's own codes.
 inline constexpr int ExitUsage = 64;         // bad arguments or a bad script line
-inline constexpr int ExitNoInput = 65;       // the input ran out for ten virtual minutes
+inline constexpr int ExitNoInput = 65;       // no input, or no change, for ten virtual minutes
 inline constexpr int ExitReplayStopped = 66; // a replay could not go on to the end
 
 struct Options {

@@ -75,7 +75,8 @@ bool parseKeyName(std::string_view s, int& key) {
     static constexpr Named names[] = {{"ESC", keys::Escape},
                                       {"ENTER", keys::Enter},
                                       {"BACKSPACE", keys::Backspace},
-                                      {"SPACE", ' '}};
+                                      {"SPACE", ' '},
+                                      {"HASH", '#'}};
     for (const Named& n : names) {
         if (s == n.name) {
             key = n.key;
@@ -95,6 +96,12 @@ bool validShotName(std::string_view s) {
     return true;
 }
 
+// "key #": the '#' at hash stands alone after the verb (a comment may follow).
+bool isHashKeyLine(std::string_view line, std::size_t hash) {
+    return hash > 0 && trim(line.substr(0, hash)) == "key" && isBlank(line[hash - 1]) &&
+           (hash + 1 == line.size() || isBlank(line[hash + 1]));
+}
+
 bool parseLine(std::string_view line, ScriptLine& out, std::string& message) {
     std::string_view rest = line;
     std::string_view verb = firstWord(rest);
@@ -110,7 +117,7 @@ bool parseLine(std::string_view line, ScriptLine& out, std::string& message) {
     if (verb == "key") {
         out.kind = ScriptLine::Kind::Key;
         if (!parseKeyName(rest, out.key)) {
-            message = "key needs one character or ESC, ENTER, BACKSPACE, SPACE, not \"" +
+            message = "key needs one character or ESC, ENTER, BACKSPACE, SPACE, HASH, not \"" +
                       std::string(rest) + "\"";
             return false;
         }
@@ -186,8 +193,9 @@ bool parseScript(std::string_view text, Script& script, ScriptError& error) {
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         ++lineNumber;
+        // '#' starts a comment, except as the key of "key #".
         if (std::size_t hash = line.find('#'); hash != std::string_view::npos)
-            line = line.substr(0, hash);
+            line = line.substr(0, isHashKeyLine(line, hash) ? hash + 1 : hash);
         line = trim(line);
         if (line.empty()) continue;
         ScriptLine parsed;
@@ -206,7 +214,8 @@ bool parseScript(std::string_view text, Script& script, ScriptError& error) {
 std::string_view scriptHelp() {
     return "Script lines ('#' starts a comment; blank lines are ignored):\n"
            "  wait 2.5            virtual wall-clock seconds to let pass before the next line\n"
-           "  key Y               one key: a character, or ESC, ENTER, BACKSPACE, SPACE\n"
+           "  key Y               one key: a character, or ESC, ENTER, BACKSPACE, SPACE,\n"
+           "                      HASH ('#' alone after key works too)\n"
            "  text 47401          each character as a key, in order\n"
            "  click 470 270       a left-button press at screen pixel (x, y)\n"
            "  shot name           write the shown page to DIR/name.png (see --shots)\n"

@@ -10,7 +10,14 @@ namespace vk::run {
 ScriptPlayer::ScriptPlayer(Script script, std::string shotsDir, Autopilot* autopilot,
                            bool autopilotFromStart)
     : script_(std::move(script)), shotsDir_(std::move(shotsDir)), autopilot_(autopilot),
-      autopilotOn_(autopilotFromStart && autopilot != nullptr) {}
+      autopilotOn_(autopilotFromStart && autopilot != nullptr) {
+    for (std::size_t i = 0; i < script_.lines.size(); ++i) {
+        ScriptLine::Kind kind = script_.lines[i].kind;
+        if (kind == ScriptLine::Kind::Key || kind == ScriptLine::Kind::Text ||
+            kind == ScriptLine::Kind::Click)
+            inputLinesEnd_ = i + 1;
+    }
+}
 
 bool ScriptPlayer::active() const {
     return next_ < script_.lines.size() || autopilotOn_;
@@ -26,7 +33,10 @@ void ScriptPlayer::poll(InputPort& port) {
         }
         runLine(line, port);
     }
-    if (autopilotOn_) autopilot_->poll(port);
+    if (autopilotOn_) {
+        autopilot_->setScriptWillAnswer(next_ < inputLinesEnd_);
+        autopilot_->poll(port);
+    }
 }
 
 void ScriptPlayer::runLine(const ScriptLine& line, InputPort& port) {

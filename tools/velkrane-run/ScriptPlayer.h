@@ -25,6 +25,10 @@ public:
     bool autopilotOn() const { return autopilotOn_; }
     // Wall-clock second at which the next line is due (meaningful while lines remain).
     double nextLineTime() const { return lineTime_; }
+    // The file line number of the next line to run, 0 once all have run.
+    int nextLineNumber() const {
+        return next_ < script_.lines.size() ? script_.lines[next_].lineNumber : 0;
+    }
     int shotsWritten() const { return shotsWritten_; }
     int shotsFailed() const { return shotsFailed_; }
 
@@ -36,7 +40,8 @@ private:
     Autopilot* autopilot_ = nullptr;
     bool autopilotOn_ = false;
     std::size_t next_ = 0;
-    double lineTime_ = 0; // wall-clock second at which the next line runs
+    std::size_t inputLinesEnd_ = 0; // one past the last key, text or click line
+    double lineTime_ = 0;           // wall-clock second at which the next line runs
     int shotsWritten_ = 0;
     int shotsFailed_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 
 namespace vk {
@@ -9,6 +10,9 @@ namespace vk {
 namespace {
 constexpr std::int64_t MsPerDay = 24LL * 3600 * 1000;
 constexpr std::size_t MaxToneLog = 100000; // a whole run changes tone far less often
+// How often the stall watch looks at the shown page: often enough for a
+// ten-minute limit, rarely enough to cost nothing beside a tick.
+constexpr std::int64_t PageLookMs = 5000;
 } // namespace
 
 HeadlessPlatform::HeadlessPlatform(TimeOfDay start) : surface_(std::make_unique<Surface>()) {
@@ -66,7 +70,39 @@ void HeadlessPlatform::closeGraphics() {
     graphicsOpen_ = false;
 }
 
+bool HeadlessPlatform::shownPageChanged() {
+    // Compared with a copy of the page seen last: exact, and a plain memcmp
+    // of one page costs far less than a tick.
+    const int page = surface_->visualPage();
+    const std::uint8_t* pixels = surface_->pixels(page);
+    constexpr std::size_t bytes = static_cast<std::size_t>(Surface::Width) * Surface::Height;
+    if (page == seenPage_ && seenPixels_.size() == bytes &&
+        std::memcmp(seenPixels_.data(), pixels, bytes) == 0)
+        return false;
+    seenPage_ = page;
+    seenPixels_.resize(bytes);
+    std::memcpy(seenPixels_.data(), pixels, bytes);
+    return true;
+}
+
+void HeadlessPlatform::watchForStall() {
+    if (stallLimitMs_ <= 0 || elapsedMs_ < nextPageLookMs_) return;
+    nextPageLookMs_ = elapsedMs_ + PageLookMs;
+    if (shownPageChanged()) {
+        pageChangedMs_ = elapsedMs_;
+        return;
+    }
+    // Without an active source the idle limit ends the wait already; only a
+    // source can go on giving keys for ever.
+    const bool sourceActive = source_ != nullptr && source_->active();
+    if (sourceActive && elapsedMs_ - pageChangedMs_ >= stallLimitMs_) {
+        stalled_ = true;
+        throw NoInput{};
+    }
+}
+
 void HeadlessPlatform::pollSource() {
+    watchForStall();
     if (source_ == nullptr) return;
     source_->poll(*this);
     if (source_->active()) lastInputMs_ = std::max(lastInputMs_, elapsedMs_);

@@ -14,8 +14,12 @@ namespace vk {
 
 // Thrown by an input poll of the headless platform when no input has come for
 // the idle limit (ten virtual minutes) and none can come any more: the script
-// has ended and no input source is active. The runner reports it as exit 65;
-// in a test it ends a run that would otherwise wait for ever.
+// has ended and no input source is active. Also thrown while a source is
+// active, whatever it gives, when the shown page has not changed for the
+// stall limit (ten virtual minutes): keys that no screen answers must not
+// keep a run going for ever.
+// The runner reports it as exit 65; in a test it ends a run that would
+// otherwise wait for ever.
 struct NoInput {};
 
 class HeadlessPlatform;
@@ -97,6 +101,13 @@ public:
     // Virtual seconds without input before an input poll throws NoInput
     // (only while no active source can give more). 0 turns the limit off.
     void setIdleLimitSeconds(double seconds) { idleLimitMs_ = toMs(seconds); }
+    // Virtual seconds the shown page may stay the same while an active source
+    // feeds input, however much, before an input poll throws NoInput. Every
+    // tick redraws the cab clock and every new screen changes the page, so
+    // only a program stuck in one screen gets there. 0 turns the limit off.
+    void setStallLimitSeconds(double seconds) { stallLimitMs_ = toMs(seconds); }
+    // True once NoInput was thrown for the stall limit.
+    bool stalled() const { return stalled_; }
 
     // Mouse.
     void setMousePresent(bool present) { mousePresent_ = present; }
@@ -136,13 +147,21 @@ private:
     std::int64_t dueOf(double atWallSeconds) const;
     static void insertByTime(std::deque<Event>& queue, const Event& event);
     void pollSource();
-    void idleTick(); // a poll found nothing
+    void idleTick();         // a poll found nothing
+    void watchForStall();    // on every input poll
+    bool shownPageChanged(); // since the last look
 
     std::unique_ptr<Surface> surface_;
     std::int64_t startMsOfDay_ = 0;
     std::int64_t elapsedMs_ = 0;
     std::int64_t lastInputMs_ = 0;
     std::int64_t idleLimitMs_ = 600000;
+    std::int64_t stallLimitMs_ = 600000;
+    std::int64_t pageChangedMs_ = 0; // when the shown page was last seen to change
+    std::int64_t nextPageLookMs_ = 0;
+    std::vector<std::uint8_t> seenPixels_; // the shown page at the last look
+    int seenPage_ = -1;
+    bool stalled_ = false;
 
     std::deque<Event> keys_;
     std::deque<Event> clicks_;
