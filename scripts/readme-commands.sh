@@ -2,7 +2,7 @@
 # Runs the commands of the README's ```sh blocks as written, from the top of
 # the checkout, the way a new player would after the two set-up commands, and
 # fails when one fails. Not run, and listed as skipped:
-#  - commands that start the game or a window (play.sh, the game itself,
+#  - commands that start the game, a window or a web server (play.sh, the game itself,
 #    --window): they wait for a player;
 #  - commands that install onto the system (sudo, apt, dpkg, cmake --install):
 #    CI's install step does those.
@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 readme="${1:-README.md}"
 
-skip_pattern='(^|[ /])play\.sh|--window|(^|[ /])velkrane( |$)|build/[a-z]+/velkrane( |$)|^sudo |apt(-get)? |dpkg |cmake --install'
+skip_pattern='(^|[ /])play\.sh|--window|http\.server|(^|[ /])velkrane( |$)|build/[a-z]+/velkrane( |$)|^sudo |apt(-get)? |dpkg |cmake --install'
 
 before="$(mktemp)"
 after="$(mktemp)"

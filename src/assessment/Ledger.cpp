@@ -78,7 +78,9 @@ void announceBonus(Game& game, int points, std::string_view reason) {
 
 void writeScoreLog(Game& game, int signedPoints, std::string_view reason) {
     if (game.tickObserver) game.tickObserver->pointsChanged(game, signedPoints, reason);
-    switch (appendScoreLog(game.state, signedPoints, reason)) {
+    const ScoreLogResult result = appendScoreLog(game.state, signedPoints, reason);
+    if (result != ScoreLogResult::Off) game.platform.filesWritten();
+    switch (result) {
     case ScoreLogResult::CreateFailed:
         showLogError(game, "Unable to create log file - disk may be full or write-protected");
         break;

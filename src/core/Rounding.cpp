@@ -8,6 +8,28 @@
 
 namespace vk {
 
+namespace {
+
+// The shortest scientific spelling of a non-negative finite value that reads
+// back as the same value. The web build's library has no floating-point
+// to_chars; there the fewest printf digits that read back give the same text.
+char* shortestScientific(char* first, char* last, Real value) {
+#if defined(__EMSCRIPTEN__)
+    for (int digits = 1; digits <= 17; ++digits) {
+        const int n =
+            std::snprintf(first, static_cast<std::size_t>(last - first), "%.*e", digits - 1, value);
+        if (n < 0 || n >= last - first) break;
+        if (std::strtod(first, nullptr) == value) return first + n;
+    }
+    const int n = std::snprintf(first, static_cast<std::size_t>(last - first), "%.16e", value);
+    return first + std::clamp(n, 0, static_cast<int>(last - first) - 1);
+#else
+    return std::to_chars(first, last, value, std::chars_format::scientific).ptr;
+#endif
+}
+
+} // namespace
+
 FixedText<64> fixedPointText(Real value, int width, int decimals) {
     decimals = std::clamp(decimals, 0, 9);
     width = std::clamp(width, 0, 40);
@@ -19,9 +41,7 @@ FixedText<64> fixedPointText(Real value, int width, int decimals) {
 
     // The shortest spelling that reads back as this value: d.ddde±x.
     char sci[48];
-    const auto written =
-        std::to_chars(sci, sci + sizeof sci - 1, std::fabs(value), std::chars_format::scientific);
-    *written.ptr = '\0';
+    *shortestScientific(sci, sci + sizeof sci - 1, std::fabs(value)) = '\0';
     char digits[32];
     int count = 0;
     const char* p = sci;

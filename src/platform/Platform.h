@@ -74,6 +74,10 @@ public:
     // command (the save question follows); elsewhere it ends the program.
     virtual void setCloseMeansQuit(bool) {}
 
+    // Called after the game has written a file (saved game, score log), for a
+    // platform whose files must be copied to lasting storage.
+    virtual void filesWritten() {}
+
     // A line on the text screen (start-up failures), and the end of the program.
     virtual void textLine(std::string_view line) = 0;
     [[noreturn]] virtual void exitProgram(int code) = 0;

@@ -27,8 +27,9 @@ void afterSavedGameLoaded(SimState& s) {
 
 void saveGame(Game& game) {
     const std::string text = formatSavedGame(game.state);
-    if (!writeSavedGameFile(game.state, text))
-        showMessage(game, "Unable to write file - disk may be full");
+    const bool written = writeSavedGameFile(game.state, text);
+    game.platform.filesWritten();
+    if (!written) showMessage(game, "Unable to write file - disk may be full");
 }
 
 namespace {

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <type_traits>
 
 #include "core/Rounding.h"
@@ -11,6 +13,19 @@
 namespace vk {
 
 namespace {
+
+// A checked plain decimal to a real, rounded to nearest. The web build's
+// library has no floating-point from_chars; its strtod rounds the same way.
+std::from_chars_result decimalToReal(const char* first, const char* last, double& value) {
+#if defined(__EMSCRIPTEN__)
+    const std::string copy(first, last);
+    char* end = nullptr;
+    value = std::strtod(copy.c_str(), &end);
+    return {first + (end - copy.c_str()), std::errc()};
+#else
+    return std::from_chars(first, last, value);
+#endif
+}
 
 constexpr Real posLimit = 10000; // miles either way: far beyond any route
 constexpr Real clockLimit = 1e8; // seconds; the clock is not wrapped at midnight
@@ -116,7 +131,7 @@ public:
         if (!digits) return fail();
         Real value = 0;
         const char* first = token.data() + (token[0] == '+' ? 1 : 0);
-        const auto [end, err] = std::from_chars(first, token.data() + token.size(), value);
+        const auto [end, err] = decimalToReal(first, token.data() + token.size(), value);
         if (err != std::errc() || end != token.data() + token.size() || !std::isfinite(value) ||
             value < lo || value > hi)
             return fail();

@@ -1,0 +1,366 @@
+#include "platform/web/WebPlatform.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+// The page side of the platform lives in velkrane-page.js as Module.vk; these
+// are the few calls that cross over.
+
+// clang-format off
+EM_JS(int, vk_web_open, (), { return Module.vk.open() ? 1 : 0; });
+EM_JS(void, vk_web_show, (const void* rgba, int width, int height), {
+    Module.vk.show(HEAPU8.subarray(rgba, rgba + width * height * 4));
+});
+// Fills out[0..1] and returns the event's kind, 0 when the queue is empty.
+EM_JS(int, vk_web_next_event, (int* out), {
+    const e = Module.vk.nextEvent();
+    if (!e) return 0;
+    HEAP32[out >> 2] = e[1];
+    HEAP32[(out >> 2) + 1] = e[2];
+    return e[0];
+});
+EM_ASYNC_JS(void, vk_web_wait, (int ms), { await Module.vk.wait(ms); });
+EM_ASYNC_JS(void, vk_web_halt, (), { await new Promise(() => {}); });
+EM_JS(double, vk_web_ms_of_day, (), { return Module.vk.msOfDay(); });
+EM_JS(void, vk_web_tone, (int hz), { Module.vk.tone(hz); });
+EM_JS(void, vk_web_cursor, (int visible), { Module.vk.cursor(visible !== 0); });
+EM_JS(void, vk_web_guard_close, (int on), { Module.vk.guardClose = on !== 0; });
+EM_JS(void, vk_web_persist, (), { Module.vk.persist(); });
+EM_JS(void, vk_web_text_line, (const char* text, int length), {
+    Module.vk.textLine(UTF8ToString(text, length));
+});
+EM_JS(void, vk_web_ended, (int code), { Module.vk.ended(code); });
+// clang-format on
+
+namespace vk {
+
+namespace {
+
+// Event kinds of the page's queue.
+constexpr int EventKeyDown = 1;    // a = physical key number, b = key code (0: none)
+constexpr int EventKeyUp = 2;      // a = physical key number
+constexpr int EventBlur = 3;       // the page lost the keyboard
+constexpr int EventPress = 4;      // a, b = page pixel of a left-button press
+constexpr int EventChar = 5;       // a = printable character of the key just pressed
+constexpr int EventShowSounds = 6; // a = 1 to show the speaker's cues, 0 not to
+
+// Input ends a nap at once, so a wait for input alone may nap long; while the
+// caller also watches the clock, naps stay short so its deadlines hold.
+constexpr int MaxInputNapMs = 1000;
+constexpr int MaxTimedInputNapMs = 50;
+constexpr int MaxClockNapMs = 10;
+constexpr int ClockWatchMs = 500; // a clock read this recent means a timed wait
+constexpr int IdleGapMs = 60;     // polls further apart than this are not a busy wait
+constexpr int FramePeriodMs = 16;
+
+} // namespace
+
+WebPlatform::WebPlatform() : rgba_(static_cast<std::size_t>(Surface::Width) * Surface::Height) {}
+
+double WebPlatform::nowMs() const {
+    return emscripten_get_now();
+}
+
+bool WebPlatform::openGraphics(std::string& errorMessage) {
+    if (vk_web_open() == 0) {
+        errorMessage = "the page has no canvas";
+        return false;
+    }
+    open_ = true;
+    shownDrawCount_ = ~0ull;
+    updateCursor();
+    return true;
+}
+
+void WebPlatform::closeGraphics() {
+    // The last picture stays on the page; the speaker goes quiet.
+    if (open_ && needsPresent()) presentNow();
+    open_ = false;
+    vk_web_tone(0);
+    vk_web_cursor(1);
+}
+
+// --- keyboard --------------------------------------------------------------
+
+bool WebPlatform::pushKey(int key) {
+    if (keyCount_ >= KeyBufferSize) return false; // a full buffer drops the key
+    keyBuf_[(keyHead_ + keyCount_) % KeyBufferSize] = key;
+    ++keyCount_;
+    ++inputSerial_;
+    return true;
+}
+
+int WebPlatform::popKey() {
+    int key = keyBuf_[keyHead_];
+    keyHead_ = (keyHead_ + 1) % KeyBufferSize;
+    --keyCount_;
+    return key;
+}
+
+void WebPlatform::typematic() {
+    if (heldKey_ == 0) return;
+    double now = nowMs();
+    if (now < nextRepeatMs_) return;
+    pushKey(heldKey_);
+    nextRepeatMs_ += RepeatPeriodMs;
+    if (nextRepeatMs_ <= now) nextRepeatMs_ = now + RepeatPeriodMs; // no burst after a stall
+}
+
+void WebPlatform::handleEvent(int type, int a, int b) {
+    switch (type) {
+    case EventKeyDown:
+        // The browser's own repeats never arrive here; the typematic repeats
+        // at the pace of a PC keyboard.
+        heldCode_ = a;
+        heldKey_ = b;
+        nextRepeatMs_ = nowMs() + RepeatDelayMs;
+        if (b != 0) pushKey(b);
+        break;
+    case EventChar:
+        // The character of a key whose press came first: it is what the
+        // typematic repeats while the key is held.
+        pushKey(a);
+        if (heldCode_ != 0 && heldKey_ == 0) heldKey_ = a;
+        break;
+    case EventShowSounds:
+        showSounds_ = a != 0;
+        break;
+    case EventKeyUp:
+        if (a == heldCode_) heldCode_ = heldKey_ = 0;
+        break;
+    case EventBlur:
+        heldCode_ = heldKey_ = 0;
+        break;
+    case EventPress:
+        lastPressX_ = std::clamp(a, 0, Surface::MaxX);
+        lastPressY_ = std::clamp(b, 0, Surface::MaxY);
+        ++pressCount_;
+        ++inputSerial_;
+        break;
+    default:
+        break;
+    }
+}
+
+void WebPlatform::service(bool mayPresent) {
+    int data[2] = {0, 0};
+    for (int type = vk_web_next_event(data); type != 0; type = vk_web_next_event(data))
+        handleEvent(type, data[0], data[1]);
+    typematic();
+    if (mayPresent && needsPresent() && nowMs() - lastPresentMs_ >= FramePeriodMs) presentNow();
+}
+
+// How long a wait may last before something needs doing.
+int WebPlatform::waitBudget(double limitMs) const {
+    double now = nowMs();
+    double until = limitMs;
+    if (heldKey_ != 0) until = std::min(until, nextRepeatMs_ - now);
+    if (needsPresent()) until = std::min(until, lastPresentMs_ + FramePeriodMs - now);
+    // A lit cue changes look on its own (the ring flashes, the note fades).
+    if (cueLook() != 0) until = std::min(until, double{SoundCues::FlashHalfPeriodMs} / 5);
+    return static_cast<int>(std::clamp(std::ceil(until), 0.0, 1000.0));
+}
+
+// Hands the page back to the browser for at most ms; input ends it early.
+// Whatever was drawn is shown first, since only a yield lets it appear.
+void WebPlatform::wait(int ms) {
+    if (needsPresent()) presentNow();
+    vk_web_wait(std::max(ms, 0));
+}
+
+// A poll that found nothing: busy-waiting callers nap briefly instead of
+// spinning (which would also freeze the page); a lone poll costs nothing.
+void WebPlatform::idlePoll(int maxNapMs) {
+    double now = nowMs();
+    if (now - lastIdlePollMs_ > IdleGapMs) {
+        idleStreak_ = 0;
+    } else {
+        idleStreak_ = std::min(idleStreak_ + 1, 30);
+    }
+    lastIdlePollMs_ = now;
+    if (idleStreak_ == 0) return;
+    // Naps double from 2 ms, so a spinning caller quiets down within a few
+    // polls while a short flurry of polls costs next to nothing.
+    int ms = std::min(maxNapMs, 1 << std::min(idleStreak_, 10));
+    wait(std::min(ms, std::max(waitBudget(ms), 1)));
+    service();
+    lastIdlePollMs_ = nowMs();
+}
+
+int WebPlatform::inputNapMs() const {
+    return nowMs() - lastClockReadMs_ < ClockWatchMs ? MaxTimedInputNapMs : MaxInputNapMs;
+}
+
+bool WebPlatform::keyWaiting() {
+    service();
+    if (keyCount_ > 0) return true;
+    idlePoll(inputNapMs());
+    return keyCount_ > 0;
+}
+
+int WebPlatform::readKey() {
+    for (;;) {
+        service();
+        if (keyCount_ > 0) return popKey();
+        wait(std::max(waitBudget(1000), 1));
+    }
+}
+
+// --- mouse -----------------------------------------------------------------
+
+void WebPlatform::updateCursor() {
+    vk_web_cursor(mouseCounter_ >= 0 ? 1 : 0);
+}
+
+bool WebPlatform::mouseReset() {
+    mouseCounter_ = -1;
+    pressCount_ = 0;
+    updateCursor();
+    return true; // a page always has a pointer (a tap counts as a press)
+}
+
+void WebPlatform::mouseShow() {
+    if (mouseCounter_ < 0) ++mouseCounter_;
+    updateCursor();
+}
+
+void WebPlatform::mouseHide() {
+    if (mouseCounter_ > -32768) --mouseCounter_;
+    updateCursor();
+}
+
+void WebPlatform::mouseSetPosition(int, int) {
+    // A page may not move the player's pointer.
+}
+
+MousePresses WebPlatform::mousePresses() {
+    service();
+    if (pressCount_ == 0) idlePoll(inputNapMs());
+    MousePresses m{pressCount_, lastPressX_, lastPressY_};
+    pressCount_ = 0;
+    return m;
+}
+
+// --- speaker, time ------------------------------------------------------------
+
+void WebPlatform::soundOn(int hz) {
+    if (hz <= 0) {
+        soundOff();
+        return;
+    }
+    hz = std::min(hz, 20000);
+    cues_.soundOn(hz, static_cast<std::int64_t>(nowMs()));
+    vk_web_tone(hz);
+}
+
+void WebPlatform::soundOff() {
+    cues_.soundOff(static_cast<std::int64_t>(nowMs()));
+    vk_web_tone(0);
+}
+
+TimeOfDay WebPlatform::timeOfDay() {
+    service();
+    idlePoll(MaxClockNapMs); // a busy wait on the clock naps instead of spinning
+    lastClockReadMs_ = nowMs();
+    auto ms = static_cast<long long>(vk_web_ms_of_day());
+    TimeOfDay t;
+    t.hours = static_cast<int>(ms / 3600000 % 24);
+    t.minutes = static_cast<int>(ms / 60000 % 60);
+    t.seconds = static_cast<int>(ms / 1000 % 60);
+    t.hundredths = static_cast<int>(ms / 10 % 100);
+    return t;
+}
+
+void WebPlatform::sleepMs(int ms) {
+    double deadline = nowMs() + std::max(ms, 0);
+    std::uint64_t serial = inputSerial_;
+    for (;;) {
+        service();
+        if (inputSerial_ != serial) return; // input wakes the sleeper at once
+        double left = deadline - nowMs();
+        if (left <= 0) return;
+        wait(std::max(waitBudget(left), 1));
+    }
+}
+
+// --- drawing ------------------------------------------------------------------
+
+bool WebPlatform::needsPresent() const {
+    if (!open_) return false;
+    return surface_.drawCount() != shownDrawCount_ || surface_.paletteVersion() != shownPalette_ ||
+           surface_.visualPage() != shownVisualPage_ || cueLook() != shownCueLook_;
+}
+
+void WebPlatform::present() {
+    service(false);
+    if (open_) presentNow();
+}
+
+void WebPlatform::presentNow() {
+    if (lutVersion_ != surface_.paletteVersion()) {
+        for (int i = 0; i < 16; ++i) {
+            Rgb c = surface_.rgbOf(i);
+            // Canvas pixels are R, G, B, A in memory order.
+            lut_[i] = 0xFF000000u | (std::uint32_t{c.b} << 16) | (std::uint32_t{c.g} << 8) |
+                      std::uint32_t{c.r};
+        }
+        lutVersion_ = surface_.paletteVersion();
+    }
+    const std::uint8_t* src = surface_.pixels(surface_.visualPage());
+    const int look = cueLook();
+    if (look != 0) {
+        // The cues go over a copy: the game's own pages never change.
+        if (!cueCopy_) cueCopy_ = std::make_unique<Surface>();
+        *cueCopy_ = surface_;
+        cues_.drawOver(*cueCopy_, static_cast<std::int64_t>(nowMs()));
+        src = cueCopy_->pixels(cueCopy_->visualPage());
+    }
+    for (std::size_t i = 0; i < rgba_.size(); ++i)
+        rgba_[i] = lut_[src[i] & 15];
+    vk_web_show(rgba_.data(), Surface::Width, Surface::Height);
+    shownDrawCount_ = surface_.drawCount();
+    shownPalette_ = surface_.paletteVersion();
+    shownVisualPage_ = surface_.visualPage();
+    shownCueLook_ = look;
+    lastPresentMs_ = nowMs();
+}
+
+int WebPlatform::cueLook() const {
+    return showSounds_ ? cues_.look(static_cast<std::int64_t>(nowMs())) : 0;
+}
+
+void WebPlatform::setShowSoundsPlacement(const SoundCuePlacement& placement) {
+    cues_.enable(placement);
+}
+
+// --- the rest -------------------------------------------------------------------
+
+void WebPlatform::setCloseMeansQuit(bool on) {
+    // A page cannot turn a closing tab into the quit command; during a run the
+    // browser asks before leaving instead.
+    vk_web_guard_close(on ? 1 : 0);
+}
+
+void WebPlatform::filesWritten() {
+    vk_web_persist();
+}
+
+void WebPlatform::textLine(std::string_view line) {
+    vk_web_text_line(line.data(), static_cast<int>(line.size()));
+}
+
+void WebPlatform::announceEnd(int code) {
+    vk_web_ended(code);
+}
+
+void WebPlatform::exitProgram(int code) {
+    closeGraphics();
+    announceEnd(code);
+    // The page stays as it is; nothing of the program runs again.
+    for (;;)
+        vk_web_halt();
+}
+
+} // namespace vk

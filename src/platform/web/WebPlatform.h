@@ -1,0 +1,113 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/SoundCues.h"
+
+namespace vk {
+
+// The game on a web page: a canvas, the page's keys and mouse, WebAudio for
+// the speaker and the browser's persistent storage for the files. It is the
+// only code that knows the browser; the page's own script (velkrane-page.js)
+// keeps the input queue, the canvas scaling, the sound and the storage, and
+// these functions talk to it.
+//
+// The game's waits are real waits: every sleep, and every run of polls that
+// finds nothing, hands the page back to the browser (Asyncify) until the time
+// is up or input arrives, so the page stays live and an idle game costs next
+// to no CPU.
+class WebPlatform : public Platform {
+public:
+    static constexpr int KeyBufferSize = 16;  // as a PC keyboard buffer
+    static constexpr int RepeatDelayMs = 500; // typematic delay of a PC keyboard
+    static constexpr int RepeatPeriodMs = 92; // about 10.9 repeats a second
+
+    WebPlatform();
+
+    int detectGraphicsDriver() override { return 9; }
+    bool openGraphics(std::string& errorMessage) override;
+    void closeGraphics() override;
+    Surface& surface() override { return surface_; }
+    void present() override;
+    bool keyWaiting() override;
+    int readKey() override;
+    bool mouseReset() override;
+    void mouseShow() override;
+    void mouseHide() override;
+    void mouseSetPosition(int x, int y) override;
+    MousePresses mousePresses() override;
+    void soundOn(int hz) override;
+    void soundOff() override;
+    TimeOfDay timeOfDay() override;
+    void sleepMs(int ms) override;
+    void setCloseMeansQuit(bool on) override;
+    void filesWritten() override;
+    void textLine(std::string_view line) override;
+    [[noreturn]] void exitProgram(int code) override;
+
+    // Where "show sounds" draws; the page's check box turns the cues on.
+    void setShowSoundsPlacement(const SoundCuePlacement& placement);
+
+    // Tells the page that the program has ended with this code.
+    static void announceEnd(int code);
+
+private:
+    double nowMs() const;
+    void service(bool mayPresent = true);
+    void handleEvent(int type, int a, int b);
+    bool pushKey(int key);
+    int popKey();
+    void typematic();
+    void idlePoll(int maxNapMs);
+    int inputNapMs() const;
+    int waitBudget(double limitMs) const;
+    void wait(int ms);
+    bool needsPresent() const;
+    void presentNow();
+    void updateCursor();
+    int cueLook() const;
+
+    Surface surface_;
+    bool open_ = false;
+
+    // The shown page as RGBA bytes, converted through the palette.
+    std::vector<std::uint32_t> rgba_;
+    std::array<std::uint32_t, 16> lut_{};
+    std::uint32_t lutVersion_ = ~0u;
+    std::uint64_t shownDrawCount_ = ~0ull;
+    std::uint32_t shownPalette_ = ~0u;
+    int shownVisualPage_ = -1;
+    double lastPresentMs_ = -1000;
+
+    // "Show sounds": the cues are drawn over a copy of the shown page.
+    SoundCues cues_;
+    bool showSounds_ = false;
+    int shownCueLook_ = 0;
+    std::unique_ptr<Surface> cueCopy_;
+
+    // Keyboard: the 16-key buffer and the typematic of the held key.
+    std::array<int, KeyBufferSize> keyBuf_{};
+    int keyHead_ = 0, keyCount_ = 0;
+    int heldCode_ = 0; // the page's number for the physical key held, 0 none
+    int heldKey_ = 0;
+    double nextRepeatMs_ = 0;
+    std::uint64_t inputSerial_ = 0; // grows with every key or press that arrives
+
+    // Mouse driver.
+    int mouseCounter_ = -1;
+    int pressCount_ = 0;
+    int lastPressX_ = 0, lastPressY_ = 0;
+
+    // Busy waits: polls close together nap for growing spells.
+    double lastIdlePollMs_ = -1000;
+    int idleStreak_ = 0;
+    double lastClockReadMs_ = -1000;
+};
+
+} // namespace vk

@@ -1,0 +1,488 @@
+// The page side of the web platform (Module.vk): the canvas and its scaling,
+// the input queue, the speaker, the clock and the lasting storage of the
+// files. It is bundled into velkrane.js ahead of the generated code, so FS
+// and IDBFS are in scope. WebPlatform.cpp calls in through a few EM_JS
+// functions; nothing else on the page knows the game.
+(function () {
+  'use strict';
+
+  var Width = 640, Height = 350;
+  var StorageDir = '/velkrane';
+  var MaxLoadBytes = 256 * 1024; // far above any saved game; refuses odd files
+  var DayMs = 86400000;
+
+  // Event kinds, as WebPlatform.cpp reads them.
+  var KeyDown = 1, KeyUp = 2, Blur = 3, Press = 4, Char = 5, ShowSounds = 6;
+
+  var el = function (id) { return document.getElementById(id); };
+
+  var vk = {
+    guardClose: false,
+    exitCode: null,       // set when the program has ended
+    firstPictureMs: null, // performance.now() of the first picture shown
+    pictures: 0,
+    storage: 'starting',  // 'lasting', 'memory' (nothing kept) or 'starting'
+    syncing: 0,           // writes to lasting storage not yet finished
+    syncErrors: 0
+  };
+  Module.vk = vk;
+
+  function notice(text, kind) {
+    var n = el('notice');
+    if (!n) return;
+    n.textContent = text;
+    n.className = kind || '';
+  }
+
+  // --- the clock ------------------------------------------------------------
+
+  // ?start=HH:MM:SS[.hh] starts the time of day there and lets it run at real
+  // pace, as the desktop runner's --start does; it also fixes the seed.
+  var startMsOfDay = null;
+  (function () {
+    var m = /[?&]start=(\d{1,2}):(\d{2}):(\d{2})(?:\.(\d{1,2}))?(?:&|$)/.exec(location.search);
+    if (!m) return;
+    var h = +m[1], min = +m[2], s = +m[3], hh = m[4] ? +(m[4] + '0').slice(0, 2) : 0;
+    if (h < 24 && min < 60 && s < 60) startMsOfDay = ((h * 60 + min) * 60 + s) * 1000 + hh * 10;
+  })();
+  var startNow = performance.now();
+
+  vk.msOfDay = function () {
+    if (startMsOfDay !== null)
+      return (startMsOfDay + Math.floor(performance.now() - startNow)) % DayMs;
+    var d = new Date();
+    return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 1000 + d.getMilliseconds();
+  };
+
+  // --- the screen -----------------------------------------------------------
+
+  // The game's page lives in a 640x350 canvas of its own; the visible canvas
+  // holds it enlarged by whole factors (crisp, even pixels), and the browser
+  // makes the last small fit to the 4:3 box smoothly.
+  var screen = null, screenCtx = null, pageCanvas = null, pageCtx = null, image = null;
+
+  function layout() {
+    if (!screen) return;
+    var stage = el('stage');
+    var w = stage.clientWidth, h = stage.clientHeight;
+    if (w <= 0 || h <= 0) return;
+    var boxW = Math.min(w, Math.floor(h * 4 / 3));
+    var boxH = Math.floor(boxW * 3 / 4);
+    screen.style.width = boxW + 'px';
+    screen.style.height = boxH + 'px';
+    var dpr = window.devicePixelRatio || 1;
+    var kx = Math.max(1, Math.ceil(boxW * dpr / Width));
+    var ky = Math.max(1, Math.ceil(boxH * dpr / Height));
+    if (screen.width !== Width * kx || screen.height !== Height * ky) {
+      screen.width = Width * kx;
+      screen.height = Height * ky;
+    }
+    blit();
+  }
+
+  function blit() {
+    if (!screen) return;
+    screenCtx.imageSmoothingEnabled = false;
+    screenCtx.drawImage(pageCanvas, 0, 0, screen.width, screen.height);
+  }
+
+  vk.open = function () {
+    screen = el('screen');
+    if (!screen || !screen.getContext) return false;
+    screenCtx = screen.getContext('2d', { alpha: false });
+    pageCanvas = document.createElement('canvas');
+    pageCanvas.width = Width;
+    pageCanvas.height = Height;
+    pageCtx = pageCanvas.getContext('2d', { alpha: false });
+    if (!screenCtx || !pageCtx) return false;
+    image = pageCtx.createImageData(Width, Height);
+    pageCtx.fillStyle = '#000';
+    pageCtx.fillRect(0, 0, Width, Height);
+    layout();
+    return true;
+  };
+
+  vk.show = function (rgba) {
+    if (!image) return;
+    image.data.set(rgba);
+    pageCtx.putImageData(image, 0, 0);
+    blit();
+    vk.pictures++;
+    if (vk.firstPictureMs === null) vk.firstPictureMs = performance.now();
+  };
+
+  // The shown page as RGBA bytes, for a test or a screenshot.
+  vk.pagePixels = function () {
+    return pageCtx ? pageCtx.getImageData(0, 0, Width, Height).data : null;
+  };
+  vk.pageCanvas = function () { return pageCanvas; };
+
+  vk.cursor = function (visible) {
+    if (screen) screen.style.cursor = visible ? 'default' : 'none';
+  };
+
+  function toggleFullscreen() {
+    var stage = el('stage');
+    if (document.fullscreenElement) {
+      if (document.exitFullscreen) document.exitFullscreen().catch(function () {});
+    } else if (stage && stage.requestFullscreen) {
+      stage.requestFullscreen().catch(function () {
+        notice('The browser refused full screen.', 'warn');
+      });
+    }
+  }
+
+  // --- input ------------------------------------------------------------------
+
+  var queue = [];
+  var waker = null;
+  var codes = new Map(); // physical key (KeyboardEvent.code) -> a small number
+
+  function codeOf(e) {
+    var name = e.code || e.key || '?';
+    var n = codes.get(name);
+    if (n === undefined) {
+      n = codes.size + 1;
+      codes.set(name, n);
+    }
+    return n;
+  }
+
+  function post(type, a, b) {
+    if (vk.exitCode !== null) return;
+    if (queue.length < 256) queue.push([type, a | 0, b | 0]);
+    if (waker) waker();
+  }
+
+  vk.nextEvent = function () {
+    return queue.length ? queue.shift() : null;
+  };
+
+  // Resolves after ms, or at once when input arrives.
+  vk.wait = function (ms) {
+    return new Promise(function (resolve) {
+      if (queue.length) { resolve(); return; }
+      var timer = 0;
+      var done = function () {
+        clearTimeout(timer);
+        waker = null;
+        resolve();
+      };
+      waker = done;
+      timer = setTimeout(done, ms);
+    });
+  };
+
+  var Special = { Escape: 27, Enter: 13, NumpadEnter: 13, Backspace: 8 };
+
+  function onKeyDown(e) {
+    startAudio();
+    if (e.ctrlKey || e.metaKey) return; // the browser's own shortcuts
+    if (e.target && e.target.tagName === 'INPUT') return;
+    if (e.repeat) {
+      // The platform repeats a held key at a PC keyboard's pace instead.
+      e.preventDefault();
+      return;
+    }
+    if (e.key === 'F11' || (e.altKey && (e.key === 'Enter' || e.code === 'NumpadEnter'))) {
+      e.preventDefault();
+      post(Blur, 0, 0); // reaches the game as no key
+      toggleFullscreen();
+      return;
+    }
+    // Tab would move the keyboard to a button, where the game's Enter or
+    // Space would press it; the buttons are for the mouse.
+    if (e.key === 'Tab') e.preventDefault();
+    var special = Special[e.key] || (e.code === 'NumpadEnter' ? 13 : 0);
+    if (special) {
+      e.preventDefault();
+      post(KeyDown, codeOf(e), special);
+    } else {
+      // Its character, if any, follows with the keypress.
+      post(KeyDown, codeOf(e), 0);
+    }
+  }
+
+  function onChar(ch) {
+    if (ch.length !== 1) return;
+    var c = ch.charCodeAt(0);
+    if (c >= 32 && c <= 126) post(Char, c, 0);
+  }
+
+  function onKeyPress(e) {
+    if (e.ctrlKey || e.metaKey) return;
+    if (e.target && e.target.tagName === 'INPUT') return;
+    e.preventDefault();
+    onChar(e.key);
+  }
+
+  function onKeyUp(e) {
+    post(KeyUp, codeOf(e), 0);
+  }
+
+  function onPointerDown(e) {
+    startAudio();
+    if (e.button !== 0 || !screen) return;
+    e.preventDefault();
+    var r = screen.getBoundingClientRect();
+    if (r.width <= 0 || r.height <= 0) return;
+    var x = Math.floor((e.clientX - r.left) * Width / r.width);
+    var y = Math.floor((e.clientY - r.top) * Height / r.height);
+    post(Press, Math.min(Math.max(x, 0), Width - 1), Math.min(Math.max(y, 0), Height - 1));
+  }
+
+  // --- the speaker ----------------------------------------------------------
+
+  // Browsers start sound only after the player has pressed something.
+  var audio = null, osc = null, gain = null, wantedHz = 0;
+
+  function startAudio() {
+    if (audio) return;
+    var Ctx = window.AudioContext || window.webkitAudioContext;
+    if (!Ctx) return;
+    try {
+      audio = new Ctx();
+      osc = audio.createOscillator();
+      gain = audio.createGain();
+      osc.type = 'square';
+      gain.gain.value = 0;
+      osc.connect(gain);
+      gain.connect(audio.destination);
+      osc.start();
+      applyTone();
+    } catch (err) {
+      audio = null;
+    }
+  }
+
+  // A running audio context costs the browser a few percent of a core even
+  // when silent, so it sleeps after half a second without a tone.
+  var quietTimer = 0;
+  function applyTone() {
+    if (!audio) return;
+    clearTimeout(quietTimer);
+    var t = audio.currentTime;
+    if (wantedHz > 0) {
+      if (audio.state === 'suspended') audio.resume().catch(function () {});
+      osc.frequency.setValueAtTime(wantedHz, t);
+      gain.gain.setValueAtTime(0.08, t); // a square wave is loud; keep it modest
+    } else {
+      gain.gain.setValueAtTime(0, t);
+      quietTimer = setTimeout(function () {
+        if (wantedHz === 0 && audio.state === 'running') audio.suspend().catch(function () {});
+      }, 500);
+    }
+  }
+
+  vk.tone = function (hz) {
+    wantedHz = hz > 0 ? hz : 0;
+    applyTone();
+  };
+
+  // --- files ----------------------------------------------------------------
+
+  // The game's files live in StorageDir, which is kept in IndexedDB: read in
+  // before the program starts, written out after every file the game writes.
+  var pendingSync = false;
+
+  vk.persist = function () {
+    refreshButtons();
+    if (vk.storage !== 'lasting') return;
+    if (vk.syncing > 0) { pendingSync = true; return; }
+    vk.syncing++;
+    FS.syncfs(false, function (err) {
+      vk.syncing--;
+      if (err) {
+        vk.syncErrors++;
+        notice('The browser did not keep the last file written. Download it to be safe.', 'warn');
+      }
+      if (pendingSync) {
+        pendingSync = false;
+        vk.persist();
+      }
+    });
+  };
+
+  function listFiles() {
+    var out = [];
+    try {
+      FS.readdir(StorageDir).forEach(function (name) {
+        if (name === '.' || name === '..') return;
+        var st = FS.stat(StorageDir + '/' + name);
+        if (FS.isFile(st.mode)) out.push({ name: name, mtime: +st.mtime });
+      });
+    } catch (err) { /* no folder yet */ }
+    return out;
+  }
+
+  // The newest file whose name fits: the saved game is VLRP.<suffix>, the
+  // score log VLRPLOG.<suffix>; the suffix is the player's choice.
+  function newest(re) {
+    var best = null;
+    listFiles().forEach(function (f) {
+      if (re.test(f.name) && (!best || f.mtime >= best.mtime)) best = f;
+    });
+    return best;
+  }
+  var SavedGameName = /^VLRP\.[^.\/]{1,3}$/i;
+  var ScoreLogName = /^VLRPLOG\.[^.\/]{1,3}$/i;
+
+  function refreshButtons() {
+    var s = el('download-save'), l = el('download-log');
+    if (s) s.disabled = !newest(SavedGameName);
+    if (l) l.disabled = !newest(ScoreLogName);
+  }
+
+  function download(re) {
+    var f = newest(re);
+    if (!f) return;
+    var data = FS.readFile(StorageDir + '/' + f.name);
+    var url = URL.createObjectURL(new Blob([data], { type: 'text/plain' }));
+    var a = document.createElement('a');
+    a.href = url;
+    a.download = f.name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+  }
+
+  // A saved game from the player's disk becomes the browser's saved game,
+  // under the game's own name whatever the file was called.
+  function loadFile(file) {
+    if (!file) return;
+    if (file.size > MaxLoadBytes) {
+      notice('That file is far too large to be a saved game.', 'warn');
+      return;
+    }
+    var reader = new FileReader();
+    reader.onerror = function () { notice('The file could not be read.', 'warn'); };
+    reader.onload = function () {
+      try {
+        FS.writeFile(StorageDir + '/VLRP.SAV', new Uint8Array(reader.result));
+      } catch (err) {
+        notice('The saved game could not be stored.', 'warn');
+        return;
+      }
+      vk.persist();
+      notice('Saved game loaded: answer Yes at the start to continue it ' +
+        '(reload the page first if a run is going).');
+    };
+    reader.readAsArrayBuffer(file);
+  }
+
+  function mountStorage() {
+    try {
+      FS.mkdir(StorageDir);
+    } catch (err) { /* already there */ }
+    FS.chdir(StorageDir);
+    var memoryOnly = function () {
+      vk.storage = 'memory';
+      notice('This browser keeps no files for this page: a saved game lasts only until the ' +
+        'page is closed. Use "Download saved game" to keep it.', 'warn');
+    };
+    var idb = null;
+    try { idb = window.indexedDB; } catch (err) { idb = null; }
+    if (!idb) { memoryOnly(); return; }
+    FS.mount(IDBFS, {}, StorageDir);
+    FS.chdir(StorageDir);
+    addRunDependency('vk-storage');
+    var settled = false;
+    var settle = function (ok) {
+      if (settled) return;
+      settled = true;
+      if (ok) vk.storage = 'lasting'; else memoryOnly();
+      refreshButtons();
+      removeRunDependency('vk-storage');
+    };
+    // A storage that never answers must not keep the game from starting.
+    setTimeout(function () { settle(false); }, 5000);
+    FS.syncfs(true, function (err) { settle(!err); });
+  }
+
+  // --- the rest -------------------------------------------------------------
+
+  var textLines = [];
+  vk.textLine = function (text) {
+    var t = el('textscreen');
+    textLines.push(text);
+    if (t) {
+      t.textContent = textLines.join('\n');
+      t.hidden = false;
+    }
+  };
+
+  vk.ended = function (code) {
+    vk.exitCode = code;
+    vk.guardClose = false;
+    vk.tone(0);
+    queue.length = 0;
+    refreshButtons();
+    var box = el('ended');
+    if (box) box.hidden = false;
+    var again = el('again');
+    if (again) again.focus();
+  };
+
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(mountStorage);
+  Module.print = function (text) { console.log(text); };
+  Module.printErr = function (text) { console.warn(text); };
+  Module.onAbort = function (what) {
+    notice('The game stopped because of an internal error (' + what + '). Reload the page to start again.', 'fatal');
+  };
+
+  window.addEventListener('keydown', onKeyDown);
+  window.addEventListener('keypress', onKeyPress);
+  window.addEventListener('keyup', onKeyUp);
+  window.addEventListener('blur', function () { post(Blur, 0, 0); });
+  window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+  window.addEventListener('beforeunload', function (e) {
+    if (!vk.guardClose) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
+
+  function hookButtons() {
+    var stage = el('stage');
+    if (stage) stage.addEventListener('pointerdown', function (e) {
+      if (e.target === screen) onPointerDown(e);
+    });
+    // Buttons hand the keyboard back at once, so Space or Enter meant for
+    // the game never presses them again.
+    var click = function (id, fn) {
+      var b = el(id);
+      if (!b) return;
+      b.addEventListener('click', function () {
+        startAudio();
+        b.blur();
+        fn();
+      });
+    };
+    click('fullscreen', toggleFullscreen);
+    click('download-save', function () { download(SavedGameName); });
+    click('download-log', function () { download(ScoreLogName); });
+    click('load-save', function () { el('load-file').click(); });
+    click('again', function () { location.reload(); });
+    // "Show sounds" draws the speaker's cues on the cab; the choice is kept.
+    var cues = el('show-sounds');
+    if (cues) {
+      var PrefKey = 'velkrane-show-sounds';
+      try { cues.checked = window.localStorage.getItem(PrefKey) === '1'; } catch (err) { /* none */ }
+      post(ShowSounds, cues.checked ? 1 : 0, 0);
+      cues.addEventListener('change', function () {
+        post(ShowSounds, cues.checked ? 1 : 0, 0);
+        try { window.localStorage.setItem(PrefKey, cues.checked ? '1' : '0'); } catch (err) { /* none */ }
+        cues.blur();
+      });
+    }
+    var input = el('load-file');
+    if (input) input.addEventListener('change', function () {
+      loadFile(input.files && input.files[0]);
+      input.value = '';
+    });
+  }
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', hookButtons);
+  else hookButtons();
+})();
