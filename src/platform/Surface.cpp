@@ -101,24 +101,21 @@ constexpr RowMasks makeRowMasks() {
 
 constexpr RowMasks kRowMasks = makeRowMasks();
 
-// The size-1 masks as words, for the whole-glyph path.
-constexpr std::array<std::uint64_t, 256> makeRowWords() {
+// The masks as words, for the whole-glyph paths; filled through memcpy so
+// that a word's bytes lie in the page's order on any machine.
+const std::array<std::uint64_t, 256> kRowWords = [] {
     std::array<std::uint64_t, 256> w{};
     for (std::size_t bits = 0; bits < 256; ++bits)
-        w[bits] = std::bit_cast<std::uint64_t>(kRowMasks.one[bits]);
+        std::memcpy(&w[bits], kRowMasks.one[bits].data(), 8);
     return w;
-}
+}();
 
-constexpr std::array<std::uint64_t, 256> kRowWords = makeRowWords();
-
-constexpr std::array<std::array<std::uint64_t, 2>, 256> makeRowWords2() {
+const std::array<std::array<std::uint64_t, 2>, 256> kRowWords2 = [] {
     std::array<std::array<std::uint64_t, 2>, 256> w{};
     for (std::size_t bits = 0; bits < 256; ++bits)
-        w[bits] = std::bit_cast<std::array<std::uint64_t, 2>>(kRowMasks.two[bits]);
+        std::memcpy(w[bits].data(), kRowMasks.two[bits].data(), 16);
     return w;
-}
-
-constexpr std::array<std::array<std::uint64_t, 2>, 256> kRowWords2 = makeRowWords2();
+}();
 
 // A quick first test of whether two texts share their place; the key decides.
 std::uint64_t placeOf(I64 x, I64 y, int colour, int size, int page) {
