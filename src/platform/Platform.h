@@ -85,7 +85,8 @@ public:
     // The prompt the game is waiting at (see PromptScope). Only the window's
     // game controllers look at it.
     Prompt prompt() const { return prompt_; }
-    void setPrompt(Prompt p) { prompt_ = p; }
+    // Virtual so that a wrapper can pass it on to the platform it wraps.
+    virtual void setPrompt(Prompt p) { prompt_ = p; }
 
     // The key that opens the help screen over whatever is shown, or empty
     // when this platform has none (the banner names it).

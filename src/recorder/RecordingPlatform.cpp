@@ -26,7 +26,7 @@ std::int64_t positionCheck(double miles) {
 
 RecordingPlatform::RecordingPlatform(Platform& inner, std::function<double()> innerWallSeconds,
                                      JournalWriter& writer)
-    : inner_(inner), innerWallSeconds_(std::move(innerWallSeconds)), writer_(writer) {}
+    : PlatformDecorator(inner), innerWallSeconds_(std::move(innerWallSeconds)), writer_(writer) {}
 
 std::int64_t RecordingPlatform::wallUs() {
     const double seconds = innerWallSeconds_ ? innerWallSeconds_() : 0.0;

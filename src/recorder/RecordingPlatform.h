@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/Game.h"
-#include "platform/Platform.h"
+#include "platform/PlatformDecorator.h"
 #include "recorder/Journal.h"
 
 namespace vk::rec {
@@ -16,7 +16,7 @@ namespace vk::rec {
 // waiting, no press, the same time as last read) are only counted, which
 // keeps a busy wait from filling the file. Drawing, sound and sleeps pass
 // straight through: they answer nothing.
-class RecordingPlatform : public Platform, public TickObserver {
+class RecordingPlatform : public PlatformDecorator, public TickObserver {
 public:
     // innerWallSeconds: the wrapped platform's seconds since the program started.
     RecordingPlatform(Platform& inner, std::function<double()> innerWallSeconds,
@@ -24,18 +24,10 @@ public:
 
     int detectGraphicsDriver() override;
     bool openGraphics(std::string& errorMessage) override;
-    void closeGraphics() override { inner_.closeGraphics(); }
-    Surface& surface() override { return inner_.surface(); }
-    void present() override { inner_.present(); }
     bool keyWaiting() override;
     int readKey() override;
     bool mouseReset() override;
-    void mouseShow() override { inner_.mouseShow(); }
-    void mouseHide() override { inner_.mouseHide(); }
-    void mouseSetPosition(int x, int y) override { inner_.mouseSetPosition(x, y); }
     MousePresses mousePresses() override;
-    void soundOn(int hz) override { inner_.soundOn(hz); }
-    void soundOff() override { inner_.soundOff(); }
     TimeOfDay timeOfDay() override;
     void sleepMs(int ms) override {
         // A long pause is a wait like a key's; the beeps' short ones are not.
@@ -45,8 +37,6 @@ public:
             writer_.flushIfDue();
         inner_.sleepMs(ms);
     }
-    void setCloseMeansQuit(bool on) override { inner_.setCloseMeansQuit(on); }
-    void textLine(std::string_view line) override { inner_.textLine(line); }
     [[noreturn]] void exitProgram(int code) override;
 
     // The tick check, then the next observer (the runner's trace).
@@ -75,7 +65,6 @@ private:
     void put(EntryKind kind, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0,
              std::string text = {});
 
-    Platform& inner_;
     std::function<double()> innerWallSeconds_;
     JournalWriter& writer_;
     TickObserver* next_ = nullptr;

@@ -42,7 +42,7 @@ const char* kindName(EntryKind kind) {
 } // namespace
 
 ReplayPlatform::ReplayPlatform(Platform& inner, JournalReader& reader)
-    : inner_(inner), reader_(reader) {}
+    : PlatformDecorator(inner), reader_(reader) {}
 
 bool ReplayPlatform::peek() {
     if (!haveNext_) haveNext_ = reader_.next(next_entry_);

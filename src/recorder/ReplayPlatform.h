@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/Game.h"
-#include "platform/Platform.h"
+#include "platform/PlatformDecorator.h"
 #include "recorder/Journal.h"
 
 namespace vk::rec {
@@ -24,7 +24,7 @@ struct ReplayStopped {
 // window at real pace); without one the replay runs as fast as it can.
 // Nothing here depends on timing, so the same recording always replays the
 // same run.
-class ReplayPlatform : public Platform, public TickObserver {
+class ReplayPlatform : public PlatformDecorator, public TickObserver {
 public:
     ReplayPlatform(Platform& inner, JournalReader& reader);
 
@@ -35,22 +35,12 @@ public:
 
     int detectGraphicsDriver() override;
     bool openGraphics(std::string& errorMessage) override;
-    void closeGraphics() override { inner_.closeGraphics(); }
-    Surface& surface() override { return inner_.surface(); }
-    void present() override { inner_.present(); }
     bool keyWaiting() override;
     int readKey() override;
     bool mouseReset() override;
-    void mouseShow() override { inner_.mouseShow(); }
-    void mouseHide() override { inner_.mouseHide(); }
-    void mouseSetPosition(int x, int y) override { inner_.mouseSetPosition(x, y); }
     MousePresses mousePresses() override;
-    void soundOn(int hz) override { inner_.soundOn(hz); }
-    void soundOff() override { inner_.soundOff(); }
     TimeOfDay timeOfDay() override;
     void sleepMs(int ms) override;
-    void setCloseMeansQuit(bool on) override { inner_.setCloseMeansQuit(on); }
-    void textLine(std::string_view line) override { inner_.textLine(line); }
     [[noreturn]] void exitProgram(int code) override;
 
     void afterDrivingChecks(const Game& game) override;
@@ -78,7 +68,6 @@ private:
     [[noreturn]] void diverged(const char* asked);
     void keepPace(std::int64_t us);
 
-    Platform& inner_;
     JournalReader& reader_;
     std::function<double()> pace_;
     TickObserver* next_ = nullptr;

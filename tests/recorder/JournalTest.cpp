@@ -267,6 +267,37 @@ TEST(RecordingPlatform, WhatCameBeforeAWaitIsOnDiskDuringIt) {
     EXPECT_TRUE(writer.close());
 }
 
+// The window behind a recording still learns which prompt waits (its
+// controllers give that prompt's keys) and still names its help key.
+class WindowLike : public HeadlessPlatform {
+public:
+    std::string_view helpKeyName() const override { return "F1"; }
+    void filesWritten() override { ++written; }
+    int written = 0;
+};
+
+TEST(RecordingPlatform, ThePromptAndTheHelpKeyReachTheWrappedPlatform) {
+    ScratchDir dir("recording-prompt");
+    WindowLike window;
+    JournalWriter writer;
+    std::string error;
+    Header header;
+    header.program = "test";
+    ASSERT_TRUE(writer.open("p.rec", header, error));
+    RecordingPlatform rec(
+        window, [&] { return window.wallSeconds(); }, writer);
+    EXPECT_EQ(rec.helpKeyName(), "F1");
+    {
+        PromptScope question(rec, Prompt::Question);
+        EXPECT_EQ(window.prompt(), Prompt::Question);
+        EXPECT_EQ(rec.prompt(), Prompt::Question);
+    }
+    EXPECT_EQ(window.prompt(), Prompt::None);
+    rec.filesWritten();
+    EXPECT_EQ(window.written, 1);
+    EXPECT_TRUE(writer.close());
+}
+
 // The platform calls of a small hand-driven session, recorded and replayed.
 TEST(ReplayPlatform, QuietAnswersAreCountedAndADifferentRunIsCaught) {
     ScratchDir dir("replay-platform");
