@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlPlatform.h"
 
 #include "controls/HelpScreen.h"
+#include "platform/sdl/FrameScaler.h"
 #include "platform/sdl/SquareWave.h"
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cctype>
 #include <ctime>
 #include <deque>
 #include <limits>
@@ -240,6 +242,30 @@ void placeWindow(const SdlPlatform::WindowPlacement& asked, int& x, int& y, int&
     }
 }
 
+// Whether the renderer draws on the CPU: SDL's own software renderer, or GL
+// from a software rasterizer (no GPU, a virtual or remote display). Then
+// scaling the changed rows ourselves and sending only those is far cheaper
+// than having every whole frame drawn and copied out again.
+bool drawsOnTheCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+    if (info.name == nullptr || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString == nullptr) return false;
+    constexpr unsigned GlRenderer = 0x1F01;
+    const unsigned char* name = getString(GlRenderer);
+    if (name == nullptr) return false;
+    std::string lower;
+    for (const unsigned char* c = name; *c != '\0' && lower.size() < 200; ++c)
+        lower += static_cast<char>(std::tolower(*c));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
+        if (lower.find(soft) != std::string::npos) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 struct SdlPlatform::Impl {
@@ -251,6 +277,19 @@ struct SdlPlatform::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr; // the page at a whole multiple of its size
     int textureW = 0, textureH = 0;
+    bool textureStale = true; // holds nothing of the page: upload it all
+    SdlPlatform::Presenter wantedPresenter = SdlPlatform::Presenter::Automatic;
+    bool useFramebuffer = false;     // the window's own surface, scaled here
+    SDL_Surface* frame = nullptr;    // the window surface last drawn into
+    std::vector<std::uint32_t> band; // for a window surface of another format
+    FrameScaler scaler;
+    int scalerX = -1, scalerY = -1, scalerSx = 0, scalerSy = 0;
+    PageChanges changes;
+    static constexpr int MaxRects = 32;
+    std::array<SDL_Rect, MaxRects> rects{};
+    int rectCount = 0;
+    int cursorShown = -1; // as last told to SDL
+    bool redrawAfterFailure = false;
     int maxTextureW = 4096, maxTextureH = 4096;
     bool isFullscreen = false;
     SdlPlatform::WindowPlacement requested;
@@ -272,6 +311,16 @@ struct SdlPlatform::Impl {
     int shownCueLook = 0;
     std::unique_ptr<Surface> cueCopy; // the page with the cues over it
     int presents = 0;
+
+    // Key-to-screen latency, when asked for by the environment.
+    std::FILE* latencyLog = nullptr;
+    struct Press {
+        Uint32 atMs = 0; // the event's timestamp
+        SDL_Keycode sym = 0;
+    };
+    std::array<Press, 16> pressesWaiting{};
+    int pressesWaitingCount = 0;
+    int watchLeft = 0, watchTop = 0, watchRight = Surface::MaxX, watchBottom = Surface::MaxY;
 
     // Keyboard: the 16-key buffer, scripted keys waiting for room, typematic.
     std::array<int, KeyBufferSize> keyBuf{};
@@ -385,10 +434,21 @@ struct SdlPlatform::Impl {
 
     // --- window -----------------------------------------------------------
 
+    // The size drawn at, in pixels: the renderer's output, or the window's
+    // own surface, which is as large as the window.
+    bool outputSize(int& ow, int& oh) const {
+        if (useFramebuffer) {
+            if (window == nullptr) return false;
+            SDL_GetWindowSize(window, &ow, &oh);
+            return true;
+        }
+        return renderer != nullptr && SDL_GetRendererOutputSize(renderer, &ow, &oh) == 0;
+    }
+
     SdlPlatform::Rect outputRect() const {
         SdlPlatform::Rect r;
         int ow = 0, oh = 0;
-        if (renderer == nullptr || SDL_GetRendererOutputSize(renderer, &ow, &oh) != 0) return r;
+        if (!outputSize(ow, oh)) return r;
         if (ow <= 0 || oh <= 0) return r;
         // The largest 4:3 rectangle that fits, centred.
         int w = ow, h = static_cast<int>(std::lround(ow * 3.0 / 4.0));
@@ -427,7 +487,7 @@ struct SdlPlatform::Impl {
     void windowToPage(int wx, int wy, int& px, int& py) const {
         int ww = 1, wh = 1, ow = 1, oh = 1;
         SDL_GetWindowSize(window, &ww, &wh);
-        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        outputSize(ow, oh);
         SdlPlatform::Rect r = outputRect();
         double fx = ww > 0 ? wx * static_cast<double>(ow) / ww : wx;
         double fy = wh > 0 ? wy * static_cast<double>(oh) / wh : wy;
@@ -438,9 +498,14 @@ struct SdlPlatform::Impl {
         py = std::clamp(py, 0, Surface::MaxY);
     }
 
+    // The game hides and shows the pointer around every drawing; each change
+    // SDL passes on is a request to the display, so only real ones go.
     void updateCursor() {
         if (!videoUp) return;
-        SDL_ShowCursor(!mousePresent || mouseCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
+        const int wanted = !mousePresent || mouseCounter >= 0 ? SDL_ENABLE : SDL_DISABLE;
+        if (wanted == cursorShown) return;
+        SDL_ShowCursor(wanted);
+        cursorShown = wanted;
     }
 
     // --- events -------------------------------------------------------------
@@ -467,12 +532,18 @@ struct SdlPlatform::Impl {
                 handleClose();
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 releaseHeld();
-            } else {
-                forceRedraw = true; // resized, exposed, restored...
+            } else if (needsRedraw(e.window.event)) {
+                forceRedraw = true;
             }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            textureStale = true; // the texture's contents are gone
+            forceRedraw = true;
             break;
         case SDL_KEYDOWN: {
             const SDL_Keysym& k = e.key.keysym;
+            if (latencyLog != nullptr && e.key.repeat == 0) notePress(e.key.timestamp, k.sym);
             bool enter = k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER;
             suppressText = e.key.repeat != 0;
             if (e.key.repeat != 0) break; // the typematic below repeats, at PC pace
@@ -584,6 +655,92 @@ struct SdlPlatform::Impl {
         }
     }
 
+    // Pointer crossings, focus and moves leave the picture as it was.
+    static bool needsRedraw(Uint8 event) {
+        switch (event) {
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_TAKE_FOCUS:
+        case SDL_WINDOWEVENT_HIT_TEST:
+            return false;
+        default:
+            return true; // shown, exposed, resized, restored...
+        }
+    }
+
+    // --- key-to-screen latency ------------------------------------------------
+
+    void openLatencyLog() {
+        const char* path = std::getenv("VELKRANE_LATENCY_LOG");
+        if (path == nullptr || path[0] == '\0' || latencyLog != nullptr) return;
+        latencyLog = std::fopen(path, "w");
+        if (latencyLog == nullptr) {
+            std::fprintf(stderr, "velkrane: %s: cannot write the latency log\n", path);
+            return;
+        }
+        int x = 0, y = 0, w = 0, h = 0;
+        const char* area = std::getenv("VELKRANE_LATENCY_AREA");
+        if (area != nullptr && std::sscanf(area, "%d,%d,%d,%d", &x, &y, &w, &h) == 4 && w > 0 &&
+            h > 0) {
+            watchLeft = std::clamp(x, 0, Surface::MaxX);
+            watchTop = std::clamp(y, 0, Surface::MaxY);
+            watchRight = std::clamp(x + w - 1, 0, Surface::MaxX);
+            watchBottom = std::clamp(y + h - 1, 0, Surface::MaxY);
+        }
+    }
+
+    void closeLatencyLog() {
+        if (latencyLog == nullptr) return;
+        for (int i = 0; i < pressesWaitingCount; ++i)
+            logPress(pressesWaiting[static_cast<std::size_t>(i)], 0, false);
+        pressesWaitingCount = 0;
+        std::fclose(latencyLog);
+        latencyLog = nullptr;
+    }
+
+    void notePress(Uint32 atMs, SDL_Keycode sym) {
+        if (pressesWaitingCount == static_cast<int>(pressesWaiting.size())) {
+            logPress(pressesWaiting[0], 0, false); // never shown while sixteen more came
+            std::copy(pressesWaiting.begin() + 1, pressesWaiting.end(), pressesWaiting.begin());
+            --pressesWaitingCount;
+        }
+        pressesWaiting[static_cast<std::size_t>(pressesWaitingCount++)] = {atMs, sym};
+    }
+
+    void logPress(const Press& p, Uint32 shownMs, bool shown) {
+        const char* name = SDL_GetKeyName(p.sym);
+        if (name == nullptr || name[0] == '\0') name = "?";
+        std::fprintf(latencyLog, "key=");
+        for (const char* c = name; *c != '\0'; ++c)
+            std::fputc(std::isspace(static_cast<unsigned char>(*c)) ? '_' : *c, latencyLog);
+        if (shown)
+            std::fprintf(latencyLog, " event_ms=%u shown_ms=%u latency_ms=%u\n", p.atMs, shownMs,
+                         shownMs - p.atMs);
+        else
+            std::fprintf(latencyLog, " event_ms=%u latency_ms=unseen\n", p.atMs);
+        std::fflush(latencyLog);
+    }
+
+    // After a present: the presses waiting are shown if it changed the area
+    // watched; those that waited over two seconds are not going to be.
+    void notePresented(bool changedArea) {
+        if (latencyLog == nullptr || pressesWaitingCount == 0) return;
+        const Uint32 now = SDL_GetTicks();
+        int kept = 0;
+        for (int i = 0; i < pressesWaitingCount; ++i) {
+            const Press p = pressesWaiting[static_cast<std::size_t>(i)];
+            if (changedArea)
+                logPress(p, now, true);
+            else if (now - p.atMs > 2000)
+                logPress(p, 0, false);
+            else
+                pressesWaiting[static_cast<std::size_t>(kept++)] = p;
+        }
+        pressesWaitingCount = kept;
+    }
+
     // --- game controllers and help --------------------------------------------
 
     void act(const controls::Action& a) {
@@ -649,14 +806,14 @@ struct SdlPlatform::Impl {
     // game waits inside its poll meanwhile, as under the options screen.
     void runHelp() {
         helpWanted = false;
-        if (inHelp || renderer == nullptr) return;
+        if (inHelp || !canPresent()) return;
         inHelp = true;
         helpDismissed = false;
         releaseHeld();
         ++helpOpenings;
         help.open(*surface, translator.layout(), owner->prompt(), mousePresent, cues.enabled());
         presentNow();
-        while (!helpDismissed && renderer != nullptr) {
+        while (!helpDismissed && canPresent()) {
             waitEvents(100);
             if (!helpDismissed) autoPresent();
             settleAudio();
@@ -664,7 +821,7 @@ struct SdlPlatform::Impl {
         help.close(*surface);
         inHelp = false;
         forceRedraw = true;
-        if (renderer != nullptr) presentNow();
+        if (canPresent()) presentNow();
     }
 
     void callHook() {
@@ -741,8 +898,30 @@ struct SdlPlatform::Impl {
 
     // --- drawing ------------------------------------------------------------
 
+    SDL_Renderer* makeRenderer() const {
+        SDL_Renderer* r =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        return r != nullptr ? r : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+
+    // Drops the renderer for the window's own surface; keeps a renderer where
+    // the video driver has no surface of its own.
+    void useFramebufferIfPossible() {
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        // The display's framebuffer itself, not one SDL would make of a texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_GetWindowSurface(window) != nullptr) {
+            useFramebuffer = true;
+            return;
+        }
+        renderer = makeRenderer();
+    }
+
+    bool canPresent() const { return useFramebuffer ? window != nullptr : renderer != nullptr; }
+
     bool needsPresent() const {
-        if (renderer == nullptr) return false;
+        if (!canPresent()) return false;
         return forceRedraw || surface->drawCount() != shownDrawCount ||
                surface->paletteVersion() != shownPalette ||
                surface->visualPage() != shownVisualPage || cues.look(nowMs()) != shownCueLook;
@@ -762,6 +941,7 @@ struct SdlPlatform::Impl {
         int w = Surface::Width * sx, h = Surface::Height * sy;
         if (texture != nullptr && textureW == w && textureH == h) return true;
         if (texture != nullptr) SDL_DestroyTexture(texture);
+        textureStale = true;
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                     w, h);
         if (texture == nullptr) {
@@ -774,41 +954,74 @@ struct SdlPlatform::Impl {
         return true;
     }
 
-    void uploadPage(int sx, int sy) {
-        if (!lutValid || lutVersion != surface->paletteVersion()) {
-            for (int i = 0; i < 16; ++i) {
-                Rgb c = surface->rgbOf(i);
-                lut[i] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) |
-                         std::uint32_t{c.b};
-            }
-            lutVersion = surface->paletteVersion();
-            lutValid = true;
+    void updateLut() {
+        if (lutValid && lutVersion == surface->paletteVersion()) return;
+        for (int i = 0; i < 16; ++i) {
+            Rgb c = surface->rgbOf(i);
+            lut[i] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) |
+                     std::uint32_t{c.b};
         }
+        lutVersion = surface->paletteVersion();
+        lutValid = true;
+        changes.forget(); // every pixel may look different
+        textureStale = true;
+    }
+
+    // The visual page as it is to be shown: with the speaker's cues over it
+    // when they are on.
+    const std::uint8_t* shownPage() {
+        if (cues.look(nowMs()) == 0) return surface->pixels(surface->visualPage());
+        if (!cueCopy) cueCopy = std::make_unique<Surface>(); // once, then reused
+        *cueCopy = *surface;
+        cues.drawOver(*cueCopy, nowMs());
+        return cueCopy->pixels(cueCopy->visualPage());
+    }
+
+    // Runs of changed rows, each with the union of its rows' changed columns;
+    // calls f(top, bottom, left, right) in page pixels, all included.
+    template <typename F> void forEachChangedRun(F&& f) const {
+        int y = changes.firstRow();
+        while (y <= changes.lastRow()) {
+            if (changes.row(y).empty()) {
+                ++y;
+                continue;
+            }
+            const int top = y;
+            int left = changes.row(y).first, right = changes.row(y).last;
+            while (y + 1 <= changes.lastRow() && !changes.row(y + 1).empty()) {
+                ++y;
+                left = std::min(left, changes.row(y).first);
+                right = std::max(right, changes.row(y).last);
+            }
+            f(top, y, left, right);
+            ++y;
+        }
+    }
+
+    // Converts page rows [top, bottom], columns [left, right] into the
+    // texture, scaled up by its whole factors.
+    void uploadBox(const std::uint8_t* src, int top, int bottom, int left, int right) {
+        const int sx = textureW / Surface::Width, sy = textureH / Surface::Height;
+        SDL_Rect box{left * sx, top * sy, (right - left + 1) * sx, (bottom - top + 1) * sy};
         void* pixels = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
-        const std::uint8_t* src = surface->pixels(surface->visualPage());
-        if (cues.look(nowMs()) != 0) {
-            if (!cueCopy) cueCopy = std::make_unique<Surface>();
-            *cueCopy = *surface;
-            cues.drawOver(*cueCopy, nowMs());
-            src = cueCopy->pixels(cueCopy->visualPage());
+        if (SDL_LockTexture(texture, &box, &pixels, &pitch) != 0) {
+            textureStale = true; // try it all again next frame
+            return;
         }
         auto* base = static_cast<std::uint8_t*>(pixels);
-        const std::size_t rowBytes = static_cast<std::size_t>(textureW) * 4;
-        for (int y = 0; y < Surface::Height; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) *
-                                                                    sy * pitch);
+        const std::size_t rowBytes = static_cast<std::size_t>(box.w) * 4;
+        for (int y = top; y <= bottom; ++y) {
+            std::uint8_t* rowStart = base + static_cast<std::ptrdiff_t>(y - top) * sy * pitch;
+            auto* out = reinterpret_cast<std::uint32_t*>(rowStart);
             const std::uint8_t* s = src + static_cast<std::ptrdiff_t>(y) * Surface::Width;
-            std::uint32_t* out = row;
-            for (int x = 0; x < Surface::Width; ++x) {
+            for (int x = left; x <= right; ++x) {
                 std::uint32_t c = lut[s[x] & 15];
                 for (int k = 0; k < sx; ++k)
                     *out++ = c;
             }
             for (int k = 1; k < sy; ++k)
-                std::memcpy(base + (static_cast<std::ptrdiff_t>(y) * sy + k) * pitch, row,
-                            rowBytes);
+                std::memcpy(rowStart + static_cast<std::ptrdiff_t>(k) * pitch, rowStart, rowBytes);
         }
         SDL_UnlockTexture(texture);
     }
@@ -822,33 +1035,162 @@ struct SdlPlatform::Impl {
                         std::max(1, std::min(MaxScale, maxTextureH / Surface::Height)));
     }
 
-    void renderFrame() {
+    // The renderer's frame: only the changed rows go into the texture, but
+    // the whole frame is drawn, as a back buffer holds nothing after a present.
+    bool renderWithRenderer(const std::uint8_t* src) {
         SdlPlatform::Rect r = outputRect();
         int sx = 1, sy = 1;
         scaleFactors(r, sx, sy);
-        if (!ensureTexture(sx, sy) && !ensureTexture(1, 1)) return;
-        uploadPage(textureW / Surface::Width, textureH / Surface::Height);
+        if (!ensureTexture(sx, sy) && !ensureTexture(1, 1)) return false;
+        if (textureStale) {
+            textureStale = false;
+            uploadBox(src, 0, Surface::MaxY, 0, Surface::MaxX);
+        } else {
+            forEachChangedRun([&](int top, int bottom, int left, int right) {
+                uploadBox(src, top, bottom, left, right);
+            });
+        }
         SDL_Rect dst{r.x, r.y, r.w, r.h};
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, &dst);
+        return true;
     }
 
-    void markShown() {
+    void addRect(int x, int y, int w, int h) {
+        if (w <= 0 || h <= 0) return;
+        if (rectCount == MaxRects) {
+            // Too many pieces: one box around them all.
+            SDL_Rect all = rects[0];
+            for (int i = 1; i < rectCount; ++i)
+                SDL_UnionRect(&all, &rects[static_cast<std::size_t>(i)], &all);
+            rects[0] = all;
+            rectCount = 1;
+        }
+        rects[static_cast<std::size_t>(rectCount++)] = SDL_Rect{x, y, w, h};
+    }
+
+    // Output rows [top, bottom), columns [left, right) of the picture into the
+    // window surface at (ox, oy).
+    void drawPicture(const std::uint8_t* src, int ox, int oy, int top, int bottom, int left,
+                     int right) {
+        if (bottom <= top || right <= left) return;
+        const bool direct =
+            frame->format->BytesPerPixel == 4 && frame->format->Rmask == 0xFF0000u &&
+            frame->format->Gmask == 0x00FF00u && frame->format->Bmask == 0x0000FFu;
+        if (direct) {
+            auto* at = static_cast<std::uint8_t*>(frame->pixels) +
+                       static_cast<std::ptrdiff_t>(oy) * frame->pitch +
+                       static_cast<std::ptrdiff_t>(ox) * 4;
+            scaler.draw(src, lut, reinterpret_cast<std::uint32_t*>(at), frame->pitch, top, bottom,
+                        left, right);
+            if (frame->format->Amask != 0) {
+                for (int y = top; y < bottom; ++y) {
+                    auto* row = reinterpret_cast<std::uint32_t*>(
+                        at + static_cast<std::ptrdiff_t>(y) * frame->pitch);
+                    for (int x = left; x < right; ++x)
+                        row[x] |= frame->format->Amask;
+                }
+            }
+            return;
+        }
+        // Another format: drawn in ours, then converted into place.
+        const int w = scaler.width();
+        band.resize(static_cast<std::size_t>(w) * scaler.height()); // only when the size grows
+        scaler.draw(src, lut, band.data(), w * 4, top, bottom, left, right);
+        const std::uint8_t bpp = frame->format->BytesPerPixel;
+        auto* dst = static_cast<std::uint8_t*>(frame->pixels) +
+                    static_cast<std::ptrdiff_t>(oy + top) * frame->pitch +
+                    static_cast<std::ptrdiff_t>(ox + left) * bpp;
+        SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_RGB888,
+                          band.data() + static_cast<std::ptrdiff_t>(top) * w + left, w * 4,
+                          frame->format->format, dst, frame->pitch);
+    }
+
+    // The framebuffer's frame: the picture rows that read changed page pixels
+    // are drawn again and only they are sent to the display; the rest of the
+    // window's surface still holds the frame before.
+    bool renderWithFramebuffer(const std::uint8_t* src, bool full) {
+        rectCount = 0;
+        SDL_Surface* ws = SDL_GetWindowSurface(window);
+        if (ws == nullptr) return false;
+        SdlPlatform::Rect r = outputRect();
+        int sx = 1, sy = 1;
+        scaleFactors(r, sx, sy);
+        if (ws != frame || scaler.width() != r.w || scaler.height() != r.h || scalerSx != sx ||
+            scalerSy != sy || scalerX != r.x || scalerY != r.y) {
+            frame = ws;
+            scaler.setGeometry(r.w, r.h, sx, sy);
+            scalerSx = sx;
+            scalerSy = sy;
+            scalerX = r.x;
+            scalerY = r.y;
+            full = true;
+        }
+        if (SDL_MUSTLOCK(ws) && SDL_LockSurface(ws) != 0) return false;
+        if (full) {
+            SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0)); // the letterbox
+            drawPicture(src, r.x, r.y, 0, r.h, 0, r.w);
+            addRect(0, 0, ws->w, ws->h);
+        } else {
+            forEachChangedRun([&](int top, int bottom, int left, int right) {
+                int y0 = 0, y1 = -1, x0 = 0, x1 = -1;
+                scaler.outputRows(top, bottom, y0, y1);
+                scaler.outputColumns(left, right, x0, x1);
+                drawPicture(src, r.x, r.y, y0, y1 + 1, x0, x1 + 1);
+                addRect(r.x + x0, r.y + y0, x1 - x0 + 1, y1 - y0 + 1);
+            });
+        }
+        if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
+        return true;
+    }
+
+    // Brings the frame up to date with the page; false when no shown pixel
+    // changed and nothing asks for the frame again, or when it could not be
+    // drawn (then all of it is drawn next time).
+    bool renderFrame(bool always = false) {
+        updateLut();
+        const std::uint8_t* src = shownPage();
+        changes.compare(src);
+        const bool full = forceRedraw;
+        if (!changes.any() && !full && !always) return false;
+        const bool drawn =
+            useFramebuffer ? renderWithFramebuffer(src, full) : renderWithRenderer(src);
+        if (!drawn) {
+            changes.forget();
+            textureStale = true;
+            frame = nullptr;
+            redrawAfterFailure = true;
+        }
+        return drawn;
+    }
+
+    void showFrame() {
+        if (useFramebuffer) {
+            if (rectCount > 0) SDL_UpdateWindowSurfaceRects(window, rects.data(), rectCount);
+        } else {
+            SDL_RenderPresent(renderer);
+        }
+    }
+
+    void markShown(bool presented) {
         shownDrawCount = surface->drawCount();
         shownPalette = surface->paletteVersion();
         shownVisualPage = surface->visualPage();
         shownCueLook = cues.look(nowMs());
-        forceRedraw = false;
+        forceRedraw = redrawAfterFailure;
+        redrawAfterFailure = false;
         lastPresentMs = nowMs();
-        ++presents;
+        if (presented) ++presents;
     }
 
     void presentNow() {
-        if (renderer == nullptr) return;
-        renderFrame();
-        SDL_RenderPresent(renderer);
-        markShown();
+        if (!canPresent()) return;
+        const bool presented = renderFrame();
+        if (presented) showFrame();
+        markShown(presented);
+        if (presented)
+            notePresented(changes.touches(watchLeft, watchTop, watchRight, watchBottom));
     }
 
     // --- speaker --------------------------------------------------------------
@@ -905,6 +1247,7 @@ struct SdlPlatform::Impl {
     }
 
     void close() {
+        closeLatencyLog();
         stopPads();
         closeAudioDevice();
         if (audioUp) {
@@ -919,6 +1262,11 @@ struct SdlPlatform::Impl {
         renderer = nullptr;
         window = nullptr;
         textureW = textureH = 0;
+        textureStale = true;
+        useFramebuffer = false;
+        frame = nullptr;
+        changes.forget();
+        cursorShown = -1;
         if (videoUp) {
             SDL_StopTextInput();
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -973,20 +1321,26 @@ bool SdlPlatform::openGraphics(std::string& errorMessage) {
         return false;
     }
     SDL_SetWindowMinimumSize(s.window, MinWindowWidth, MinWindowHeight);
-    s.renderer =
-        SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (s.renderer == nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    s.renderer = s.makeRenderer();
     if (s.renderer == nullptr) {
         errorMessage = SDL_GetError();
         s.close();
         return false;
     }
+    if (s.wantedPresenter == Presenter::Framebuffer ||
+        (s.wantedPresenter == Presenter::Automatic && drawsOnTheCpu(s.renderer)))
+        s.useFramebufferIfPossible();
+    if (!s.useFramebuffer && s.renderer == nullptr) {
+        errorMessage = SDL_GetError();
+        s.close();
+        return false;
+    }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(s.renderer, &info) == 0) {
+    if (s.renderer != nullptr && SDL_GetRendererInfo(s.renderer, &info) == 0) {
         if (info.max_texture_width > 0) s.maxTextureW = info.max_texture_width;
         if (info.max_texture_height > 0) s.maxTextureH = info.max_texture_height;
     }
-    if (!s.ensureTexture(1, 1)) {
+    if (!s.useFramebuffer && !s.ensureTexture(1, 1)) {
         errorMessage = SDL_GetError();
         s.close();
         return false;
@@ -997,6 +1351,7 @@ bool SdlPlatform::openGraphics(std::string& errorMessage) {
     SDL_StartTextInput();
     s.updateCursor();
     s.forceRedraw = true;
+    s.openLatencyLog();
     s.audioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     s.startPads();
     // Opened in full screen, the window's own size is the one it was made at.
@@ -1068,7 +1423,7 @@ void SdlPlatform::mouseSetPosition(int x, int y) {
     Rect r = s.outputRect();
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(s.window, &ww, &wh);
-    SDL_GetRendererOutputSize(s.renderer, &ow, &oh);
+    s.outputSize(ow, oh);
     double fx = r.x + (std::clamp(x, 0, Surface::MaxX) + 0.5) * r.w / Surface::Width;
     double fy = r.y + (std::clamp(y, 0, Surface::MaxY) + 0.5) * r.h / Surface::Height;
     SDL_WarpMouseInWindow(s.window, static_cast<int>(fx * ww / std::max(ow, 1)),
@@ -1280,7 +1635,7 @@ SdlPlatform::Rect SdlPlatform::pageRect() const {
     if (s.window == nullptr) return r;
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(s.window, &ww, &wh);
-    SDL_GetRendererOutputSize(s.renderer, &ow, &oh);
+    s.outputSize(ow, oh);
     if (ow == ww && oh == wh) return r;
     return {r.x * ww / ow, r.y * wh / oh, r.w * ww / ow, r.h * wh / oh};
 }
@@ -1297,15 +1652,37 @@ void SdlPlatform::setWindowSize(int width, int height) {
 
 bool SdlPlatform::renderAndReadFrame(std::vector<std::uint32_t>& pixels, int& width, int& height) {
     Impl& s = *impl_;
-    if (s.renderer == nullptr) return false;
-    if (SDL_GetRendererOutputSize(s.renderer, &width, &height) != 0) return false;
+    if (!s.canPresent() || !s.outputSize(width, height)) return false;
     pixels.assign(static_cast<std::size_t>(width) * height, 0);
-    s.renderFrame();
-    bool ok = SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                                   width * 4) == 0;
-    SDL_RenderPresent(s.renderer);
-    s.markShown();
+    bool ok = false;
+    if (s.useFramebuffer) {
+        // The window's surface holds the frame shown, changed rows and all.
+        s.renderFrame(true);
+        s.showFrame();
+        SDL_Surface* ws = s.frame;
+        ok = ws != nullptr && ws->w == width && ws->h == height;
+        if (ok && SDL_MUSTLOCK(ws)) ok = SDL_LockSurface(ws) == 0;
+        if (ok) {
+            ok = SDL_ConvertPixels(width, height, ws->format->format, ws->pixels, ws->pitch,
+                                   SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) == 0;
+            if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
+        }
+    } else {
+        s.renderFrame(true);
+        ok = SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                  width * 4) == 0;
+        SDL_RenderPresent(s.renderer);
+    }
+    s.markShown(true);
     return ok;
+}
+
+void SdlPlatform::setPresenter(Presenter presenter) {
+    impl_->wantedPresenter = presenter;
+}
+
+SdlPlatform::Presenter SdlPlatform::presenter() const {
+    return impl_->useFramebuffer ? Presenter::Framebuffer : Presenter::Renderer;
 }
 
 } // namespace vk

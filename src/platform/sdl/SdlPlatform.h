@@ -19,8 +19,13 @@ namespace vk {
 // for: scaled up by whole factors with nearest-neighbour into an intermediate
 // texture, then fitted to the window with linear filtering and letterboxed.
 // The window presents by itself, at most once a display frame and only when
-// something changed, whenever the game polls input, sleeps or reads the time;
-// every wait blocks on SDL events, so an idle game costs next to no CPU.
+// shown pixels changed, whenever the game polls input, sleeps or reads the
+// time; only the changed rows are converted and uploaded, and every wait
+// blocks on SDL events, so an idle game costs next to no CPU.
+//
+// VELKRANE_LATENCY_LOG=FILE writes one line for each key pressed: the
+// event's time and the end of the first present that changed the pixels of
+// VELKRANE_LATENCY_AREA=x,y,w,h (page pixels; the whole page by default).
 class SdlPlatform : public Platform {
 public:
     static constexpr int KeyBufferSize = 16;  // as a PC keyboard buffer
@@ -80,6 +85,14 @@ public:
         bool fullscreen = false;
     };
     void setWindowPlacement(const WindowPlacement& placement); // before openGraphics
+
+    // How frames reach the window. A GPU renderer scales the page itself;
+    // where the only renderer draws on the CPU anyway (software GL, SDL's
+    // software renderer), the platform scales the changed rows itself into
+    // the window's own framebuffer and sends just those to the display.
+    enum class Presenter { Automatic, Renderer, Framebuffer };
+    void setPresenter(Presenter presenter); // before openGraphics
+    Presenter presenter() const;            // the one in use once open
     // The window's last size and position out of full screen and whether it
     // was full screen, kept after it closes; false if no window was opened.
     bool lastWindowPlacement(WindowPlacement& placement) const;
@@ -121,7 +134,7 @@ public:
     Rect pageRect() const;          // where the page is shown, in window coordinates
     std::uint32_t windowId() const; // 0 before openGraphics
     void setWindowSize(int width, int height);
-    int presentCount() const;
+    int presentCount() const; // frames sent to the display
     // Renders the shown page as it would be presented and reads the frame
     // back as 0xAARRGGBB pixels of the renderer's output size.
     bool renderAndReadFrame(std::vector<std::uint32_t>& pixels, int& width, int& height);

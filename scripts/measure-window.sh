@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Measures the game's window under Xvfb: the CPU it takes standing in the cab
+# at Kings Cross (waiting for the starting signal), and the time from a key
+# press to the end of the present that shows the power controller's needle
+# moved.
+#
+#   scripts/measure-window.sh [IDLE_SECONDS [PRESSES]]
+#
+# Environment: BUILD (default build/default), SCREEN (Xvfb's screen, default
+# 1920x1080x24), RECORD=no to play with --no-record, KEEP=1 to keep the
+# scratch folder (its latency.log has one line per press).
+# Needs xvfb and xdotool (scripts/install-deps.sh installs them).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+idle_seconds="${1:-30}"
+presses="${2:-100}"
+build="${BUILD:-build/default}"
+screen="${SCREEN:-1920x1080x24}"
+game="$build/velkrane"
+[ -x "$game" ] || { echo "measure-window: $game not built" >&2; exit 1; }
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null ||
+  { echo "measure-window: needs Xvfb and xdotool (scripts/install-deps.sh)" >&2; exit 1; }
+
+work="$(mktemp -d)"
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  if [ "${KEEP:-}" = 1 ]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display number and writes it to the file.
+Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "measure-window: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+record=()
+[ "${RECORD:-}" = no ] && record=(--no-record)
+XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy \
+  VELKRANE_LATENCY_LOG="$work/latency.log" VELKRANE_LATENCY_AREA="536,236,68,68" \
+  "$game" --dir "$work/play" "${record[@]}" >"$work/game.log" 2>&1 &
+game_pid=$!
+
+window="$(timeout 20 xdotool search --sync --onlyvisible --name Velkrane | head -n 1)"
+[ -n "$window" ] || { echo "measure-window: no window" >&2; exit 1; }
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+xdotool mousemove --window "$window" 5 5
+press() { xdotool key --clearmodifiers "$1"; sleep "${2:-1}"; }
+# No saved game to continue, service 1, the allocated locomotive, the briefing.
+sleep 2
+press n
+press 1
+press Return
+press space 3
+
+# Clock ticks of /proc/PID/stat (utime + stime) over a span, as % of a core.
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+hz="$(getconf CLK_TCK)"
+cpu_over() { # pid seconds
+  local a b
+  a="$(ticks "$1")"
+  sleep "$2"
+  b="$(ticks "$1")"
+  awk -v d="$((b - a))" -v hz="$hz" -v s="$2" 'BEGIN { printf "%.2f", 100 * d / hz / s }'
+}
+game_cpu_and_x=""
+{
+  x_cpu_file="$work/xcpu"
+  (cpu_over "$xvfb_pid" "$idle_seconds" >"$x_cpu_file") &
+  game_cpu="$(cpu_over "$game_pid" "$idle_seconds")"
+  wait $!
+  game_cpu_and_x="game $game_cpu % of a core, Xvfb $(cat "$x_cpu_file") %"
+}
+echo "cab at a stand, ${idle_seconds} s ($screen): $game_cpu_and_x"
+
+# Power up and down a notch in turn, at uneven intervals so that presses fall
+# at every phase of the frame and of the tick.
+: >"$work/latency.log"
+for i in $(seq "$presses"); do
+  if [ $((i % 2)) = 1 ]; then key=period; else key=comma; fi
+  xdotool key "$key"
+  sleep "0.$((RANDOM % 400 + 300))"
+done
+sleep 1
+lines="$(wc -l <"$work/latency.log")"
+echo "key to needle on screen, $lines of $presses presses (ms):"
+awk '{ for (i = 1; i <= NF; ++i) if ($i ~ /^latency_ms=/) { sub(/latency_ms=/, "", $i); print $i } }' \
+  "$work/latency.log" | sort -n |
+  awk '{ v[NR] = $1 } END {
+    if (NR == 0) { print "  none"; exit 1 }
+    printf "  min %s  median %s  p95 %s  max %s\n", v[1], v[int((NR + 1) / 2)],
+      v[int(NR * 0.95 + 0.999)], v[NR] }'
