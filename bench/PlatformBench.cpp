@@ -19,10 +19,14 @@ void drawSomething(vk::Surface& s) {
     s.outTextXY(10, 10, "Kings Cross - Peterborough");
 }
 
+// Args: window width, height, and 0 for the platform's own choice of
+// presenter, 1 for the renderer, 2 for the window's framebuffer. Each
+// iteration changes one pixel, so it measures a frame of a few changed rows.
 void BM_SdlPresent(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     vk::SdlPlatform platform;
+    platform.setPresenter(static_cast<vk::SdlPlatform::Presenter>(state.range(2)));
     std::string error;
     if (!platform.openGraphics(error)) {
         state.SkipWithError(error.c_str());
@@ -39,9 +43,11 @@ void BM_SdlPresent(benchmark::State& state) {
     platform.closeGraphics();
 }
 BENCHMARK(BM_SdlPresent)
-    ->Args({640, 480})
-    ->Args({1280, 960})
-    ->Args({1920, 1440})
+    ->Args({640, 480, 0})
+    ->Args({1280, 960, 0})
+    ->Args({1920, 1440, 0})
+    ->Args({1280, 960, 1})
+    ->Args({1280, 960, 2})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

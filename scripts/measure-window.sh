@@ -78,20 +78,25 @@ game_cpu_and_x=""
 }
 echo "cab at a stand, ${idle_seconds} s ($screen): $game_cpu_and_x"
 
+# The power controller may only move once the starting signal has cleared
+# (about 90 s after the briefing; the demo script waits as long).
+elapsed=$((3 + idle_seconds))
+[ "$elapsed" -lt 100 ] && sleep $((100 - elapsed))
 # Power up and down a notch in turn, at uneven intervals so that presses fall
 # at every phase of the frame and of the tick.
-: >"$work/latency.log"
+before="$(wc -l <"$work/latency.log")"
 for i in $(seq "$presses"); do
   if [ $((i % 2)) = 1 ]; then key=period; else key=comma; fi
   xdotool key "$key"
   sleep "0.$((RANDOM % 400 + 300))"
 done
 sleep 1
-lines="$(wc -l <"$work/latency.log")"
-echo "key to needle on screen, $lines of $presses presses (ms):"
-awk '{ for (i = 1; i <= NF; ++i) if ($i ~ /^latency_ms=/) { sub(/latency_ms=/, "", $i); print $i } }' \
-  "$work/latency.log" | sort -n |
+tail -n +"$((before + 1))" "$work/latency.log" >"$work/presses.log"
+shown="$(grep -c 'latency_ms=[0-9]' "$work/presses.log" || true)"
+echo "key to needle on screen, $shown of $presses presses shown (ms):"
+sed -n 's/.*latency_ms=\([0-9][0-9]*\).*/\1/p' "$work/presses.log" | sort -n |
   awk '{ v[NR] = $1 } END {
     if (NR == 0) { print "  none"; exit 1 }
     printf "  min %s  median %s  p95 %s  max %s\n", v[1], v[int((NR + 1) / 2)],
       v[int(NR * 0.95 + 0.999)], v[NR] }'
+kill "$game_pid" 2>/dev/null || true

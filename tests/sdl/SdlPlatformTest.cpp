@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <thread>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/SdlPlatform.h"
@@ -418,6 +421,186 @@ TEST_F(SdlWindow, SpeakerOnAndOff) {
     platform.soundOff();
     EXPECT_EQ(platform.soundHz(), 0);
     platform.sleepMs(30);
+}
+
+// A screen drawn in steps, as a run draws one, each step presented when a
+// platform is given: a background, text, a thick needle moved, a palette
+// register changed, a bar over part of it, the other page shown and back.
+void drawInSteps(Surface& s, SdlPlatform* presentEach) {
+    auto step = [&] {
+        if (presentEach != nullptr) presentEach->present();
+    };
+    for (int i = 0; i < 16; ++i) {
+        s.setFillStyle(1, i);
+        s.bar(i * 40, 0, i * 40 + 39, 349);
+    }
+    step();
+    s.setColor(White);
+    s.outTextXY(101, 57, "12:34:56");
+    step();
+    s.setColor(LightRed);
+    s.setLineStyle(0, 0, 3);
+    s.line(570, 270, 550, 250);
+    step();
+    s.setColor(White);
+    s.line(570, 270, 550, 250);
+    s.setColor(LightRed);
+    s.line(570, 270, 595, 255);
+    s.setLineStyle(0, 0, 1);
+    step();
+    s.setActivePage(1);
+    s.setFillStyle(1, Green);
+    s.bar(0, 0, 639, 349);
+    s.setVisualPage(1);
+    step();
+    s.setVisualPage(0);
+    s.setActivePage(0);
+    step();
+    s.setRgbPalette(s.colourRegister(Cyan), 63, 20, 5);
+    step();
+    s.setFillStyle(1, Black);
+    s.bar(0, 340, 639, 349);
+    step();
+    s.bar(333, 0, 333, 349);
+    s.putPixel(639, 0, Yellow);
+    step();
+    s.putPixel(0, 349, LightGreen);
+    s.putPixel(320, 175, LightGreen);
+    step();
+}
+
+class SdlPresenter : public ::testing::TestWithParam<SdlPlatform::Presenter> {
+protected:
+    void SetUp() override { setenv("SDL_RENDER_DRIVER", "software", 1); }
+    void open(SdlPlatform& platform, int width, int height) {
+        platform.setExitThrows(true);
+        platform.setPresenter(GetParam());
+        std::string error;
+        ASSERT_TRUE(platform.openGraphics(error)) << error;
+        ASSERT_EQ(platform.presenter(), GetParam());
+        platform.setWindowSize(width, height);
+        platform.pumpEvents();
+    }
+};
+
+// Only the changed rows reach the texture or the window's surface, so a
+// screen built up frame by frame must end as the same frame as one drawn
+// at once, at a whole-number scale and at one that is not. The last steps
+// change a few rows each, single rows and single pixels among them.
+TEST_P(SdlPresenter, FramesOfChangedRowsEndAsAFreshFrame) {
+    for (auto [width, height] : {std::pair{1000, 750}, std::pair{1280, 960}}) {
+        SCOPED_TRACE(::testing::Message() << width << "x" << height);
+        std::vector<std::uint32_t> stepped, fresh;
+        int w = 0, h = 0;
+        {
+            SdlPlatform platform;
+            open(platform, width, height);
+            drawInSteps(platform.surface(), &platform);
+            ASSERT_TRUE(platform.renderAndReadFrame(stepped, w, h));
+        }
+        {
+            SdlPlatform platform;
+            open(platform, width, height);
+            drawInSteps(platform.surface(), nullptr);
+            ASSERT_TRUE(platform.renderAndReadFrame(fresh, w, h));
+        }
+        ASSERT_EQ(w, width);
+        ASSERT_EQ(stepped.size(), fresh.size());
+        EXPECT_TRUE(stepped == fresh);
+    }
+}
+
+TEST_P(SdlPresenter, AFrameWhosePixelsDidNotChangeIsNotPresented) {
+    SdlPlatform platform;
+    open(platform, 800, 600);
+    Surface& s = platform.surface();
+    s.setFillStyle(1, Blue);
+    s.bar(10, 10, 200, 100);
+    platform.present();
+    const int presents = platform.presentCount();
+    // Drawn again over itself: drawing happened, no pixel changed.
+    s.setSkipIntactDrawing(false);
+    s.bar(10, 10, 200, 100);
+    platform.present();
+    platform.sleepMs(60);
+    EXPECT_EQ(platform.presentCount(), presents);
+    s.putPixel(300, 200, Yellow);
+    platform.sleepMs(60);
+    EXPECT_EQ(platform.presentCount(), presents + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, SdlPresenter,
+                         ::testing::Values(SdlPlatform::Presenter::Renderer,
+                                           SdlPlatform::Presenter::Framebuffer),
+                         [](const auto& info) {
+                             return info.param == SdlPlatform::Presenter::Renderer
+                                        ? std::string("Renderer")
+                                        : std::string("Framebuffer");
+                         });
+
+TEST(SdlLatencyLog, APressIsLoggedAtTheFirstPresentThatChangesTheWatchedArea) {
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    char path[] = "/tmp/velkrane-latency-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    setenv("VELKRANE_LATENCY_LOG", path, 1);
+    setenv("VELKRANE_LATENCY_AREA", "540,240,60,60", 1);
+    auto lineCount = [&] {
+        std::FILE* f = std::fopen(path, "r");
+        int n = 0;
+        for (int c = 0; f != nullptr && (c = std::fgetc(f)) != EOF;)
+            n += c == '\n';
+        if (f != nullptr) std::fclose(f);
+        return n;
+    };
+    {
+        SdlPlatform platform;
+        platform.setExitThrows(true);
+        std::string error;
+        ASSERT_TRUE(platform.openGraphics(error)) << error;
+        unsetenv("VELKRANE_LATENCY_LOG");
+        unsetenv("VELKRANE_LATENCY_AREA");
+        platform.present();
+        auto press = [&](SDL_Keycode sym) {
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.windowID = platform.windowId();
+            e.key.state = SDL_PRESSED;
+            e.key.keysym.sym = sym;
+            ASSERT_EQ(SDL_PushEvent(&e), 1);
+            platform.pumpEvents();
+        };
+        Surface& s = platform.surface();
+        press(SDLK_PERIOD);
+        s.putPixel(10, 10, White); // elsewhere: not the frame that shows the press
+        platform.present();
+        EXPECT_EQ(lineCount(), 0);
+        s.putPixel(570, 270, LightRed);
+        platform.present();
+        s.putPixel(571, 270, LightRed); // no press waits for this one
+        platform.present();
+        press(SDLK_COMMA); // never shown before the window closes
+        platform.closeGraphics();
+    }
+    std::FILE* f = std::fopen(path, "r");
+    ASSERT_NE(f, nullptr);
+    char line[200];
+    std::vector<std::string> lines;
+    while (std::fgets(line, sizeof line, f) != nullptr)
+        lines.emplace_back(line);
+    std::fclose(f);
+    std::remove(path);
+    ASSERT_EQ(lines.size(), 2u);
+    unsigned at = 0, shown = 0, latency = 0;
+    ASSERT_EQ(std::sscanf(lines[0].c_str(), "key=. event_ms=%u shown_ms=%u latency_ms=%u", &at,
+                          &shown, &latency),
+              3)
+        << lines[0];
+    EXPECT_EQ(latency, shown - at);
+    EXPECT_LT(latency, 5000u);
+    EXPECT_EQ(lines[1].rfind("key=, event_ms=", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find("latency_ms=unseen"), std::string::npos) << lines[1];
 }
 
 TEST(SdlStartup, FailureGivesSdlsOwnMessage) {

@@ -119,10 +119,10 @@ void FrameScaler::draw(const std::uint8_t* page, const std::array<std::uint32_t,
 
 void FrameScaler::span(const std::vector<Tap>& taps, int from, int to, int& first, int& last) {
     // a and b never decrease along the output, so both ends are searches.
-    auto lo = std::partition_point(taps.begin(), taps.end(),
-                                   [from](const Tap& t) { return t.b < from; });
-    auto hi = std::partition_point(taps.begin(), taps.end(),
-                                   [to](const Tap& t) { return t.a <= to; });
+    auto lo =
+        std::partition_point(taps.begin(), taps.end(), [from](const Tap& t) { return t.b < from; });
+    auto hi =
+        std::partition_point(taps.begin(), taps.end(), [to](const Tap& t) { return t.a <= to; });
     first = static_cast<int>(lo - taps.begin());
     last = static_cast<int>(hi - taps.begin()) - 1;
 }

@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cctype>
 #include <ctime>
 #include <deque>
 #include <limits>
@@ -354,6 +354,8 @@ struct SdlPlatform::Impl {
     std::int64_t startMsOfDay = 0;
     std::int64_t lastIdlePollMs = -1000;
     int idleStreak = 0;
+    std::uint64_t idleInputSerial = 0; // inputSerial at the last idle poll
+    int napFreePolls = 0;
 
     // Window close and the end.
     bool closeMeansQuit = false;
@@ -882,8 +884,21 @@ struct SdlPlatform::Impl {
 
     // A poll that found nothing: busy-waiting callers nap briefly on the
     // event queue instead of spinning the CPU; a lone poll costs nothing.
+    // Neither do the next few polls after input arrived, while the game goes
+    // round to read it (a nap there would hold a key back from the screen);
+    // input left unread does not keep them from napping for long.
     void idlePoll(int maxNapMs) {
         std::int64_t now = nowMs();
+        if (inputSerial != idleInputSerial) {
+            idleInputSerial = inputSerial;
+            napFreePolls = 8;
+        }
+        if (napFreePolls > 0 && (keyCount > 0 || pressCount > 0)) {
+            --napFreePolls;
+            idleStreak = 0;
+            lastIdlePollMs = now;
+            return;
+        }
         if (now - lastIdlePollMs > IdleGapMs) {
             idleStreak = 0;
         } else {
@@ -1075,9 +1090,9 @@ struct SdlPlatform::Impl {
     void drawPicture(const std::uint8_t* src, int ox, int oy, int top, int bottom, int left,
                      int right) {
         if (bottom <= top || right <= left) return;
-        const bool direct =
-            frame->format->BytesPerPixel == 4 && frame->format->Rmask == 0xFF0000u &&
-            frame->format->Gmask == 0x00FF00u && frame->format->Bmask == 0x0000FFu;
+        const bool direct = frame->format->BytesPerPixel == 4 &&
+                            frame->format->Rmask == 0xFF0000u &&
+                            frame->format->Gmask == 0x00FF00u && frame->format->Bmask == 0x0000FFu;
         if (direct) {
             auto* at = static_cast<std::uint8_t*>(frame->pixels) +
                        static_cast<std::ptrdiff_t>(oy) * frame->pitch +
@@ -1180,8 +1195,9 @@ struct SdlPlatform::Impl {
         shownCueLook = cues.look(nowMs());
         forceRedraw = redrawAfterFailure;
         redrawAfterFailure = false;
+        if (!presented) return; // a look that found nothing new holds up no frame
         lastPresentMs = nowMs();
-        if (presented) ++presents;
+        ++presents;
     }
 
     void presentNow() {
@@ -1189,8 +1205,7 @@ struct SdlPlatform::Impl {
         const bool presented = renderFrame();
         if (presented) showFrame();
         markShown(presented);
-        if (presented)
-            notePresented(changes.touches(watchLeft, watchTop, watchRight, watchBottom));
+        if (presented) notePresented(changes.touches(watchLeft, watchTop, watchRight, watchBottom));
     }
 
     // --- speaker --------------------------------------------------------------
