@@ -12,9 +12,10 @@ constexpr std::int64_t MsPerDay = 24LL * 3600 * 1000;
 // A whole run changes tone far less often; the log is allocated once, so that
 // a tone in a tick allocates nothing.
 constexpr std::size_t MaxToneLog = 16384;
-// How often the stall watch looks at the shown page: often enough for a
-// ten-minute limit, rarely enough to cost nothing beside a tick.
-constexpr std::int64_t PageLookMs = 5000;
+// How often the stall watch looks at the shown page, as a part of the limit:
+// a minute for ten minutes, so that a stall is seen soon enough and the
+// looks cost nothing beside the ticks between them.
+constexpr std::int64_t LooksPerLimit = 10;
 } // namespace
 
 HeadlessPlatform::HeadlessPlatform(TimeOfDay start) : surface_(std::make_unique<Surface>()) {
@@ -113,7 +114,7 @@ bool HeadlessPlatform::shownPageChanged() {
 
 void HeadlessPlatform::watchForStall() {
     if (stallLimitMs_ <= 0 || elapsedMs_ < nextPageLookMs_) return;
-    nextPageLookMs_ = elapsedMs_ + PageLookMs;
+    nextPageLookMs_ = elapsedMs_ + std::max<std::int64_t>(stallLimitMs_ / LooksPerLimit, 1);
     if (shownPageChanged()) {
         pageChangedMs_ = elapsedMs_;
         return;
