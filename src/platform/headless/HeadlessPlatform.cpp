@@ -130,14 +130,16 @@ void HeadlessPlatform::watchForStall() {
 
 void HeadlessPlatform::pollSource() {
     watchForStall();
+    sourceActive_ = false;
     if (source_ == nullptr) return;
     source_->poll(*this);
-    if (source_->active()) lastInputMs_ = std::max(lastInputMs_, elapsedMs_);
+    // Only a poll can end a source; idleTick, which follows, asks this.
+    sourceActive_ = source_->active();
+    if (sourceActive_) lastInputMs_ = std::max(lastInputMs_, elapsedMs_);
 }
 
 void HeadlessPlatform::idleTick() {
-    bool sourceActive = source_ != nullptr && source_->active();
-    if (!sourceActive && idleLimitMs_ > 0 && elapsedMs_ - lastInputMs_ >= idleLimitMs_)
+    if (!sourceActive_ && idleLimitMs_ > 0 && elapsedMs_ - lastInputMs_ >= idleLimitMs_)
         throw NoInput{};
     ++elapsedMs_;
 }

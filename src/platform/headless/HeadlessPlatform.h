@@ -187,6 +187,7 @@ private:
     EventRing keys_;
     EventRing clicks_;
     InputSource* source_ = nullptr;
+    bool sourceActive_ = false; // as the last poll of the source left it
 
     bool mousePresent_ = true;
     int mouseCounter_ = -1; // hidden until shown, as after a driver reset
