@@ -63,12 +63,17 @@ void HeadlessPlatform::advanceMs(std::int64_t ms) {
 }
 
 TimeOfDay HeadlessPlatform::peekTimeOfDay() const {
-    std::int64_t ms = (startMsOfDay_ + elapsedMs_) % MsPerDay;
+    // Both terms are never negative, so unsigned arithmetic will do: the
+    // clock is read several times a poll.
+    const auto ms = static_cast<std::uint64_t>((startMsOfDay_ + elapsedMs_) % MsPerDay);
+    const std::uint64_t hundredths = ms / 10;
+    const std::uint64_t seconds = hundredths / 100;
+    const std::uint64_t minutes = seconds / 60;
     TimeOfDay t;
-    t.hours = static_cast<int>(ms / 3600000);
-    t.minutes = static_cast<int>(ms / 60000 % 60);
-    t.seconds = static_cast<int>(ms / 1000 % 60);
-    t.hundredths = static_cast<int>(ms / 10 % 100);
+    t.hours = static_cast<int>(minutes / 60);
+    t.minutes = static_cast<int>(minutes % 60);
+    t.seconds = static_cast<int>(seconds % 60);
+    t.hundredths = static_cast<int>(hundredths % 100);
     return t;
 }
 
