@@ -117,8 +117,7 @@ bool HeadlessPlatform::shownPageChanged() {
     return changed;
 }
 
-void HeadlessPlatform::watchForStall() {
-    if (stallLimitMs_ <= 0 || elapsedMs_ < nextPageLookMs_) return;
+void HeadlessPlatform::lookForStall() {
     nextPageLookMs_ = elapsedMs_ + std::max<std::int64_t>(stallLimitMs_ / LooksPerLimit, 1);
     if (shownPageChanged()) {
         pageChangedMs_ = elapsedMs_;
