@@ -437,11 +437,13 @@ struct SdlPlatform::Impl {
     // --- window -----------------------------------------------------------
 
     // The size drawn at, in pixels: the renderer's output, or the window's
-    // own surface, which is as large as the window.
+    // own surface (made again by SDL after a resize).
     bool outputSize(int& ow, int& oh) const {
         if (useFramebuffer) {
-            if (window == nullptr) return false;
-            SDL_GetWindowSize(window, &ow, &oh);
+            SDL_Surface* ws = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+            if (ws == nullptr) return false;
+            ow = ws->w;
+            oh = ws->h;
             return true;
         }
         return renderer != nullptr && SDL_GetRendererOutputSize(renderer, &ow, &oh) == 0;
