@@ -68,15 +68,11 @@ cpu_over() { # pid seconds
   b="$(ticks "$1")"
   awk -v d="$((b - a))" -v hz="$hz" -v s="$2" 'BEGIN { printf "%.2f", 100 * d / hz / s }'
 }
-game_cpu_and_x=""
-{
-  x_cpu_file="$work/xcpu"
-  (cpu_over "$xvfb_pid" "$idle_seconds" >"$x_cpu_file") &
-  game_cpu="$(cpu_over "$game_pid" "$idle_seconds")"
-  wait $!
-  game_cpu_and_x="game $game_cpu % of a core, Xvfb $(cat "$x_cpu_file") %"
-}
-echo "cab at a stand, ${idle_seconds} s ($screen): $game_cpu_and_x"
+(cpu_over "$xvfb_pid" "$idle_seconds" >"$work/xvfb-cpu") &
+game_cpu="$(cpu_over "$game_pid" "$idle_seconds")"
+wait $!
+echo "cab at a stand, ${idle_seconds} s ($screen): game $game_cpu % of a core, Xvfb $(cat "$work/xvfb-cpu") %"
+[ "$presses" -gt 0 ] || exit 0
 
 # The power controller may only move once the starting signal has cleared
 # (about 90 s after the briefing; the demo script waits as long).
@@ -91,6 +87,7 @@ for i in $(seq "$presses"); do
   sleep "0.$((RANDOM % 400 + 300))"
 done
 sleep 1
+kill -0 "$game_pid" 2>/dev/null || { echo "measure-window: the game ended early" >&2; exit 1; }
 tail -n +"$((before + 1))" "$work/latency.log" >"$work/presses.log"
 shown="$(grep -c 'latency_ms=[0-9]' "$work/presses.log" || true)"
 echo "key to needle on screen, $shown of $presses presses shown (ms):"
@@ -99,4 +96,6 @@ sed -n 's/.*latency_ms=\([0-9][0-9]*\).*/\1/p' "$work/presses.log" | sort -n |
     if (NR == 0) { print "  none"; exit 1 }
     printf "  min %s  median %s  p95 %s  max %s\n", v[1], v[int((NR + 1) / 2)],
       v[int(NR * 0.95 + 0.999)], v[NR] }'
-kill "$game_pid" 2>/dev/null || true
+# Each latency with how many presses had it.
+sed -n 's/.*latency_ms=\([0-9][0-9]*\).*/\1/p' "$work/presses.log" | sort -n | uniq -c |
+  awk '{ printf "%s%s ms x%s", NR > 1 ? ", " : "  ", $2, $1 } END { print "" }'
