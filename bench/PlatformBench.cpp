@@ -35,8 +35,10 @@ void BM_SdlPresent(benchmark::State& state) {
     platform.setWindowSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     platform.pumpEvents();
     drawSomething(platform.surface());
+    int colour = 0;
     for (auto _ : state) {
-        platform.surface().putPixel(0, 0, static_cast<int>(state.iterations() & 15));
+        colour = (colour + 1) & 15; // a new colour each time, so each frame changes
+        platform.surface().putPixel(0, 0, colour);
         platform.present();
     }
     state.SetItemsProcessed(state.iterations());
