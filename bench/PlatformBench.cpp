@@ -3,9 +3,13 @@
 // present, on SDL's offscreen driver unless another is chosen.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "platform/sdl/FrameScaler.h"
 #include "platform/sdl/SdlPlatform.h"
 
 namespace {
@@ -50,6 +54,33 @@ BENCHMARK(BM_SdlPresent)
     ->Args({1920, 1440, 0})
     ->Args({1280, 960, 1})
     ->Args({1280, 960, 2})
+    ->Unit(benchmark::kMicrosecond);
+
+// A whole picture scaled on the CPU, as the framebuffer presenter draws a
+// new screen: Args are the picture's size and whole factors.
+void BM_FrameScalerWhole(benchmark::State& state) {
+    vk::Surface page;
+    drawSomething(page);
+    std::array<std::uint32_t, 16> lut{};
+    for (int i = 0; i < 16; ++i) {
+        const vk::Rgb c = page.rgbOf(i);
+        lut[static_cast<std::size_t>(i)] =
+            (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+    }
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    vk::FrameScaler scaler;
+    scaler.setGeometry(w, h, static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
+    for (auto _ : state) {
+        scaler.draw(page.pixels(0), lut, out.data(), w * 4, 0, h, 0, w);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameScalerWhole)
+    ->Args({640, 480, 1, 2})
+    ->Args({1280, 960, 2, 3})
+    ->Args({1920, 1440, 3, 4})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -96,12 +96,22 @@ void FrameScaler::draw(const std::uint8_t* page, const std::array<std::uint32_t,
     bottom = std::min(bottom, height_);
     left = std::max(left, 0);
     right = std::min(right, width_);
+    const std::uint32_t* before = nullptr; // the row above, if it read only page row r.a
     for (int y = top; y < bottom; ++y) {
         const Tap& r = rows_[static_cast<std::size_t>(y)];
         const std::uint8_t* p0 = page + static_cast<std::ptrdiff_t>(r.a) * Surface::Width;
         const std::uint8_t* p1 = page + static_cast<std::ptrdiff_t>(r.b) * Surface::Width;
         auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(out) +
                                                      static_cast<std::ptrdiff_t>(y) * pitchBytes);
+        // Most output rows fall inside one page row's block: a copy of the last.
+        const bool plain = r.weightB == 0;
+        if (plain && before != nullptr && y > top &&
+            rows_[static_cast<std::size_t>(y - 1)].a == r.a) {
+            std::memcpy(row + left, before + left, static_cast<std::size_t>(right - left) * 4);
+            before = row;
+            continue;
+        }
+        before = plain ? row : nullptr;
         for (int x = left; x < right; ++x) {
             const Tap& c = cols_[static_cast<std::size_t>(x)];
             const std::uint8_t a = p0[c.a] & 15, b = p0[c.b] & 15;
