@@ -123,6 +123,12 @@ std::uint64_t placeOf(I64 x, I64 y, int colour, int size, int page) {
            static_cast<std::uint64_t>(colour * 37 + size * 3 + page);
 }
 
+void markAllRowsWritten(std::array<std::uint64_t, (Surface::Height + 63) / 64>& words) {
+    words.fill(~std::uint64_t{0});
+    // Only real rows: a bit past the last row would never be taken.
+    words.back() = ~std::uint64_t{0} >> (64 * words.size() - Surface::Height);
+}
+
 } // namespace
 
 // Raster work on a surface's active page. Everything here clips, and keeps
@@ -130,29 +136,72 @@ std::uint64_t placeOf(I64 x, I64 y, int colour, int size, int page) {
 class SurfaceInternals {
 public:
     explicit SurfaceInternals(Surface& s)
-        : s_(s), page_(s.pages_[s.activePage_ & 1].data()),
-          rowMemos_(s.rowMemos_[s.activePage_ & 1].data()),
-          rowsWritten_(s.rowsWritten_[s.activePage_ & 1].data()) {}
+        : s_(s), pageIndex_(static_cast<std::size_t>(s.activePage_ & 1)),
+          page_(s.pages_[pageIndex_].data()) {}
 
-    // Every write below reports the pixels it reached, row by row: a
-    // remembered box it reaches into is forgotten.
-    void report(I64 y, I64 x0, I64 x1) {
-        const int row = static_cast<int>(y);
-        const int from = static_cast<int>(x0), to = static_cast<int>(x1);
-        rowsWritten_[row] = true;
-        for (std::uint64_t m = rowMemos_[row]; m != 0; m &= m - 1) {
-            const int i = std::countr_zero(m);
-            const Surface::PixelBox& b = s_.memos_[static_cast<std::size_t>(i)].box;
-            if (from <= b.right && b.left <= to) s_.forget(i);
-        }
-        if (s_.recording_ || s_.textRecording_) record(row, from, to);
+    // Every write settles what it reached once, for a box of pixels or a
+    // primitive's whole run of spans: the rows are marked written, a
+    // remembered box it reaches into is forgotten, and a text or group being
+    // recorded grows by it.
+    using Box = Surface::PixelBox;
+
+    void markRow(int row) {
+        s_.rowsWritten_[pageIndex_][static_cast<std::size_t>(row >> 6)] |= std::uint64_t{1}
+                                                                           << (row & 63);
     }
 
-    void reportPixel(I64 y, I64 x) { report(y, x, x); }
+    void markRows(int top, int bottom) {
+        auto& words = s_.rowsWritten_[pageIndex_];
+        for (int w = top >> 6; w <= bottom >> 6; ++w) {
+            const int lo = std::max(top, w * 64) - w * 64;
+            const int hi = std::min(bottom, w * 64 + 63) - w * 64;
+            words[static_cast<std::size_t>(w)] |= (~std::uint64_t{0} >> (63 - (hi - lo))) << lo;
+        }
+    }
 
-    void record(int row, int c0, int c1) {
-        if (s_.recording_) s_.groupBox_.add(row, c0, c1);
-        if (s_.textRecording_) s_.textBox_.add(row, c0, c1);
+    // The memos whose boxes meet rows top..bottom, columns left..right.
+    std::uint64_t memosMeeting(int top, int bottom, int left, int right) const {
+        const auto& rowBands = s_.rowBandMemos_[pageIndex_];
+        std::uint64_t near = 0;
+        for (int b = top >> Surface::RowBandShift; b <= bottom >> Surface::RowBandShift; ++b)
+            near |= rowBands[static_cast<std::size_t>(b)];
+        if (near == 0) return 0;
+        const auto& colBands = s_.colBandMemos_[pageIndex_];
+        std::uint64_t cols = 0;
+        for (int b = left >> Surface::ColBandShift; b <= right >> Surface::ColBandShift; ++b)
+            cols |= colBands[static_cast<std::size_t>(b)];
+        near &= cols;
+        std::uint64_t meeting = 0;
+        for (std::uint64_t m = near; m != 0; m &= m - 1) {
+            const int i = std::countr_zero(m);
+            const Box& b = s_.memos_[static_cast<std::size_t>(i)].box;
+            if (b.top <= bottom && top <= b.bottom && b.left <= right && left <= b.right)
+                meeting |= std::uint64_t{1} << i;
+        }
+        return meeting;
+    }
+
+    void forgetEach(std::uint64_t memos) {
+        for (; memos != 0; memos &= memos - 1)
+            s_.forget(std::countr_zero(memos));
+    }
+
+    void record(const Box& box) {
+        if (s_.recording_) {
+            s_.groupBox_.add(box.top, box.left, box.right);
+            s_.groupBox_.add(box.bottom, box.left, box.right);
+        }
+        if (s_.textRecording_) {
+            s_.textBox_.add(box.top, box.left, box.right);
+            s_.textBox_.add(box.bottom, box.left, box.right);
+        }
+    }
+
+    // Every pixel of a box (on the page, not empty) counts as written.
+    void touchBox(int top, int bottom, int left, int right) {
+        markRows(top, bottom);
+        forgetEach(memosMeeting(top, bottom, left, right));
+        record({top, bottom, left, right});
     }
 
     std::uint8_t fillValue() const {
@@ -163,16 +212,58 @@ public:
     void plot(I64 x, I64 y, std::uint8_t c) {
         if (x < 0 || y < 0 || x > Surface::MaxX || y > Surface::MaxY) return;
         page_[static_cast<std::size_t>(y * Surface::Width + x)] = c;
-        reportPixel(y, x);
+        const int px = static_cast<int>(x), py = static_cast<int>(y);
+        touchBox(py, py, px, px);
     }
 
-    void span(I64 y, I64 x0, I64 x1, std::uint8_t c) {
-        if (y < 0 || y > Surface::MaxY) return;
-        x0 = std::max<I64>(x0, 0);
-        x1 = std::min<I64>(x1, Surface::MaxX);
-        if (x0 > x1) return;
-        std::memset(page_ + y * Surface::Width + x0, c, static_cast<std::size_t>(x1 - x0 + 1));
-        report(y, x0, x1);
+    // Primitives made of horizontal spans describe them with a function of
+    // a sink, sink(y, x0, x1, colour), that may be called twice: once to
+    // paint, and once more, only when a remembered box meets the box around
+    // the painted spans, to find exactly which of those boxes they reach.
+    struct Painter {
+        SurfaceInternals& in;
+        Box box;
+        void operator()(I64 y, I64 x0, I64 x1, std::uint8_t c) {
+            if (y < 0 || y > Surface::MaxY) return;
+            x0 = std::max<I64>(x0, 0);
+            x1 = std::min<I64>(x1, Surface::MaxX);
+            if (x0 > x1) return;
+            std::memset(in.page_ + y * Surface::Width + x0, c,
+                        static_cast<std::size_t>(x1 - x0 + 1));
+            in.markRow(static_cast<int>(y));
+            box.add(static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1));
+        }
+    };
+    struct Checker {
+        SurfaceInternals& in;
+        std::uint64_t memos; // still to be tested
+        void operator()(I64 y, I64 x0, I64 x1, std::uint8_t) {
+            if (y < 0 || y > Surface::MaxY) return;
+            x0 = std::max<I64>(x0, 0);
+            x1 = std::min<I64>(x1, Surface::MaxX);
+            if (x0 > x1) return;
+            for (std::uint64_t m = memos; m != 0; m &= m - 1) {
+                const int i = std::countr_zero(m);
+                const Box& b = in.s_.memos_[static_cast<std::size_t>(i)].box;
+                if (b.top <= y && y <= b.bottom && x0 <= b.right && b.left <= x1) {
+                    in.s_.forget(i);
+                    memos &= ~(std::uint64_t{1} << i);
+                }
+            }
+        }
+    };
+
+    template <class Spans> void drawSpans(Spans spans) {
+        Painter painter{*this, {}};
+        spans(painter);
+        const Box& box = painter.box;
+        if (box.empty()) return;
+        const std::uint64_t meeting = memosMeeting(box.top, box.bottom, box.left, box.right);
+        if (meeting != 0) {
+            Checker checker{*this, meeting};
+            spans(checker);
+        }
+        record(box);
     }
 
     void fillRect(I64 left, I64 top, I64 right, I64 bottom, std::uint8_t c) {
@@ -180,8 +271,41 @@ public:
         if (top > bottom) std::swap(top, bottom);
         top = std::max<I64>(top, 0);
         bottom = std::min<I64>(bottom, Surface::MaxY);
-        for (I64 y = top; y <= bottom; ++y)
-            span(y, left, right, c);
+        left = std::max<I64>(left, 0);
+        right = std::min<I64>(right, Surface::MaxX);
+        if (top > bottom || left > right) return;
+        std::uint8_t* row = page_ + top * Surface::Width + left;
+        if (left == 0 && right == Surface::MaxX) {
+            // Whole rows are one run of memory.
+            std::memset(row, c, static_cast<std::size_t>((bottom - top + 1) * Surface::Width));
+        } else {
+            const auto width = static_cast<std::size_t>(right - left + 1);
+            for (I64 y = top; y <= bottom; ++y, row += Surface::Width)
+                std::memset(row, c, width);
+        }
+        touchBox(static_cast<int>(top), static_cast<int>(bottom), static_cast<int>(left),
+                 static_cast<int>(right));
+    }
+
+    // (2 * lo * m + n) divided by 2 * n, for 0 <= lo, m <= n <= 2^34: the
+    // minor-axis offset at step lo. Split in halves of lo so that every
+    // partial product fits in 64 bits.
+    struct Step {
+        I64 q = 0, r = 0;
+    };
+    static Step stepAt(I64 lo, I64 m, I64 n) {
+        using U64 = std::uint64_t;
+        const U64 twoN = 2 * static_cast<U64>(n), twoM = 2 * static_cast<U64>(m);
+        const U64 a = static_cast<U64>(lo);
+        if (a == 0) return {0, n};
+        if (a < (U64{1} << 30) && twoM < (U64{1} << 32)) {
+            const U64 num = a * twoM + static_cast<U64>(n);
+            return {static_cast<I64>(num / twoN), static_cast<I64>(num % twoN)};
+        }
+        const U64 high = a >> 16, low = a & 0xFFFF;
+        const U64 t = high * twoM;
+        const U64 rest = ((t % twoN) << 16) + low * twoM + static_cast<U64>(n);
+        return {static_cast<I64>(((t / twoN) << 16) + rest / twoN), static_cast<I64>(rest % twoN)};
     }
 
     // A Bresenham-style line: along the major axis every step is a pixel; the
@@ -201,16 +325,13 @@ public:
         const I64 aMax = xMajor ? Surface::MaxX : Surface::MaxY;
         const int half = thickness == 3 ? 1 : 0;
 
-        auto put = [&](I64 a, I64 b) {
+        if (n == 0) {
             for (int o = -half; o <= half; ++o) {
                 if (xMajor)
-                    plot(a, b + o, c);
+                    plot(a1, b1 + o, c);
                 else
-                    plot(b + o, a, c);
+                    plot(b1 + o, a1, c);
             }
-        };
-        if (n == 0) {
-            put(a1, b1);
             return;
         }
         I64 lo = sa > 0 ? -a1 : a1 - aMax;
@@ -219,33 +340,65 @@ public:
         hi = std::min<I64>(hi, n);
         if (lo > hi) return;
         const I64 twoN = 2 * n;
-        const I128 num = static_cast<I128>(2) * lo * m + n;
-        I64 q = static_cast<I64>(num / twoN);
-        I64 r = static_cast<I64>(num % twoN);
+        const Step start = stepAt(lo, m, n);
         if (half == 0) {
-            // The common thin line, walked without per-pixel lambdas.
+            // The common thin line: its pixels on the page run from one end
+            // of a stretch of steps to the other, so their rows are one range
+            // and their box is the box of the first and last; only when a
+            // remembered box meets that box are the pixels walked again.
             const I64 bMax = xMajor ? Surface::MaxY : Surface::MaxX;
             const I64 strideA = xMajor ? 1 : Surface::Width;
             const I64 strideB = xMajor ? Surface::Width : 1;
-            I64 a = a1 + sa * lo, b = b1 + sb * q;
-            for (I64 i = lo; i <= hi; ++i, a += sa) {
-                if (b >= 0 && b <= bMax) {
-                    page_[a * strideA + b * strideB] = c;
-                    if (xMajor)
-                        reportPixel(b, a);
-                    else
-                        reportPixel(a, b);
+            auto walk = [&](auto&& pixel) {
+                I64 r = start.r;
+                I64 a = a1 + sa * lo, b = b1 + sb * start.q;
+                for (I64 i = lo; i <= hi; ++i, a += sa) {
+                    if (b >= 0 && b <= bMax) pixel(a, b);
+                    r += 2 * m;
+                    if (r >= twoN) {
+                        r -= twoN;
+                        b += sb;
+                    }
                 }
-                r += 2 * m;
-                if (r >= twoN) {
-                    r -= twoN;
-                    b += sb;
+            };
+            I64 firstA = 0, firstB = 0, lastA = 0, lastB = 0;
+            bool any = false;
+            walk([&](I64 a, I64 b) {
+                page_[a * strideA + b * strideB] = c;
+                if (!any) {
+                    any = true;
+                    firstA = a;
+                    firstB = b;
                 }
+                lastA = a;
+                lastB = b;
+            });
+            if (!any) return;
+            const I64 xa = xMajor ? firstA : firstB, ya = xMajor ? firstB : firstA;
+            const I64 xb = xMajor ? lastA : lastB, yb = xMajor ? lastB : lastA;
+            const Box box{static_cast<int>(std::min(ya, yb)), static_cast<int>(std::max(ya, yb)),
+                          static_cast<int>(std::min(xa, xb)), static_cast<int>(std::max(xa, xb))};
+            markRows(box.top, box.bottom);
+            std::uint64_t meeting = memosMeeting(box.top, box.bottom, box.left, box.right);
+            if (meeting != 0) {
+                walk([&](I64 a, I64 b) {
+                    const I64 px = xMajor ? a : b, py = xMajor ? b : a;
+                    for (std::uint64_t mm = meeting; mm != 0; mm &= mm - 1) {
+                        const int i = std::countr_zero(mm);
+                        const Box& mb = s_.memos_[static_cast<std::size_t>(i)].box;
+                        if (mb.top <= py && py <= mb.bottom && mb.left <= px && px <= mb.right) {
+                            s_.forget(i);
+                            meeting &= ~(std::uint64_t{1} << i);
+                        }
+                    }
+                });
             }
+            record(box);
             return;
         }
         // Thick: the pixels go down unreported and the line's box, a pixel
         // wider all round, is reported once.
+        I64 q = start.q, r = start.r;
         for (I64 i = lo; i <= hi; ++i) {
             for (int o = -half; o <= half; ++o) {
                 const I64 a = a1 + sa * i, b = b1 + sb * q + o;
@@ -263,9 +416,9 @@ public:
         const I64 right = std::min<I64>(std::max(x1, x2) + 1, Surface::MaxX);
         const I64 top = std::max<I64>(std::min(y1, y2) - 1, 0);
         const I64 bottom = std::min<I64>(std::max(y1, y2) + 1, Surface::MaxY);
-        if (left <= right)
-            for (I64 row = top; row <= bottom; ++row)
-                report(row, left, right);
+        if (left <= right && top <= bottom)
+            touchBox(static_cast<int>(top), static_cast<int>(bottom), static_cast<int>(left),
+                     static_cast<int>(right));
     }
 
     // Visits the outline pixels of an ellipse row by row: fn(y, xFrom, xTo)
@@ -298,8 +451,52 @@ public:
 
     void circle(I64 cx, I64 cy, I64 r, std::uint8_t c, int thickness) {
         if (r < 0) return;
-        ellipseOutline(cx, cy, r, verticalRadius(r), thickness,
-                       [&](I64 y, I64 x0, I64 x1) { span(y, x0, x1, c); });
+        const I64 ry = verticalRadius(r);
+        drawSpans([&](auto& out) {
+            ellipseOutline(cx, cy, r, ry, thickness,
+                           [&](I64 y, I64 x0, I64 x1) { out(y, x0, x1, c); });
+        });
+    }
+
+    // A whole disc and its outline, worked out once for each distance k from
+    // the centre row and drawn on both rows at that distance: the same
+    // spans, row for row, as a sector of a full turn.
+    template <class Out>
+    static void discSpans(I64 cx, I64 cy, I64 r, I64 ry, int thickness, std::uint8_t fill,
+                          std::uint8_t c, Out& out) {
+        const bool thick = thickness == 3;
+        const I64 oy = ry + (thick ? 1 : 0);
+        const I64 top = std::max<I64>(cy - oy, 0);
+        const I64 bottom = std::min<I64>(cy + oy, Surface::MaxY);
+        if (top > bottom) return;
+        const I64 kTop = cy - top, kBottom = bottom - cy; // either may be negative
+        const I64 kLo =
+            (kTop >= 0 && kBottom >= 0) ? 0 : std::min(std::abs(kTop), std::abs(kBottom));
+        const I64 kHi = std::max(std::abs(kTop), std::abs(kBottom));
+        I64 next = halfWidth(kLo, r, ry);
+        for (I64 k = kLo; k <= kHi; ++k) {
+            const I64 hw = next;
+            next = halfWidth(k + 1, r, ry);
+            I64 outer, inner;
+            if (thick) {
+                outer = halfWidth(k, r + 1, ry + 1);
+                inner = (r >= 2 && ry >= 2) ? halfWidth(k, r - 2, ry - 2) : -1;
+            } else {
+                outer = hw;
+                inner = next;
+            }
+            const I64 from = std::min(inner + 1, outer);
+            auto row = [&](I64 y) {
+                if (y < top || y > bottom) return;
+                if (hw >= 0) out(y, cx - hw, cx + hw, fill);
+                if (outer >= 0) {
+                    out(y, cx + from, cx + outer, c);
+                    out(y, cx - outer, cx - from, c);
+                }
+            };
+            row(cy - k);
+            if (k != 0) row(cy + k);
+        }
     }
 
     // A sector between two angles (degrees, anticlockwise from 3 o'clock),
@@ -345,12 +542,14 @@ public:
     }
 
     // Paints the pixels of row y, x0..x1, that lie inside the wedge.
-    void wedgeSpan(const Wedge& w, I64 cx, I64 cy, I64 y, I64 x0, I64 x1, std::uint8_t c) {
+    template <class Out>
+    static void wedgeSpan(const Wedge& w, I64 cx, I64 cy, I64 y, I64 x0, I64 x1, std::uint8_t c,
+                          Out& out) {
         x0 = std::max<I64>(x0, 0);
         x1 = std::min<I64>(x1, Surface::MaxX);
         if (x0 > x1 || w.empty) return;
         if (w.full) {
-            span(y, x0, x1, c);
+            out(y, x0, x1, c);
             return;
         }
         const I64 dy = y - cy;
@@ -359,10 +558,10 @@ public:
         const Range q =
             monotoneRange(x0 - cx, x1 - cx, [&](I64 dx) { return w.beforeEnd(dx, dy); });
         if (w.reflex) {
-            span(y, cx + p.lo, cx + p.hi, c);
-            span(y, cx + q.lo, cx + q.hi, c);
+            out(y, cx + p.lo, cx + p.hi, c);
+            out(y, cx + q.lo, cx + q.hi, c);
         } else {
-            span(y, cx + std::max(p.lo, q.lo), cx + std::min(p.hi, q.hi), c);
+            out(y, cx + std::max(p.lo, q.lo), cx + std::min(p.hi, q.hi), c);
         }
     }
 
@@ -387,27 +586,30 @@ public:
         }
 
         const std::uint8_t fill = fillValue();
-        const I64 top = std::max<I64>(cy - ry, 0);
-        const I64 bottom = std::min<I64>(cy + ry, Surface::MaxY);
-        for (I64 y = top; y <= bottom; ++y) {
-            const I64 k = y < cy ? cy - y : y - cy;
-            const I64 hw = halfWidth(k, r, ry);
-            if (hw >= 0) wedgeSpan(w, cx, cy, y, cx - hw, cx + hw, fill);
-        }
-
         const std::uint8_t c = drawValue();
         const int thickness = s_.thickness_;
-        ellipseOutline(cx, cy, r, ry, thickness,
-                       [&](I64 y, I64 xa, I64 xb) { wedgeSpan(w, cx, cy, y, xa, xb, c); });
-        if (!w.full) {
-            auto radius = [&](const Direction& d) {
-                const I64 ex = cx + std::llround(static_cast<double>(r) * d.c);
-                const I64 ey = cy - std::llround(static_cast<double>(ry) * d.s);
-                line(cx, cy, ex, ey, c, thickness);
-            };
-            radius(w.a);
-            if (!w.empty) radius(w.b);
+        if (w.full) {
+            drawSpans([&](auto& out) { discSpans(cx, cy, r, ry, thickness, fill, c, out); });
+            return;
         }
+        drawSpans([&](auto& out) {
+            const I64 top = std::max<I64>(cy - ry, 0);
+            const I64 bottom = std::min<I64>(cy + ry, Surface::MaxY);
+            for (I64 y = top; y <= bottom; ++y) {
+                const I64 k = y < cy ? cy - y : y - cy;
+                const I64 hw = halfWidth(k, r, ry);
+                if (hw >= 0) wedgeSpan(w, cx, cy, y, cx - hw, cx + hw, fill, out);
+            }
+            ellipseOutline(cx, cy, r, ry, thickness,
+                           [&](I64 y, I64 xa, I64 xb) { wedgeSpan(w, cx, cy, y, xa, xb, c, out); });
+        });
+        auto radius = [&](const Direction& d) {
+            const I64 ex = cx + std::llround(static_cast<double>(r) * d.c);
+            const I64 ey = cy - std::llround(static_cast<double>(ry) * d.s);
+            line(cx, cy, ex, ey, c, thickness);
+        };
+        radius(w.a);
+        if (!w.empty) radius(w.b);
     }
 
     // Even-odd scanline fill through the pixel centres, then the outline.
@@ -431,24 +633,27 @@ public:
         }
 
         const std::uint8_t fill = fillValue();
-        for (I64 y = minY; y <= maxY; ++y) {
-            int found = 0;
-            for (int i = 0; i < count; ++i) {
-                const Point& p = pts[i];
-                const Point& q = pts[(i + 1) % count];
-                const I64 py = p.y, qy = q.y;
-                if (py == qy) continue;
-                if (!((py <= y && y < qy) || (qy <= y && y < py))) continue;
-                const double t = static_cast<double>(y - py) / static_cast<double>(qy - py);
-                const double x = static_cast<double>(p.x) + t * (static_cast<double>(q.x) - p.x);
-                xs[found++] = std::clamp(x, -2.0, static_cast<double>(Surface::Width) + 1.0);
+        drawSpans([&](auto& out) {
+            for (I64 y = minY; y <= maxY; ++y) {
+                int found = 0;
+                for (int i = 0; i < count; ++i) {
+                    const Point& p = pts[i];
+                    const Point& q = pts[(i + 1) % count];
+                    const I64 py = p.y, qy = q.y;
+                    if (py == qy) continue;
+                    if (!((py <= y && y < qy) || (qy <= y && y < py))) continue;
+                    const double t = static_cast<double>(y - py) / static_cast<double>(qy - py);
+                    const double x =
+                        static_cast<double>(p.x) + t * (static_cast<double>(q.x) - p.x);
+                    xs[found++] = std::clamp(x, -2.0, static_cast<double>(Surface::Width) + 1.0);
+                }
+                std::sort(xs, xs + found);
+                for (int i = 0; i + 1 < found; i += 2) {
+                    out(y, static_cast<I64>(std::ceil(xs[i])),
+                        static_cast<I64>(std::floor(xs[i + 1])), fill);
+                }
             }
-            std::sort(xs, xs + found);
-            for (int i = 0; i + 1 < found; i += 2) {
-                span(y, static_cast<I64>(std::ceil(xs[i])), static_cast<I64>(std::floor(xs[i + 1])),
-                     fill);
-            }
-        }
+        });
 
         const std::uint8_t c = drawValue();
         for (int i = 0; i < count; ++i) {
@@ -599,16 +804,15 @@ public:
         const I64 left = std::max<I64>(0, x + first * cell);
         const I64 right = std::min<I64>(Surface::MaxX, x + (last + 1) * cell - 1);
         const I64 top = std::max<I64>(0, y), bottom = std::min<I64>(Surface::MaxY, y + cell - 1);
-        if (left <= right)
-            for (I64 row = top; row <= bottom; ++row)
-                report(row, left, right);
+        if (left <= right && top <= bottom)
+            touchBox(static_cast<int>(top), static_cast<int>(bottom), static_cast<int>(left),
+                     static_cast<int>(right));
     }
 
 private:
     Surface& s_;
+    std::size_t pageIndex_;
     std::uint8_t* page_;
-    std::uint64_t* rowMemos_;
-    bool* rowsWritten_;
 };
 
 Surface::Surface() {
@@ -688,7 +892,7 @@ void Surface::clearDevice() {
     pages_[activePage_].fill(static_cast<std::uint8_t>(bkColour_));
     for (int i = 0; i < Memos; ++i)
         if (memos_[static_cast<std::size_t>(i)].page == activePage_) forget(i);
-    rowsWritten_[static_cast<std::size_t>(activePage_)].fill(true);
+    markAllRowsWritten(rowsWritten_[static_cast<std::size_t>(activePage_)]);
     if (recording_) groupBox_ = {0, MaxY, 0, MaxX};
     if (textRecording_) textBox_ = {0, MaxY, 0, MaxX};
 }
@@ -859,21 +1063,33 @@ bool Surface::makeKey(MemoKey& key, std::string_view content, const void* extra,
     return true;
 }
 
+// A memo's bit goes in every band its box crosses; only that memo sets it.
+void Surface::markBands(const Memo& m, std::uint64_t bit, bool on) {
+    if (m.box.empty()) return;
+    const auto page = static_cast<std::size_t>(m.page & 1);
+    auto& rows = rowBandMemos_[page];
+    auto& cols = colBandMemos_[page];
+    for (int b = m.box.top >> RowBandShift; b <= m.box.bottom >> RowBandShift; ++b) {
+        std::uint64_t& w = rows[static_cast<std::size_t>(b)];
+        w = on ? w | bit : w & ~bit;
+    }
+    for (int b = m.box.left >> ColBandShift; b <= m.box.right >> ColBandShift; ++b) {
+        std::uint64_t& w = cols[static_cast<std::size_t>(b)];
+        w = on ? w | bit : w & ~bit;
+    }
+}
+
 void Surface::forget(int memo) {
     Memo& m = memos_[static_cast<std::size_t>(memo)];
     if (!m.valid) return;
     m.valid = false;
-    const std::uint64_t bit = std::uint64_t{1} << memo;
-    for (int row = m.box.top; row <= m.box.bottom; ++row)
-        rowMemos_[static_cast<std::size_t>(m.page & 1)][static_cast<std::size_t>(row)] &= ~bit;
+    markBands(m, std::uint64_t{1} << memo, false);
 }
 
 void Surface::keep(int memo) {
     Memo& m = memos_[static_cast<std::size_t>(memo)];
     m.valid = true;
-    const std::uint64_t bit = std::uint64_t{1} << memo;
-    for (int row = m.box.top; row <= m.box.bottom; ++row)
-        rowMemos_[static_cast<std::size_t>(m.page & 1)][static_cast<std::size_t>(row)] |= bit;
+    markBands(m, std::uint64_t{1} << memo, true);
 }
 
 void Surface::forgetAll() {

@@ -124,8 +124,9 @@ public:
 
     // Drawing that would only put back pixels already there is skipped. The
     // surface remembers the box of pixels each recent text and group drew,
-    // and every later write that reaches into a box forgets it (each row keeps
-    // a mask of the boxes that cross it, so a write checks only those). A text
+    // and every later write that reaches into a box forgets it (bands of eight
+    // rows and of 64 columns keep masks of the boxes that cross them, so a
+    // write checks only the few boxes near it, once for all its pixels). A text
     // is skipped when the same text, colour, size and place is still
     // remembered there; a Group does the same for a run of calls whose pixels
     // depend only on its content. Skipped calls still change the drawing
@@ -137,9 +138,11 @@ public:
     // Rows written since the last take, for one watcher of a page (a row
     // never written since is certainly unchanged): true once per write burst.
     bool takeRowWritten(int page, int row) {
-        bool& w = rowsWritten_[static_cast<std::size_t>(page & 1)][static_cast<std::size_t>(row)];
-        const bool was = w;
-        w = false;
+        std::uint64_t& w =
+            rowsWritten_[static_cast<std::size_t>(page & 1)][static_cast<std::size_t>(row) >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (row & 63);
+        const bool was = (w & bit) != 0;
+        w &= ~bit;
         return was;
     }
 
@@ -206,15 +209,23 @@ private:
     bool intact(const Memo& memo, const MemoKey& key) const {
         return memo.valid && memo.key == key;
     }
+    void markBands(const Memo& m, std::uint64_t bit, bool on);
     void forget(int memo); // a write reached into its box
     void keep(int memo);   // remember its box on its page
     void drawText(int x, int y, std::string_view text);
     void beginPrimitive() { ++drawCount_; }
     void forgetAll();
 
-    // Bit i of a row: memo i's box crosses the row (on that page).
-    std::array<std::array<std::uint64_t, Height>, 2> rowMemos_{};
-    std::array<std::array<bool, Height>, 2> rowsWritten_{};
+    // Bit i of a band: memo i's box crosses the band (on that page).
+    static constexpr int RowBandShift = 3; // eight rows a band
+    static constexpr int ColBandShift = 6; // 64 columns a band
+    static constexpr int RowBands = (Height >> RowBandShift) + 1;
+    static constexpr int ColBands = Width >> ColBandShift;
+    std::array<std::array<std::uint64_t, RowBands>, 2> rowBandMemos_{};
+    std::array<std::array<std::uint64_t, ColBands>, 2> colBandMemos_{};
+    // Bit row % 64 of word row / 64: the row was written since its last take.
+    static constexpr int RowWords = (Height + 63) / 64;
+    std::array<std::array<std::uint64_t, RowWords>, 2> rowsWritten_{};
     bool skipIntact_ = true;
     bool suppressed_ = false; // inside a skipped Group
     bool recording_ = false;  // inside a Group that draws
