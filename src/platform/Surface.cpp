@@ -117,10 +117,38 @@ const std::array<std::array<std::uint64_t, 2>, 256> kRowWords2 = [] {
     return w;
 }();
 
+// A glyph with no pixels set (a space) draws nothing.
+bool blank(const unsigned char* glyph) {
+    std::uint64_t rows;
+    std::memcpy(&rows, glyph, 8);
+    return rows == 0;
+}
+
 // A quick first test of whether two texts share their place; the key decides.
 std::uint64_t placeOf(I64 x, I64 y, int colour, int size, int page) {
     return (static_cast<std::uint64_t>(x) << 24) ^ (static_cast<std::uint64_t>(y) << 8) ^
            static_cast<std::uint64_t>(colour * 37 + size * 3 + page);
+}
+
+// A run of one colour; the short ones (the spans of lamps and outlines) in
+// two overlapping stores, where a call to memset would cost more than them.
+inline void fillRun(std::uint8_t* dst, std::size_t n, std::uint8_t c) {
+    if (n >= 16) {
+        std::memset(dst, c, n);
+        return;
+    }
+    const std::uint64_t word = 0x0101010101010101u * c;
+    if (n >= 8) {
+        std::memcpy(dst, &word, 8);
+        std::memcpy(dst + n - 8, &word, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, &word, 4);
+        std::memcpy(dst + n - 4, &word, 4);
+    } else if (n > 0) {
+        dst[0] = c;
+        dst[n / 2] = c;
+        dst[n - 1] = c;
+    }
 }
 
 void markAllRowsWritten(std::array<std::uint64_t, (Surface::Height + 63) / 64>& words) {
@@ -228,8 +256,7 @@ public:
             x0 = std::max<I64>(x0, 0);
             x1 = std::min<I64>(x1, Surface::MaxX);
             if (x0 > x1) return;
-            std::memset(in.page_ + y * Surface::Width + x0, c,
-                        static_cast<std::size_t>(x1 - x0 + 1));
+            fillRun(in.page_ + y * Surface::Width + x0, static_cast<std::size_t>(x1 - x0 + 1), c);
             in.markRow(static_cast<int>(y));
             box.add(static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1));
         }
@@ -349,31 +376,53 @@ public:
             const I64 bMax = xMajor ? Surface::MaxY : Surface::MaxX;
             const I64 strideA = xMajor ? 1 : Surface::Width;
             const I64 strideB = xMajor ? Surface::Width : 1;
+            const I64 twoM = 2 * m;
+            // The minor coordinate only moves one way, so once on the page
+            // (in b) the line stays on it until it leaves for good: skip to
+            // the page, then write until it leaves.
+            I64 r = start.r, a = a1 + sa * lo, b = b1 + sb * start.q, i = lo;
+            while (i <= hi && (b < 0 || b > bMax)) {
+                ++i;
+                a += sa;
+                r += twoM;
+                if (r >= twoN) {
+                    r -= twoN;
+                    b += sb;
+                }
+            }
+            if (i > hi) return;
+            const I64 firstA = a, firstB = b;
+            std::uint8_t* at = page_ + a * strideA + b * strideB;
+            const I64 stepA = sa * strideA, stepB = sb * strideB;
+            for (;;) {
+                *at = c;
+                if (++i > hi) break;
+                at += stepA;
+                r += twoM;
+                if (r >= twoN) {
+                    r -= twoN;
+                    b += sb;
+                    if (b < 0 || b > bMax) {
+                        b -= sb;
+                        break;
+                    }
+                    at += stepB;
+                }
+            }
+            const I64 lastA = a1 + sa * (i - 1), lastB = b;
+            // Every pixel on the page, for the rare walk that settles which
+            // remembered boxes they reach.
             auto walk = [&](auto&& pixel) {
-                I64 r = start.r;
-                I64 a = a1 + sa * lo, b = b1 + sb * start.q;
-                for (I64 i = lo; i <= hi; ++i, a += sa) {
-                    if (b >= 0 && b <= bMax) pixel(a, b);
-                    r += 2 * m;
-                    if (r >= twoN) {
-                        r -= twoN;
-                        b += sb;
+                I64 rr = start.r, aa = a1 + sa * lo, bb = b1 + sb * start.q;
+                for (I64 k = lo; k <= hi; ++k, aa += sa) {
+                    if (bb >= 0 && bb <= bMax) pixel(aa, bb);
+                    rr += twoM;
+                    if (rr >= twoN) {
+                        rr -= twoN;
+                        bb += sb;
                     }
                 }
             };
-            I64 firstA = 0, firstB = 0, lastA = 0, lastB = 0;
-            bool any = false;
-            walk([&](I64 a, I64 b) {
-                page_[a * strideA + b * strideB] = c;
-                if (!any) {
-                    any = true;
-                    firstA = a;
-                    firstB = b;
-                }
-                lastA = a;
-                lastB = b;
-            });
-            if (!any) return;
             const I64 xa = xMajor ? firstA : firstB, ya = xMajor ? firstB : firstA;
             const I64 xb = xMajor ? lastA : lastB, yb = xMajor ? lastB : lastA;
             const Box box{static_cast<int>(std::min(ya, yb)), static_cast<int>(std::max(ya, yb)),
@@ -399,17 +448,39 @@ public:
         // Thick: the pixels go down unreported and the line's box, a pixel
         // wider all round, is reported once.
         I64 q = start.q, r = start.r;
-        for (I64 i = lo; i <= hi; ++i) {
-            for (int o = -half; o <= half; ++o) {
-                const I64 a = a1 + sa * i, b = b1 + sb * q + o;
-                const I64 px = xMajor ? a : b, py = xMajor ? b : a;
-                if (px >= 0 && py >= 0 && px <= Surface::MaxX && py <= Surface::MaxY)
-                    page_[static_cast<std::size_t>(py * Surface::Width + px)] = c;
+        const I64 bMax = xMajor ? Surface::MaxY : Surface::MaxX;
+        const I64 bFirst = b1 + sb * q, bLast = b1 + sb * stepAt(hi, m, n).q;
+        if (std::min(bFirst, bLast) - 1 >= 0 && std::max(bFirst, bLast) + 1 <= bMax) {
+            // Wholly on the page (the minor coordinate only moves one way):
+            // three pixels a step across the minor axis, unchecked.
+            const I64 strideA = xMajor ? 1 : Surface::Width;
+            const I64 strideB = xMajor ? Surface::Width : 1;
+            const I64 stepA = sa * strideA, stepB = sb * strideB;
+            std::uint8_t* at = page_ + (a1 + sa * lo) * strideA + bFirst * strideB;
+            for (I64 i = lo; i <= hi; ++i) {
+                at[-strideB] = c;
+                at[0] = c;
+                at[strideB] = c;
+                at += stepA;
+                r += 2 * m;
+                if (r >= twoN) {
+                    r -= twoN;
+                    at += stepB;
+                }
             }
-            r += 2 * m;
-            if (r >= twoN) {
-                r -= twoN;
-                ++q;
+        } else {
+            for (I64 i = lo; i <= hi; ++i) {
+                for (int o = -half; o <= half; ++o) {
+                    const I64 a = a1 + sa * i, b = b1 + sb * q + o;
+                    const I64 px = xMajor ? a : b, py = xMajor ? b : a;
+                    if (px >= 0 && py >= 0 && px <= Surface::MaxX && py <= Surface::MaxY)
+                        page_[static_cast<std::size_t>(py * Surface::Width + px)] = c;
+                }
+                r += 2 * m;
+                if (r >= twoN) {
+                    r -= twoN;
+                    ++q;
+                }
             }
         }
         const I64 left = std::max<I64>(std::min(x1, x2) - 1, 0);
@@ -465,6 +536,9 @@ public:
     static void discSpans(I64 cx, I64 cy, I64 r, I64 ry, int thickness, std::uint8_t fill,
                           std::uint8_t c, Out& out) {
         const bool thick = thickness == 3;
+        // A thin outline lies inside the disc's own rows: in the disc's
+        // colour it would change nothing.
+        const bool outlineHidden = !thick && c == fill;
         const I64 oy = ry + (thick ? 1 : 0);
         const I64 top = std::max<I64>(cy - oy, 0);
         const I64 bottom = std::min<I64>(cy + oy, Surface::MaxY);
@@ -489,7 +563,7 @@ public:
             auto row = [&](I64 y) {
                 if (y < top || y > bottom) return;
                 if (hw >= 0) out(y, cx - hw, cx + hw, fill);
-                if (outer >= 0) {
+                if (outer >= 0 && !outlineHidden) {
                     out(y, cx + from, cx + outer, c);
                     out(y, cx - outer, cx - from, c);
                 }
@@ -718,6 +792,7 @@ public:
             for (I64 i = first; i <= last; ++i, dst += 8) {
                 const unsigned char* glyph =
                     kFont8x8 + static_cast<unsigned char>(t[static_cast<std::size_t>(i)]) * 8;
+                if (blank(glyph)) continue;
                 auto blitRow = [&](int row) {
                     const std::uint64_t m = kRowWords[glyph[row]];
                     std::uint8_t* at = dst + row * Surface::Width;
@@ -739,6 +814,7 @@ public:
             for (I64 i = first; i <= last; ++i, dst += 16) {
                 const unsigned char* glyph =
                     kFont8x8 + static_cast<unsigned char>(t[static_cast<std::size_t>(i)]) * 8;
+                if (blank(glyph)) continue;
                 for (int row = 0; row < 8; ++row) {
                     const std::uint64_t m0 = kRowWords2[glyph[row]][0];
                     const std::uint64_t m1 = kRowWords2[glyph[row]][1];
@@ -980,42 +1056,46 @@ void Surface::drawText(int x, int y, std::string_view text) {
     SurfaceInternals in(*this);
     const auto at = in.textOrigin(x, y, text.size());
     // The same text in the same place and colour, still remembered, would
-    // put back only what is there.
-    MemoKey key;
-    // A text's pixels depend on its place, colour, size and page alone.
-    std::array<char, 2 * sizeof(I64) + 3> where{};
+    // put back only what is there. A text's pixels depend on its place,
+    // colour, size and page alone.
+    std::array<char, 2 * sizeof(I64) + 3> where;
     std::memcpy(where.data(), &at.x, sizeof(I64));
     std::memcpy(where.data() + sizeof(I64), &at.y, sizeof(I64));
     where[16] = static_cast<char>(colour_);
     where[17] = static_cast<char>(textSize_);
     where[18] = static_cast<char>(activePage_);
-    const bool memoable = skipIntact_ && makeKey(key, text, where.data(), where.size(), false);
+    const bool memoable = skipIntact_ && text.size() <= MaxMemoContent;
     Memo* slot = nullptr;
+    const std::uint64_t place = placeOf(at.x, at.y, colour_, textSize_, activePage_);
     if (memoable) {
         // A hit is skipped; a miss takes over the entry of the text last drawn
         // in the same place, or else the one unused longest.
         ++memoClock_;
         Memo* samePlace = nullptr;
-        Memo* oldest = &memos_[GroupSlots];
-        const std::uint64_t place = placeOf(at.x, at.y, colour_, textSize_, activePage_);
-        for (std::size_t i = GroupSlots; i < memos_.size(); ++i) {
-            Memo& m = memos_[i];
-            if (m.valid && m.place == place && m.key.size >= where.size() &&
-                std::memcmp(m.key.bytes.data(), where.data(), where.size()) == 0) {
-                if (m.key == key && intact(m, key)) {
-                    m.used = memoClock_;
-                    // A group being drawn owns these pixels too, drawn or not.
-                    if (recording_ && !m.box.empty()) {
-                        groupBox_.add(m.box.top, m.box.left, m.box.right);
-                        groupBox_.add(m.box.bottom, m.box.left, m.box.right);
-                    }
-                    return;
+        for (std::uint64_t v = validMemos_ >> GroupSlots; v != 0; v &= v - 1) {
+            Memo& m = memos_[static_cast<std::size_t>(GroupSlots + std::countr_zero(v))];
+            if (m.place != place || m.key.size < where.size() ||
+                std::memcmp(m.key.bytes.data(), where.data(), where.size()) != 0)
+                continue;
+            if (m.key.is(where.data(), where.size(), text)) {
+                m.used = memoClock_;
+                // A group being drawn owns these pixels too, drawn or not.
+                if (recording_ && !m.box.empty()) {
+                    groupBox_.add(m.box.top, m.box.left, m.box.right);
+                    groupBox_.add(m.box.bottom, m.box.left, m.box.right);
                 }
-                samePlace = &m;
+                return;
             }
-            if (m.used < oldest->used) oldest = &m;
+            samePlace = &m;
         }
-        slot = samePlace != nullptr ? samePlace : oldest;
+        if (samePlace == nullptr) {
+            Memo* oldest = &memos_[GroupSlots];
+            for (std::size_t i = GroupSlots + 1; i < memos_.size(); ++i)
+                if (memos_[i].used < oldest->used) oldest = &memos_[i];
+            slot = oldest;
+        } else {
+            slot = samePlace;
+        }
     }
     beginPrimitive();
     const int slotIndex = slot != nullptr ? static_cast<int>(slot - memos_.data()) : -1;
@@ -1029,38 +1109,34 @@ void Surface::drawText(int x, int y, std::string_view text) {
     textRecording_ = wasRecording;
     if (!memoable) return;
     slot->page = activePage_;
-    slot->key = key;
+    slot->key.set(where.data(), where.size(), text);
     slot->box = textBox_;
     slot->used = memoClock_;
-    slot->place = placeOf(at.x, at.y, colour_, textSize_, activePage_);
+    slot->place = place;
     keep(slotIndex);
 }
 
-bool Surface::MemoKey::operator==(const MemoKey& o) const {
-    return size == o.size && std::memcmp(bytes.data(), o.bytes.data(), size) == 0;
+bool Surface::MemoKey::is(const char* prefix, std::size_t prefixSize,
+                          std::string_view content) const {
+    return size == prefixSize + content.size() &&
+           std::memcmp(bytes.data(), prefix, prefixSize) == 0 &&
+           (content.empty() ||
+            std::memcmp(bytes.data() + prefixSize, content.data(), content.size()) == 0);
 }
 
-bool Surface::makeKey(MemoKey& key, std::string_view content, const void* extra,
-                      std::size_t extraSize, bool withState) const {
-    // The drawing state a run may depend on without setting it.
-    const std::array<std::uint8_t, 9> state = {
-        static_cast<std::uint8_t>(activePage_),  static_cast<std::uint8_t>(colour_),
-        static_cast<std::uint8_t>(bkColour_),    static_cast<std::uint8_t>(fillColour_),
-        static_cast<std::uint8_t>(fillPattern_), static_cast<std::uint8_t>(thickness_),
-        static_cast<std::uint8_t>(textSize_),    static_cast<std::uint8_t>(hJustify_),
-        static_cast<std::uint8_t>(vJustify_)};
-    const std::size_t stateSize = withState ? state.size() : 0;
-    if (content.size() > MaxMemoContent || extraSize + stateSize > 32) return false;
-    char* out = key.bytes.data();
-    std::memcpy(out, state.data(), stateSize);
-    out += stateSize;
-    if (extraSize > 0) {
-        std::memcpy(out, extra, extraSize);
-        out += extraSize;
-    }
-    std::memcpy(out, content.data(), content.size());
-    key.size = stateSize + extraSize + content.size();
-    return true;
+void Surface::MemoKey::set(const char* prefix, std::size_t prefixSize, std::string_view content) {
+    std::memcpy(bytes.data(), prefix, prefixSize);
+    if (!content.empty()) std::memcpy(bytes.data() + prefixSize, content.data(), content.size());
+    size = prefixSize + content.size();
+}
+
+// The drawing state a group's run may depend on without setting it.
+std::array<char, 9> Surface::groupState() const {
+    return {static_cast<char>(activePage_),  static_cast<char>(colour_),
+            static_cast<char>(bkColour_),    static_cast<char>(fillColour_),
+            static_cast<char>(fillPattern_), static_cast<char>(thickness_),
+            static_cast<char>(textSize_),    static_cast<char>(hJustify_),
+            static_cast<char>(vJustify_)};
 }
 
 // A memo's bit goes in every band its box crosses; only that memo sets it.
@@ -1083,12 +1159,14 @@ void Surface::forget(int memo) {
     Memo& m = memos_[static_cast<std::size_t>(memo)];
     if (!m.valid) return;
     m.valid = false;
+    validMemos_ &= ~(std::uint64_t{1} << memo);
     markBands(m, std::uint64_t{1} << memo, false);
 }
 
 void Surface::keep(int memo) {
     Memo& m = memos_[static_cast<std::size_t>(memo)];
     m.valid = true;
+    validMemos_ |= std::uint64_t{1} << memo;
     markBands(m, std::uint64_t{1} << memo, true);
 }
 
@@ -1104,17 +1182,17 @@ void Surface::setSkipIntactDrawing(bool on) {
 
 Surface::Group::Group(Surface& surface, int slot, std::string_view content) : s_(surface) {
     if (s_.suppressed_ || s_.recording_ || slot < 0 || slot >= GroupSlots) return;
-    MemoKey key;
-    if (!s_.skipIntact_ || !s_.makeKey(key, content, nullptr, 0, true)) return;
+    if (!s_.skipIntact_ || content.size() > MaxMemoContent) return;
+    const std::array<char, 9> state = s_.groupState();
     Memo& m = s_.memos_[static_cast<std::size_t>(slot)];
-    if (s_.intact(m, key)) {
+    if (m.valid && m.key.is(state.data(), state.size(), content)) {
         skipped_ = true;
         s_.suppressed_ = true;
         return;
     }
     slot_ = slot;
     s_.forget(slot);
-    m.key = key;
+    m.key.set(state.data(), state.size(), content);
     m.page = s_.activePage_;
     s_.recording_ = true;
     s_.groupBox_ = {};

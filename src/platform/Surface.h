@@ -187,10 +187,13 @@ private:
         }
         bool empty() const { return bottom < top; }
     };
+    // A prefix (a text's place and colour, or a group's drawing state) and
+    // then the content.
     struct MemoKey {
         std::array<char, MaxMemoContent + 32> bytes; // only the first size count
         std::size_t size = 0;
-        bool operator==(const MemoKey& o) const;
+        bool is(const char* prefix, std::size_t prefixSize, std::string_view content) const;
+        void set(const char* prefix, std::size_t prefixSize, std::string_view content);
     };
     struct Memo {
         bool valid = false;
@@ -204,11 +207,7 @@ private:
     static constexpr int Memos = GroupSlots + TextMemos; // groups first, then texts
     static_assert(Memos <= 64, "a row's mask has a bit for each memo");
 
-    bool makeKey(MemoKey& key, std::string_view content, const void* extra, std::size_t extraSize,
-                 bool withState) const;
-    bool intact(const Memo& memo, const MemoKey& key) const {
-        return memo.valid && memo.key == key;
-    }
+    std::array<char, 9> groupState() const;
     void markBands(const Memo& m, std::uint64_t bit, bool on);
     void forget(int memo); // a write reached into its box
     void keep(int memo);   // remember its box on its page
@@ -233,6 +232,7 @@ private:
     bool textRecording_ = false;
     PixelBox textBox_;
     std::array<Memo, Memos> memos_{};
+    std::uint64_t validMemos_ = 0; // bit i: memos_[i].valid
     std::uint64_t memoClock_ = 0;
     std::uint64_t textsRasterised_ = 0;
 
