@@ -117,6 +117,11 @@ const std::array<std::array<std::uint64_t, 2>, 256> kRowWords2 = [] {
     return w;
 }();
 
+// Where a text memo of this place is looked for first.
+std::size_t placeBucket(std::uint64_t place) {
+    return static_cast<std::size_t>((place * 0x9E3779B97F4A7C15u) >> 58);
+}
+
 // A glyph with no pixels set (a space) draws nothing.
 bool blank(const unsigned char* glyph) {
     std::uint64_t rows;
@@ -1071,22 +1076,37 @@ void Surface::drawText(int x, int y, std::string_view text) {
         // A hit is skipped; a miss takes over the entry of the text last drawn
         // in the same place, or else the one unused longest.
         ++memoClock_;
+        // At most one valid entry has a given place (a text drawn there takes
+        // it over), so the first found is the one: usually the entry the
+        // place's bucket last pointed at, else found among the valid ones.
+        auto samePlaceAs = [&](const Memo& m) {
+            return m.place == place && m.key.size >= where.size() &&
+                   std::memcmp(m.key.bytes.data(), where.data(), where.size()) == 0;
+        };
+        const std::size_t bucket = placeBucket(place);
         Memo* samePlace = nullptr;
-        for (std::uint64_t v = validMemos_ >> GroupSlots; v != 0; v &= v - 1) {
-            Memo& m = memos_[static_cast<std::size_t>(GroupSlots + std::countr_zero(v))];
-            if (m.place != place || m.key.size < where.size() ||
-                std::memcmp(m.key.bytes.data(), where.data(), where.size()) != 0)
-                continue;
-            if (m.key.is(where.data(), where.size(), text)) {
-                m.used = memoClock_;
-                // A group being drawn owns these pixels too, drawn or not.
-                if (recording_ && !m.box.empty()) {
-                    groupBox_.add(m.box.top, m.box.left, m.box.right);
-                    groupBox_.add(m.box.bottom, m.box.left, m.box.right);
+        const std::size_t guess = textPlaceIndex_[bucket];
+        if (guess >= GroupSlots && memos_[guess].valid && samePlaceAs(memos_[guess])) {
+            samePlace = &memos_[guess];
+        } else {
+            for (std::uint64_t v = validMemos_ >> GroupSlots; v != 0; v &= v - 1) {
+                Memo& m = memos_[static_cast<std::size_t>(GroupSlots + std::countr_zero(v))];
+                if (samePlaceAs(m)) {
+                    samePlace = &m;
+                    break;
                 }
-                return;
             }
-            samePlace = &m;
+        }
+        if (samePlace != nullptr && samePlace->key.is(where.data(), where.size(), text)) {
+            Memo& m = *samePlace;
+            m.used = memoClock_;
+            textPlaceIndex_[bucket] = static_cast<std::uint8_t>(&m - memos_.data());
+            // A group being drawn owns these pixels too, drawn or not.
+            if (recording_ && !m.box.empty()) {
+                groupBox_.add(m.box.top, m.box.left, m.box.right);
+                groupBox_.add(m.box.bottom, m.box.left, m.box.right);
+            }
+            return;
         }
         if (samePlace == nullptr) {
             Memo* oldest = &memos_[GroupSlots];
@@ -1113,6 +1133,7 @@ void Surface::drawText(int x, int y, std::string_view text) {
     slot->box = textBox_;
     slot->used = memoClock_;
     slot->place = place;
+    textPlaceIndex_[placeBucket(place)] = static_cast<std::uint8_t>(slotIndex);
     keep(slotIndex);
 }
 

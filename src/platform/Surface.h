@@ -233,6 +233,9 @@ private:
     PixelBox textBox_;
     std::array<Memo, Memos> memos_{};
     std::uint64_t validMemos_ = 0; // bit i: memos_[i].valid
+    // The text memo last kept or hit at each bucket of places (a guess,
+    // checked before it is trusted).
+    std::array<std::uint8_t, 64> textPlaceIndex_{};
     std::uint64_t memoClock_ = 0;
     std::uint64_t textsRasterised_ = 0;
 
