@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace vk {
 
@@ -91,9 +92,11 @@ FixedText<64> fixedPointText(Real value, int width, int decimals) {
         for (int i = n - decimals; i < n; ++i)
             number[m++] = units[i];
     }
-    number[m] = '\0';
-    std::snprintf(out, sizeof out, "%*s", width, number);
-    return FixedText<64>(out);
+    // Right-aligned in the width (printf's "%*s", by hand: several a tick).
+    const int blanks = std::max(0, width - m);
+    std::fill(out, out + blanks, ' ');
+    std::copy(number, number + m, out + blanks);
+    return FixedText<64>(std::string_view(out, static_cast<std::size_t>(blanks + m)));
 }
 
 } // namespace vk

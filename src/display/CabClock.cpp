@@ -2,7 +2,7 @@
 // elements share. Kept apart from the screen sequencing so that the panel and
 // the dials can be used without the strip and the lineside view.
 #include <cmath>
-#include <cstdio>
+#include <string_view>
 
 #include "core/Rounding.h"
 #include "display/CabScreen.h"
@@ -29,9 +29,25 @@ long long truncated(Real value) {
 }
 
 FixedText<24> intText(long long value, int width) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%*lld", width < 0 ? 0 : (width > 20 ? 20 : width), value);
-    return FixedText<24>(buffer);
+    // By hand rather than through printf: the panel shows several a tick.
+    char digits[24];
+    int n = 0;
+    // The magnitude as unsigned, so that the most negative value has one.
+    unsigned long long m = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                     : static_cast<unsigned long long>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + m % 10);
+        m /= 10;
+    } while (m != 0);
+    if (value < 0) digits[n++] = '-';
+    char buffer[24];
+    const int w = width < 0 ? 0 : (width > 20 ? 20 : width);
+    int length = 0;
+    for (int pad = w - n; pad > 0; --pad)
+        buffer[length++] = ' ';
+    while (n > 0)
+        buffer[length++] = digits[--n];
+    return FixedText<24>(std::string_view(buffer, static_cast<std::size_t>(length)));
 }
 
 FixedText<32> realText(Real value, int width, int decimals) {

@@ -137,9 +137,7 @@ void drivingChecks(Game& game) {
 
     // Speeding, first match only.
     s.lineSpeedExcess = truncatedToInt16(s.trainSpeed - s.lineSpeed);
-    char number[16];
-    std::snprintf(number, sizeof number, "%d", s.lineSpeedExcess);
-    s.lineSpeedExcessText = number;
+    s.lineSpeedExcessText = intText(s.lineSpeedExcess, 0).view();
 
     if (s.trainSpeed > s.lineSpeed + 25) {
         majorBreach(game, overspeedBreachReason(s));

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <string_view>
+#include <vector>
+
 #include "DisplayTestSupport.h"
 #include "display/CabScreen.h"
 
@@ -33,6 +39,25 @@ TEST(NumberText, MinimumWidthsAndRounding) {
     EXPECT_EQ(realText(0.25, 5, 1).view(), "  0.3"); // halves away from zero
     EXPECT_EQ(realText(-1.25, 5, 1).view(), " -1.3");
     EXPECT_EQ(realText(-0.01, 5, 1).view(), "  0.0");
+}
+
+TEST(NumberText, WholeNumbersAreSpeltAsPrintfSpellsThem) {
+    // The figures are spelt by hand; printf's "%*lld" is the yardstick, over
+    // the ends of the range, the signs, every digit count and every width
+    // (including those beyond the largest shown).
+    std::vector<long long> values = {0, std::numeric_limits<long long>::min(),
+                                     std::numeric_limits<long long>::max(),
+                                     std::numeric_limits<long long>::min() + 1};
+    for (long long p = 1, k = 0; k < 18; ++k, p *= 10)
+        for (long long v : {p - 1, p, p + 7, -p, -(p - 1), -(p + 3)})
+            values.push_back(v);
+    for (long long v : values) {
+        for (int width = -3; width <= 25; ++width) {
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "%*lld", std::clamp(width, 0, 20), v);
+            EXPECT_EQ(intText(v, width).view(), std::string_view(expected)) << v << " in " << width;
+        }
+    }
 }
 
 TEST(Truncation, TowardZeroAndBounded) {

@@ -214,9 +214,10 @@ TEST(HeadlessInput, APageStandingStillEndsEndlessInputAfterTenVirtualMinutes) {
         EXPECT_EQ(ended, c.ends);
         EXPECT_EQ(p.stalled(), c.ends);
         if (c.ends) {
-            // Noticed within one look at the page after ten minutes.
+            // Noticed within one look at the page (a tenth of the limit)
+            // after ten minutes.
             EXPECT_GE(p.wallSeconds(), 600.0);
-            EXPECT_LE(p.wallSeconds(), 606.0);
+            EXPECT_LE(p.wallSeconds(), 661.0);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/Platform.h"
@@ -310,7 +311,7 @@ public:
 
         // A glance at the screen now and then is enough to see a prompt.
         if (now >= nextLookAt_) {
-            prompt_ = shownPrompt(port.screen());
+            prompt_ = promptOn(port.screen());
             nextLookAt_ = now + 0.25;
             if (prompt_ != Prompt::SaveQuestion && prompt_ != Prompt::QuitQuestion)
                 questionSince_ = -1;
@@ -404,6 +405,21 @@ private:
         return true;
     }
 
+    // The prompt on the shown page, read again only when something was drawn
+    // or another page shown since the last reading: every pixel write counts
+    // in drawCount, and the game's surface is never assigned over, so the
+    // same count on the same surface is the same page.
+    Prompt promptOn(const Surface& screen) {
+        if (&screen != readFrom_ || screen.drawCount() != readAtDrawCount_ ||
+            screen.visualPage() != readOnPage_) {
+            readFrom_ = &screen;
+            readAtDrawCount_ = screen.drawCount();
+            readOnPage_ = screen.visualPage();
+            promptRead_ = shownPrompt(screen);
+        }
+        return promptRead_;
+    }
+
     // A question the script may still answer is left to it for a while; not
     // for ever, since its keys to come may be meant for something else.
     bool leftToScript(double now) {
@@ -439,6 +455,10 @@ private:
     double nextAnswerAt_ = 0;
     double nextLookAt_ = 0;
     Prompt prompt_ = Prompt::None;
+    const Surface* readFrom_ = nullptr; // the last reading of the page, and of what
+    std::uint64_t readAtDrawCount_ = 0;
+    int readOnPage_ = -1;
+    Prompt promptRead_ = Prompt::None;
     static constexpr double ScriptAnswerSeconds = 30;
     Prompt question_ = Prompt::None; // the question left to the script, and since when
     double questionSince_ = -1;

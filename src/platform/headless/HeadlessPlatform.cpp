@@ -12,9 +12,10 @@ constexpr std::int64_t MsPerDay = 24LL * 3600 * 1000;
 // A whole run changes tone far less often; the log is allocated once, so that
 // a tone in a tick allocates nothing.
 constexpr std::size_t MaxToneLog = 16384;
-// How often the stall watch looks at the shown page: often enough for a
-// ten-minute limit, rarely enough to cost nothing beside a tick.
-constexpr std::int64_t PageLookMs = 5000;
+// How often the stall watch looks at the shown page, as a part of the limit:
+// a minute for ten minutes, so that a stall is seen soon enough and the
+// looks cost nothing beside the ticks between them.
+constexpr std::int64_t LooksPerLimit = 10;
 } // namespace
 
 HeadlessPlatform::HeadlessPlatform(TimeOfDay start) : surface_(std::make_unique<Surface>()) {
@@ -62,12 +63,17 @@ void HeadlessPlatform::advanceMs(std::int64_t ms) {
 }
 
 TimeOfDay HeadlessPlatform::peekTimeOfDay() const {
-    std::int64_t ms = (startMsOfDay_ + elapsedMs_) % MsPerDay;
+    // Both terms are never negative, so unsigned arithmetic will do: the
+    // clock is read several times a poll.
+    const auto ms = static_cast<std::uint64_t>((startMsOfDay_ + elapsedMs_) % MsPerDay);
+    const std::uint64_t hundredths = ms / 10;
+    const std::uint64_t seconds = hundredths / 100;
+    const std::uint64_t minutes = seconds / 60;
     TimeOfDay t;
-    t.hours = static_cast<int>(ms / 3600000);
-    t.minutes = static_cast<int>(ms / 60000 % 60);
-    t.seconds = static_cast<int>(ms / 1000 % 60);
-    t.hundredths = static_cast<int>(ms / 10 % 100);
+    t.hours = static_cast<int>(minutes / 60);
+    t.minutes = static_cast<int>(minutes % 60);
+    t.seconds = static_cast<int>(seconds % 60);
+    t.hundredths = static_cast<int>(hundredths % 100);
     return t;
 }
 
@@ -111,9 +117,8 @@ bool HeadlessPlatform::shownPageChanged() {
     return changed;
 }
 
-void HeadlessPlatform::watchForStall() {
-    if (stallLimitMs_ <= 0 || elapsedMs_ < nextPageLookMs_) return;
-    nextPageLookMs_ = elapsedMs_ + PageLookMs;
+void HeadlessPlatform::lookForStall() {
+    nextPageLookMs_ = elapsedMs_ + std::max<std::int64_t>(stallLimitMs_ / LooksPerLimit, 1);
     if (shownPageChanged()) {
         pageChangedMs_ = elapsedMs_;
         return;
@@ -129,14 +134,16 @@ void HeadlessPlatform::watchForStall() {
 
 void HeadlessPlatform::pollSource() {
     watchForStall();
+    sourceActive_ = false;
     if (source_ == nullptr) return;
     source_->poll(*this);
-    if (source_->active()) lastInputMs_ = std::max(lastInputMs_, elapsedMs_);
+    // Only a poll can end a source; idleTick, which follows, asks this.
+    sourceActive_ = source_->active();
+    if (sourceActive_) lastInputMs_ = std::max(lastInputMs_, elapsedMs_);
 }
 
 void HeadlessPlatform::idleTick() {
-    bool sourceActive = source_ != nullptr && source_->active();
-    if (!sourceActive && idleLimitMs_ > 0 && elapsedMs_ - lastInputMs_ >= idleLimitMs_)
+    if (!sourceActive_ && idleLimitMs_ > 0 && elapsedMs_ - lastInputMs_ >= idleLimitMs_)
         throw NoInput{};
     ++elapsedMs_;
 }

@@ -168,8 +168,12 @@ private:
     static std::int64_t toMs(double seconds);
     std::int64_t dueOf(double atWallSeconds) const;
     void pollSource();
-    void idleTick();         // a poll found nothing
-    void watchForStall();    // on every input poll
+    void idleTick(); // a poll found nothing
+    // On every input poll: a look at the page once in a while.
+    void watchForStall() {
+        if (stallLimitMs_ > 0 && elapsedMs_ >= nextPageLookMs_) lookForStall();
+    }
+    void lookForStall();
     bool shownPageChanged(); // since the last look
 
     std::unique_ptr<Surface> surface_;
@@ -187,6 +191,7 @@ private:
     EventRing keys_;
     EventRing clicks_;
     InputSource* source_ = nullptr;
+    bool sourceActive_ = false; // as the last poll of the source left it
 
     bool mousePresent_ = true;
     int mouseCounter_ = -1; // hidden until shown, as after a driver reset
