@@ -1097,7 +1097,7 @@ void Surface::drawText(int x, int y, std::string_view text) {
                 }
             }
         }
-        if (samePlace != nullptr && samePlace->key.is(where.data(), where.size(), text)) {
+        if (samePlace != nullptr && samePlace->key.endsWith(where.size(), text)) {
             Memo& m = *samePlace;
             m.used = memoClock_;
             textPlaceIndex_[bucket] = static_cast<std::uint8_t>(&m - memos_.data());
@@ -1135,14 +1135,6 @@ void Surface::drawText(int x, int y, std::string_view text) {
     slot->place = place;
     textPlaceIndex_[placeBucket(place)] = static_cast<std::uint8_t>(slotIndex);
     keep(slotIndex);
-}
-
-bool Surface::MemoKey::is(const char* prefix, std::size_t prefixSize,
-                          std::string_view content) const {
-    return size == prefixSize + content.size() &&
-           std::memcmp(bytes.data(), prefix, prefixSize) == 0 &&
-           (content.empty() ||
-            std::memcmp(bytes.data() + prefixSize, content.data(), content.size()) == 0);
 }
 
 void Surface::MemoKey::set(const char* prefix, std::size_t prefixSize, std::string_view content) {
@@ -1206,7 +1198,7 @@ Surface::Group::Group(Surface& surface, int slot, std::string_view content) : s_
     if (!s_.skipIntact_ || content.size() > MaxMemoContent) return;
     const std::array<char, 9> state = s_.groupState();
     Memo& m = s_.memos_[static_cast<std::size_t>(slot)];
-    if (m.valid && m.key.is(state.data(), state.size(), content)) {
+    if (m.valid && m.key.is(state, content)) {
         skipped_ = true;
         s_.suppressed_ = true;
         return;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace vk {
@@ -192,7 +193,17 @@ private:
     struct MemoKey {
         std::array<char, MaxMemoContent + 32> bytes; // only the first size count
         std::size_t size = 0;
-        bool is(const char* prefix, std::size_t prefixSize, std::string_view content) const;
+        // The content alone, for a key whose prefix is known to match.
+        bool endsWith(std::size_t prefixSize, std::string_view content) const {
+            return size == prefixSize + content.size() &&
+                   (content.empty() ||
+                    std::memcmp(bytes.data() + prefixSize, content.data(), content.size()) == 0);
+        }
+        template <std::size_t N>
+        bool is(const std::array<char, N>& prefix, std::string_view content) const {
+            return size == N + content.size() && std::memcmp(bytes.data(), prefix.data(), N) == 0 &&
+                   endsWith(N, content);
+        }
         void set(const char* prefix, std::size_t prefixSize, std::string_view content);
     };
     struct Memo {
