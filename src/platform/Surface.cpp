@@ -156,6 +156,48 @@ inline void fillRun(std::uint8_t* dst, std::size_t n, std::uint8_t c) {
     }
 }
 
+// A box of rows of one colour. Rows of 16 to 128 pixels (the lineside view's
+// erase, the panel's readouts) go down in 16-byte stores, as many as the
+// width needs and the last overlapping, the same for every row.
+void fillRows(std::uint8_t* row, std::size_t width, std::size_t rows, std::uint8_t c) {
+    if (width < 16 || width > 128) {
+        for (std::size_t y = 0; y < rows; ++y, row += Surface::Width)
+            fillRun(row, width, c);
+        return;
+    }
+    std::uint8_t v[16];
+    std::memset(v, c, sizeof v);
+    const std::size_t whole = (width - 1) / 16; // stores before the last
+    for (std::size_t y = 0; y < rows; ++y, row += Surface::Width) {
+        switch (whole) {
+        case 7:
+            std::memcpy(row + 96, v, 16);
+            [[fallthrough]];
+        case 6:
+            std::memcpy(row + 80, v, 16);
+            [[fallthrough]];
+        case 5:
+            std::memcpy(row + 64, v, 16);
+            [[fallthrough]];
+        case 4:
+            std::memcpy(row + 48, v, 16);
+            [[fallthrough]];
+        case 3:
+            std::memcpy(row + 32, v, 16);
+            [[fallthrough]];
+        case 2:
+            std::memcpy(row + 16, v, 16);
+            [[fallthrough]];
+        case 1:
+            std::memcpy(row, v, 16);
+            [[fallthrough]];
+        default:
+            break;
+        }
+        std::memcpy(row + width - 16, v, 16);
+    }
+}
+
 void markAllRowsWritten(std::array<std::uint64_t, (Surface::Height + 63) / 64>& words) {
     words.fill(~std::uint64_t{0});
     // Only real rows: a bit past the last row would never be taken.
@@ -261,7 +303,8 @@ public:
             x0 = std::max<I64>(x0, 0);
             x1 = std::min<I64>(x1, Surface::MaxX);
             if (x0 > x1) return;
-            fillRun(in.page_ + y * Surface::Width + x0, static_cast<std::size_t>(x1 - x0 + 1), c);
+            fillRows(in.page_ + y * Surface::Width + x0, static_cast<std::size_t>(x1 - x0 + 1), 1,
+                     c);
             in.markRow(static_cast<int>(y));
             box.add(static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1));
         }
@@ -311,9 +354,8 @@ public:
             // Whole rows are one run of memory.
             std::memset(row, c, static_cast<std::size_t>((bottom - top + 1) * Surface::Width));
         } else {
-            const auto width = static_cast<std::size_t>(right - left + 1);
-            for (I64 y = top; y <= bottom; ++y, row += Surface::Width)
-                std::memset(row, c, width);
+            fillRows(row, static_cast<std::size_t>(right - left + 1),
+                     static_cast<std::size_t>(bottom - top + 1), c);
         }
         touchBox(static_cast<int>(top), static_cast<int>(bottom), static_cast<int>(left),
                  static_cast<int>(right));
@@ -897,6 +939,10 @@ private:
 };
 
 Surface::Surface() {
+    for (int t = 0; t < TextMemos; ++t) {
+        lruNewer_[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(t + 1);
+        lruOlder_[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(t - 1);
+    }
     registerOf_ = kDefaultRegisters;
     for (int reg = 0; reg < 64; ++reg)
         dac_[static_cast<std::size_t>(reg)] = defaultRegisterColour(reg);
@@ -1100,6 +1146,7 @@ void Surface::drawText(int x, int y, std::string_view text) {
         if (samePlace != nullptr && samePlace->key.endsWith(where.size(), text)) {
             Memo& m = *samePlace;
             m.used = memoClock_;
+            touchText(static_cast<int>(&m - memos_.data()) - GroupSlots);
             textPlaceIndex_[bucket] = static_cast<std::uint8_t>(&m - memos_.data());
             // A group being drawn owns these pixels too, drawn or not.
             if (recording_ && !m.box.empty()) {
@@ -1108,14 +1155,8 @@ void Surface::drawText(int x, int y, std::string_view text) {
             }
             return;
         }
-        if (samePlace == nullptr) {
-            Memo* oldest = &memos_[GroupSlots];
-            for (std::size_t i = GroupSlots + 1; i < memos_.size(); ++i)
-                if (memos_[i].used < oldest->used) oldest = &memos_[i];
-            slot = oldest;
-        } else {
-            slot = samePlace;
-        }
+        // The entry used longest ago (the first of those never used).
+        slot = samePlace != nullptr ? samePlace : &memos_[GroupSlots + lruOldest_];
     }
     beginPrimitive();
     const int slotIndex = slot != nullptr ? static_cast<int>(slot - memos_.data()) : -1;
@@ -1132,9 +1173,25 @@ void Surface::drawText(int x, int y, std::string_view text) {
     slot->key.set(where.data(), where.size(), text);
     slot->box = textBox_;
     slot->used = memoClock_;
+    touchText(slotIndex - GroupSlots);
     slot->place = place;
     textPlaceIndex_[placeBucket(place)] = static_cast<std::uint8_t>(slotIndex);
     keep(slotIndex);
+}
+
+// Text memo t becomes the newest used.
+void Surface::touchText(int t) {
+    const auto i = static_cast<std::uint8_t>(t);
+    if (i == lruNewest_) return;
+    const std::uint8_t older = lruOlder_[i], newer = lruNewer_[i];
+    if (i == lruOldest_)
+        lruOldest_ = newer;
+    else
+        lruNewer_[older] = newer;
+    lruOlder_[newer] = older;
+    lruOlder_[i] = lruNewest_;
+    lruNewer_[lruNewest_] = i;
+    lruNewest_ = i;
 }
 
 void Surface::MemoKey::set(const char* prefix, std::size_t prefixSize, std::string_view content) {

@@ -247,6 +247,11 @@ private:
     // The text memo last kept or hit at each bucket of places (a guess,
     // checked before it is trusted).
     std::array<std::uint8_t, 64> textPlaceIndex_{};
+    // The text memos from the one used longest ago to the newest, linked;
+    // unused ones start oldest, in their order.
+    std::array<std::uint8_t, TextMemos> lruOlder_{}, lruNewer_{};
+    std::uint8_t lruOldest_ = 0, lruNewest_ = TextMemos - 1;
+    void touchText(int t); // 0 is the first text memo
     std::uint64_t memoClock_ = 0;
     std::uint64_t textsRasterised_ = 0;
 

@@ -4,6 +4,7 @@
 // same texts rasterised and the same rows marked written, after every call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -26,6 +27,11 @@ int pick(Rng& rng, int lo, int hi) {
 
 bool chance(Rng& rng, int percent) {
     return pick(rng, 0, 99) < percent;
+}
+
+// a + b held to int, as a caller's sums would be.
+int plus(int a, long long b) {
+    return static_cast<int>(std::clamp<long long>(a + b, INT_MIN, INT_MAX));
 }
 
 // Coordinates that reach every clipping case: on the page, its edges, just
@@ -175,10 +181,8 @@ Op randomOp(Rng& rng, bool inGroup) {
         op.v[1] = y();
         if (chance(rng, 60)) {
             // Most are short, near their first corner.
-            op.v[2] = static_cast<int>(
-                std::clamp<long long>(op.v[0] + pick(rng, -90, 90), INT_MIN, INT_MAX));
-            op.v[3] = static_cast<int>(
-                std::clamp<long long>(op.v[1] + pick(rng, -60, 60), INT_MIN, INT_MAX));
+            op.v[2] = plus(op.v[0], pick(rng, -90, 90));
+            op.v[3] = plus(op.v[1], pick(rng, -60, 60));
         } else {
             op.v[2] = x();
             op.v[3] = y();
@@ -189,7 +193,7 @@ Op randomOp(Rng& rng, bool inGroup) {
         op.v[0] = x();
         op.v[1] = y();
         op.v[2] = chance(rng, 50) ? 0 : angle(rng);
-        op.v[3] = chance(rng, 50) ? op.v[2] + 360 : angle(rng);
+        op.v[3] = chance(rng, 50) ? plus(op.v[2], 360) : angle(rng);
         op.v[4] = radius(rng);
         break;
     case FillPoly: {
@@ -197,11 +201,7 @@ Op randomOp(Rng& rng, bool inGroup) {
         const int cx = x(), cy = y();
         for (int i = 0; i < n; ++i) {
             if (chance(rng, 80))
-                op.points.push_back(
-                    {static_cast<int>(std::clamp<long long>(
-                         cx + static_cast<long long>(pick(rng, -50, 50)), INT_MIN, INT_MAX)),
-                     static_cast<int>(std::clamp<long long>(
-                         cy + static_cast<long long>(pick(rng, -50, 50)), INT_MIN, INT_MAX))});
+                op.points.push_back({plus(cx, pick(rng, -50, 50)), plus(cy, pick(rng, -50, 50))});
             else
                 op.points.push_back({x(), y()});
         }
@@ -478,8 +478,7 @@ TEST(SurfaceMatchesReference, LinesPixelForPixel) {
             // Long and nearly flat or nearly steep from far away: the steps
             // skipped before the page are many.
             op.v[2] = pick(rng, -50, 700);
-            op.v[3] = static_cast<int>(std::clamp<long long>(
-                op.v[1] + static_cast<long long>(pick(rng, -400, 400)), INT_MIN, INT_MAX));
+            op.v[3] = plus(op.v[1], pick(rng, -400, 400));
         }
         if (shape == 1) std::swap(op.v[0], op.v[1]);
         Op colour;
@@ -526,7 +525,7 @@ TEST(SurfaceMatchesReference, DiscsSectorsAndRings) {
         op.v[0] = coord(rng, Surface::MaxX);
         op.v[1] = coord(rng, Surface::MaxY);
         op.v[2] = chance(rng, 60) ? 0 : angle(rng);
-        op.v[3] = chance(rng, 60) ? op.v[2] + 360 + pick(rng, 0, 2) * 360 : angle(rng);
+        op.v[3] = chance(rng, 60) ? plus(op.v[2], 360 + pick(rng, 0, 2) * 360) : angle(rng);
         op.v[4] = radius(rng);
         Op style;
         style.kind = LineStyle;
