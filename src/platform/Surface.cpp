@@ -303,8 +303,7 @@ public:
             x0 = std::max<I64>(x0, 0);
             x1 = std::min<I64>(x1, Surface::MaxX);
             if (x0 > x1) return;
-            fillRows(in.page_ + y * Surface::Width + x0, static_cast<std::size_t>(x1 - x0 + 1), 1,
-                     c);
+            fillRun(in.page_ + y * Surface::Width + x0, static_cast<std::size_t>(x1 - x0 + 1), c);
             in.markRow(static_cast<int>(y));
             box.add(static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1));
         }

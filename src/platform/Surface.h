@@ -125,8 +125,8 @@ public:
 
     // Drawing that would only put back pixels already there is skipped. The
     // surface remembers the box of pixels each recent text and group drew,
-    // and every later write that reaches into a box forgets it (bands of eight
-    // rows and of 64 columns keep masks of the boxes that cross them, so a
+    // and every later write that reaches into a box forgets it (bands of 16
+    // rows and of 128 columns keep masks of the boxes that cross them, so a
     // write checks only the few boxes near it, once for all its pixels). A text
     // is skipped when the same text, colour, size and place is still
     // remembered there; a Group does the same for a run of calls whose pixels
@@ -227,8 +227,8 @@ private:
     void forgetAll();
 
     // Bit i of a band: memo i's box crosses the band (on that page).
-    static constexpr int RowBandShift = 3; // eight rows a band
-    static constexpr int ColBandShift = 6; // 64 columns a band
+    static constexpr int RowBandShift = 4; // 16 rows a band
+    static constexpr int ColBandShift = 7; // 128 columns a band
     static constexpr int RowBands = (Height >> RowBandShift) + 1;
     static constexpr int ColBands = Width >> ColBandShift;
     std::array<std::array<std::uint64_t, RowBands>, 2> rowBandMemos_{};
