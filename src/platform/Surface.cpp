@@ -15,7 +15,6 @@ namespace vk {
 namespace {
 
 using I64 = std::int64_t;
-__extension__ typedef __int128 I128;
 
 // The adapter's 16 colour numbers and the registers they are shown through.
 constexpr std::array<std::uint8_t, 16> kDefaultRegisters = {0,  1,  2,  3,  4,  5,  20, 7,
