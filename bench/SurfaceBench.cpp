@@ -98,6 +98,56 @@ void BM_LargePieSlice(benchmark::State& state) {
 }
 BENCHMARK(BM_LargePieSlice)->Unit(benchmark::kMicrosecond);
 
+// The lineside view's erase: a tall, narrow bar, redrawn as the signal nears.
+void BM_TallBar(benchmark::State& state) {
+    auto s = makeSurface();
+    int i = 0;
+    for (auto _ : state) {
+        s->setFillStyle(1, ++i & 15);
+        s->bar(40, 95, 120, 210);
+        benchmark::DoNotOptimize(s->pixels(0));
+    }
+}
+BENCHMARK(BM_TallBar);
+
+// A signal lamp: a small whole disc in one colour.
+void BM_Lamp(benchmark::State& state) {
+    auto s = makeSurface();
+    int i = 0;
+    for (auto _ : state) {
+        const int colour = ++i & 15;
+        s->setColor(colour);
+        s->setFillStyle(1, colour);
+        s->pieSlice(100, 120, 0, 360, 4);
+        benchmark::DoNotOptimize(s->pixels(0));
+    }
+}
+BENCHMARK(BM_Lamp);
+
+// A text drawn again over itself: found remembered and skipped.
+void BM_TextIntact(benchmark::State& state) {
+    auto s = makeSurface();
+    const std::string text = "Next timing point due at 12:34:56  MP";
+    s->setColor(vk::White);
+    for (auto _ : state) {
+        s->outTextXY(8, 100, text);
+        benchmark::DoNotOptimize(s->pixels(0));
+    }
+}
+BENCHMARK(BM_TextIntact);
+
+// Lines that start far off the page: the steps before it are skipped, not walked.
+void BM_FarLine(benchmark::State& state) {
+    auto s = makeSurface();
+    int i = 0;
+    for (auto _ : state) {
+        s->setColor(++i & 15);
+        s->line(-2000000, -1000000, 600, 300);
+        benchmark::DoNotOptimize(s->pixels(0));
+    }
+}
+BENCHMARK(BM_FarLine);
+
 void BM_FillPoly(benchmark::State& state) {
     auto s = makeSurface();
     const vk::Point arm[] = {{60, 150}, {0, 150}, {8, 158}, {0, 166}, {60, 166}, {60, 150}};

@@ -15,7 +15,6 @@ namespace vk {
 namespace {
 
 using I64 = std::int64_t;
-__extension__ typedef __int128 I128;
 
 // The adapter's 16 colour numbers and the registers they are shown through.
 constexpr std::array<std::uint8_t, 16> kDefaultRegisters = {0,  1,  2,  3,  4,  5,  20, 7,
@@ -117,10 +116,91 @@ const std::array<std::array<std::uint64_t, 2>, 256> kRowWords2 = [] {
     return w;
 }();
 
+// Where a text memo of this place is looked for first.
+std::size_t placeBucket(std::uint64_t place) {
+    return static_cast<std::size_t>((place * 0x9E3779B97F4A7C15u) >> 58);
+}
+
+// A glyph with no pixels set (a space) draws nothing.
+bool blank(const unsigned char* glyph) {
+    std::uint64_t rows;
+    std::memcpy(&rows, glyph, 8);
+    return rows == 0;
+}
+
 // A quick first test of whether two texts share their place; the key decides.
 std::uint64_t placeOf(I64 x, I64 y, int colour, int size, int page) {
     return (static_cast<std::uint64_t>(x) << 24) ^ (static_cast<std::uint64_t>(y) << 8) ^
            static_cast<std::uint64_t>(colour * 37 + size * 3 + page);
+}
+
+// A run of one colour; the short ones (the spans of lamps and outlines) in
+// two overlapping stores, where a call to memset would cost more than them.
+inline void fillRun(std::uint8_t* dst, std::size_t n, std::uint8_t c) {
+    if (n >= 16) {
+        std::memset(dst, c, n);
+        return;
+    }
+    const std::uint64_t word = 0x0101010101010101u * c;
+    if (n >= 8) {
+        std::memcpy(dst, &word, 8);
+        std::memcpy(dst + n - 8, &word, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, &word, 4);
+        std::memcpy(dst + n - 4, &word, 4);
+    } else if (n > 0) {
+        dst[0] = c;
+        dst[n / 2] = c;
+        dst[n - 1] = c;
+    }
+}
+
+// A box of rows of one colour. Rows of 16 to 128 pixels (the lineside view's
+// erase, the panel's readouts) go down in 16-byte stores, as many as the
+// width needs and the last overlapping, the same for every row.
+void fillRows(std::uint8_t* row, std::size_t width, std::size_t rows, std::uint8_t c) {
+    if (width < 16 || width > 128) {
+        for (std::size_t y = 0; y < rows; ++y, row += Surface::Width)
+            fillRun(row, width, c);
+        return;
+    }
+    std::uint8_t v[16];
+    std::memset(v, c, sizeof v);
+    const std::size_t whole = (width - 1) / 16; // stores before the last
+    for (std::size_t y = 0; y < rows; ++y, row += Surface::Width) {
+        switch (whole) {
+        case 7:
+            std::memcpy(row + 96, v, 16);
+            [[fallthrough]];
+        case 6:
+            std::memcpy(row + 80, v, 16);
+            [[fallthrough]];
+        case 5:
+            std::memcpy(row + 64, v, 16);
+            [[fallthrough]];
+        case 4:
+            std::memcpy(row + 48, v, 16);
+            [[fallthrough]];
+        case 3:
+            std::memcpy(row + 32, v, 16);
+            [[fallthrough]];
+        case 2:
+            std::memcpy(row + 16, v, 16);
+            [[fallthrough]];
+        case 1:
+            std::memcpy(row, v, 16);
+            [[fallthrough]];
+        default:
+            break;
+        }
+        std::memcpy(row + width - 16, v, 16);
+    }
+}
+
+void markAllRowsWritten(std::array<std::uint64_t, (Surface::Height + 63) / 64>& words) {
+    words.fill(~std::uint64_t{0});
+    // Only real rows: a bit past the last row would never be taken.
+    words.back() = ~std::uint64_t{0} >> (64 * words.size() - Surface::Height);
 }
 
 } // namespace
@@ -130,29 +210,72 @@ std::uint64_t placeOf(I64 x, I64 y, int colour, int size, int page) {
 class SurfaceInternals {
 public:
     explicit SurfaceInternals(Surface& s)
-        : s_(s), page_(s.pages_[s.activePage_ & 1].data()),
-          rowMemos_(s.rowMemos_[s.activePage_ & 1].data()),
-          rowsWritten_(s.rowsWritten_[s.activePage_ & 1].data()) {}
+        : s_(s), pageIndex_(static_cast<std::size_t>(s.activePage_ & 1)),
+          page_(s.pages_[pageIndex_].data()) {}
 
-    // Every write below reports the pixels it reached, row by row: a
-    // remembered box it reaches into is forgotten.
-    void report(I64 y, I64 x0, I64 x1) {
-        const int row = static_cast<int>(y);
-        const int from = static_cast<int>(x0), to = static_cast<int>(x1);
-        rowsWritten_[row] = true;
-        for (std::uint64_t m = rowMemos_[row]; m != 0; m &= m - 1) {
-            const int i = std::countr_zero(m);
-            const Surface::PixelBox& b = s_.memos_[static_cast<std::size_t>(i)].box;
-            if (from <= b.right && b.left <= to) s_.forget(i);
-        }
-        if (s_.recording_ || s_.textRecording_) record(row, from, to);
+    // Every write settles what it reached once, for a box of pixels or a
+    // primitive's whole run of spans: the rows are marked written, a
+    // remembered box it reaches into is forgotten, and a text or group being
+    // recorded grows by it.
+    using Box = Surface::PixelBox;
+
+    void markRow(int row) {
+        s_.rowsWritten_[pageIndex_][static_cast<std::size_t>(row >> 6)] |= std::uint64_t{1}
+                                                                           << (row & 63);
     }
 
-    void reportPixel(I64 y, I64 x) { report(y, x, x); }
+    void markRows(int top, int bottom) {
+        auto& words = s_.rowsWritten_[pageIndex_];
+        for (int w = top >> 6; w <= bottom >> 6; ++w) {
+            const int lo = std::max(top, w * 64) - w * 64;
+            const int hi = std::min(bottom, w * 64 + 63) - w * 64;
+            words[static_cast<std::size_t>(w)] |= (~std::uint64_t{0} >> (63 - (hi - lo))) << lo;
+        }
+    }
 
-    void record(int row, int c0, int c1) {
-        if (s_.recording_) s_.groupBox_.add(row, c0, c1);
-        if (s_.textRecording_) s_.textBox_.add(row, c0, c1);
+    // The memos whose boxes meet rows top..bottom, columns left..right.
+    std::uint64_t memosMeeting(int top, int bottom, int left, int right) const {
+        const auto& rowBands = s_.rowBandMemos_[pageIndex_];
+        std::uint64_t near = 0;
+        for (int b = top >> Surface::RowBandShift; b <= bottom >> Surface::RowBandShift; ++b)
+            near |= rowBands[static_cast<std::size_t>(b)];
+        if (near == 0) return 0;
+        const auto& colBands = s_.colBandMemos_[pageIndex_];
+        std::uint64_t cols = 0;
+        for (int b = left >> Surface::ColBandShift; b <= right >> Surface::ColBandShift; ++b)
+            cols |= colBands[static_cast<std::size_t>(b)];
+        near &= cols;
+        std::uint64_t meeting = 0;
+        for (std::uint64_t m = near; m != 0; m &= m - 1) {
+            const int i = std::countr_zero(m);
+            const Box& b = s_.memos_[static_cast<std::size_t>(i)].box;
+            if (b.top <= bottom && top <= b.bottom && b.left <= right && left <= b.right)
+                meeting |= std::uint64_t{1} << i;
+        }
+        return meeting;
+    }
+
+    void forgetEach(std::uint64_t memos) {
+        for (; memos != 0; memos &= memos - 1)
+            s_.forget(std::countr_zero(memos));
+    }
+
+    void record(const Box& box) {
+        if (s_.recording_) {
+            s_.groupBox_.add(box.top, box.left, box.right);
+            s_.groupBox_.add(box.bottom, box.left, box.right);
+        }
+        if (s_.textRecording_) {
+            s_.textBox_.add(box.top, box.left, box.right);
+            s_.textBox_.add(box.bottom, box.left, box.right);
+        }
+    }
+
+    // Every pixel of a box (on the page, not empty) counts as written.
+    void touchBox(int top, int bottom, int left, int right) {
+        markRows(top, bottom);
+        forgetEach(memosMeeting(top, bottom, left, right));
+        record({top, bottom, left, right});
     }
 
     std::uint8_t fillValue() const {
@@ -163,16 +286,57 @@ public:
     void plot(I64 x, I64 y, std::uint8_t c) {
         if (x < 0 || y < 0 || x > Surface::MaxX || y > Surface::MaxY) return;
         page_[static_cast<std::size_t>(y * Surface::Width + x)] = c;
-        reportPixel(y, x);
+        const int px = static_cast<int>(x), py = static_cast<int>(y);
+        touchBox(py, py, px, px);
     }
 
-    void span(I64 y, I64 x0, I64 x1, std::uint8_t c) {
-        if (y < 0 || y > Surface::MaxY) return;
-        x0 = std::max<I64>(x0, 0);
-        x1 = std::min<I64>(x1, Surface::MaxX);
-        if (x0 > x1) return;
-        std::memset(page_ + y * Surface::Width + x0, c, static_cast<std::size_t>(x1 - x0 + 1));
-        report(y, x0, x1);
+    // Primitives made of horizontal spans describe them with a function of
+    // a sink, sink(y, x0, x1, colour), that may be called twice: once to
+    // paint, and once more, only when a remembered box meets the box around
+    // the painted spans, to find exactly which of those boxes they reach.
+    struct Painter {
+        SurfaceInternals& in;
+        Box box;
+        void operator()(I64 y, I64 x0, I64 x1, std::uint8_t c) {
+            if (y < 0 || y > Surface::MaxY) return;
+            x0 = std::max<I64>(x0, 0);
+            x1 = std::min<I64>(x1, Surface::MaxX);
+            if (x0 > x1) return;
+            fillRun(in.page_ + y * Surface::Width + x0, static_cast<std::size_t>(x1 - x0 + 1), c);
+            in.markRow(static_cast<int>(y));
+            box.add(static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1));
+        }
+    };
+    struct Checker {
+        SurfaceInternals& in;
+        std::uint64_t memos; // still to be tested
+        void operator()(I64 y, I64 x0, I64 x1, std::uint8_t) {
+            if (y < 0 || y > Surface::MaxY) return;
+            x0 = std::max<I64>(x0, 0);
+            x1 = std::min<I64>(x1, Surface::MaxX);
+            if (x0 > x1) return;
+            for (std::uint64_t m = memos; m != 0; m &= m - 1) {
+                const int i = std::countr_zero(m);
+                const Box& b = in.s_.memos_[static_cast<std::size_t>(i)].box;
+                if (b.top <= y && y <= b.bottom && x0 <= b.right && b.left <= x1) {
+                    in.s_.forget(i);
+                    memos &= ~(std::uint64_t{1} << i);
+                }
+            }
+        }
+    };
+
+    template <class Spans> void drawSpans(Spans spans) {
+        Painter painter{*this, {}};
+        spans(painter);
+        const Box& box = painter.box;
+        if (box.empty()) return;
+        const std::uint64_t meeting = memosMeeting(box.top, box.bottom, box.left, box.right);
+        if (meeting != 0) {
+            Checker checker{*this, meeting};
+            spans(checker);
+        }
+        record(box);
     }
 
     void fillRect(I64 left, I64 top, I64 right, I64 bottom, std::uint8_t c) {
@@ -180,8 +344,40 @@ public:
         if (top > bottom) std::swap(top, bottom);
         top = std::max<I64>(top, 0);
         bottom = std::min<I64>(bottom, Surface::MaxY);
-        for (I64 y = top; y <= bottom; ++y)
-            span(y, left, right, c);
+        left = std::max<I64>(left, 0);
+        right = std::min<I64>(right, Surface::MaxX);
+        if (top > bottom || left > right) return;
+        std::uint8_t* row = page_ + top * Surface::Width + left;
+        if (left == 0 && right == Surface::MaxX) {
+            // Whole rows are one run of memory.
+            std::memset(row, c, static_cast<std::size_t>((bottom - top + 1) * Surface::Width));
+        } else {
+            fillRows(row, static_cast<std::size_t>(right - left + 1),
+                     static_cast<std::size_t>(bottom - top + 1), c);
+        }
+        touchBox(static_cast<int>(top), static_cast<int>(bottom), static_cast<int>(left),
+                 static_cast<int>(right));
+    }
+
+    // (2 * lo * m + n) divided by 2 * n, for 0 <= lo, m <= n <= 2^34: the
+    // minor-axis offset at step lo. Split in halves of lo so that every
+    // partial product fits in 64 bits.
+    struct Step {
+        I64 q = 0, r = 0;
+    };
+    static Step stepAt(I64 lo, I64 m, I64 n) {
+        using U64 = std::uint64_t;
+        const U64 twoN = 2 * static_cast<U64>(n), twoM = 2 * static_cast<U64>(m);
+        const U64 a = static_cast<U64>(lo);
+        if (a == 0) return {0, n};
+        if (a < (U64{1} << 30) && twoM < (U64{1} << 32)) {
+            const U64 num = a * twoM + static_cast<U64>(n);
+            return {static_cast<I64>(num / twoN), static_cast<I64>(num % twoN)};
+        }
+        const U64 high = a >> 16, low = a & 0xFFFF;
+        const U64 t = high * twoM;
+        const U64 rest = ((t % twoN) << 16) + low * twoM + static_cast<U64>(n);
+        return {static_cast<I64>(((t / twoN) << 16) + rest / twoN), static_cast<I64>(rest % twoN)};
     }
 
     // A Bresenham-style line: along the major axis every step is a pixel; the
@@ -201,16 +397,13 @@ public:
         const I64 aMax = xMajor ? Surface::MaxX : Surface::MaxY;
         const int half = thickness == 3 ? 1 : 0;
 
-        auto put = [&](I64 a, I64 b) {
+        if (n == 0) {
             for (int o = -half; o <= half; ++o) {
                 if (xMajor)
-                    plot(a, b + o, c);
+                    plot(a1, b1 + o, c);
                 else
-                    plot(b + o, a, c);
+                    plot(b1 + o, a1, c);
             }
-        };
-        if (n == 0) {
-            put(a1, b1);
             return;
         }
         I64 lo = sa > 0 ? -a1 : a1 - aMax;
@@ -219,53 +412,129 @@ public:
         hi = std::min<I64>(hi, n);
         if (lo > hi) return;
         const I64 twoN = 2 * n;
-        const I128 num = static_cast<I128>(2) * lo * m + n;
-        I64 q = static_cast<I64>(num / twoN);
-        I64 r = static_cast<I64>(num % twoN);
+        const Step start = stepAt(lo, m, n);
         if (half == 0) {
-            // The common thin line, walked without per-pixel lambdas.
+            // The common thin line: its pixels on the page run from one end
+            // of a stretch of steps to the other, so their rows are one range
+            // and their box is the box of the first and last; only when a
+            // remembered box meets that box are the pixels walked again.
             const I64 bMax = xMajor ? Surface::MaxY : Surface::MaxX;
             const I64 strideA = xMajor ? 1 : Surface::Width;
             const I64 strideB = xMajor ? Surface::Width : 1;
-            I64 a = a1 + sa * lo, b = b1 + sb * q;
-            for (I64 i = lo; i <= hi; ++i, a += sa) {
-                if (b >= 0 && b <= bMax) {
-                    page_[a * strideA + b * strideB] = c;
-                    if (xMajor)
-                        reportPixel(b, a);
-                    else
-                        reportPixel(a, b);
-                }
-                r += 2 * m;
+            const I64 twoM = 2 * m;
+            // The minor coordinate only moves one way, so once on the page
+            // (in b) the line stays on it until it leaves for good: skip to
+            // the page, then write until it leaves.
+            I64 r = start.r, a = a1 + sa * lo, b = b1 + sb * start.q, i = lo;
+            while (i <= hi && (b < 0 || b > bMax)) {
+                ++i;
+                a += sa;
+                r += twoM;
                 if (r >= twoN) {
                     r -= twoN;
                     b += sb;
                 }
             }
+            if (i > hi) return;
+            const I64 firstA = a, firstB = b;
+            std::uint8_t* at = page_ + a * strideA + b * strideB;
+            const I64 stepA = sa * strideA, stepB = sb * strideB;
+            for (;;) {
+                *at = c;
+                if (++i > hi) break;
+                at += stepA;
+                r += twoM;
+                if (r >= twoN) {
+                    r -= twoN;
+                    b += sb;
+                    if (b < 0 || b > bMax) {
+                        b -= sb;
+                        break;
+                    }
+                    at += stepB;
+                }
+            }
+            const I64 lastA = a1 + sa * (i - 1), lastB = b;
+            // Every pixel on the page, for the rare walk that settles which
+            // remembered boxes they reach.
+            auto walk = [&](auto&& pixel) {
+                I64 rr = start.r, aa = a1 + sa * lo, bb = b1 + sb * start.q;
+                for (I64 k = lo; k <= hi; ++k, aa += sa) {
+                    if (bb >= 0 && bb <= bMax) pixel(aa, bb);
+                    rr += twoM;
+                    if (rr >= twoN) {
+                        rr -= twoN;
+                        bb += sb;
+                    }
+                }
+            };
+            const I64 xa = xMajor ? firstA : firstB, ya = xMajor ? firstB : firstA;
+            const I64 xb = xMajor ? lastA : lastB, yb = xMajor ? lastB : lastA;
+            const Box box{static_cast<int>(std::min(ya, yb)), static_cast<int>(std::max(ya, yb)),
+                          static_cast<int>(std::min(xa, xb)), static_cast<int>(std::max(xa, xb))};
+            markRows(box.top, box.bottom);
+            std::uint64_t meeting = memosMeeting(box.top, box.bottom, box.left, box.right);
+            if (meeting != 0) {
+                walk([&](I64 a, I64 b) {
+                    const I64 px = xMajor ? a : b, py = xMajor ? b : a;
+                    for (std::uint64_t mm = meeting; mm != 0; mm &= mm - 1) {
+                        const int i = std::countr_zero(mm);
+                        const Box& mb = s_.memos_[static_cast<std::size_t>(i)].box;
+                        if (mb.top <= py && py <= mb.bottom && mb.left <= px && px <= mb.right) {
+                            s_.forget(i);
+                            meeting &= ~(std::uint64_t{1} << i);
+                        }
+                    }
+                });
+            }
+            record(box);
             return;
         }
         // Thick: the pixels go down unreported and the line's box, a pixel
         // wider all round, is reported once.
-        for (I64 i = lo; i <= hi; ++i) {
-            for (int o = -half; o <= half; ++o) {
-                const I64 a = a1 + sa * i, b = b1 + sb * q + o;
-                const I64 px = xMajor ? a : b, py = xMajor ? b : a;
-                if (px >= 0 && py >= 0 && px <= Surface::MaxX && py <= Surface::MaxY)
-                    page_[static_cast<std::size_t>(py * Surface::Width + px)] = c;
+        I64 q = start.q, r = start.r;
+        const I64 bMax = xMajor ? Surface::MaxY : Surface::MaxX;
+        const I64 bFirst = b1 + sb * q, bLast = b1 + sb * stepAt(hi, m, n).q;
+        if (std::min(bFirst, bLast) - 1 >= 0 && std::max(bFirst, bLast) + 1 <= bMax) {
+            // Wholly on the page (the minor coordinate only moves one way):
+            // three pixels a step across the minor axis, unchecked.
+            const I64 strideA = xMajor ? 1 : Surface::Width;
+            const I64 strideB = xMajor ? Surface::Width : 1;
+            const I64 stepA = sa * strideA, stepB = sb * strideB;
+            std::uint8_t* at = page_ + (a1 + sa * lo) * strideA + bFirst * strideB;
+            for (I64 i = lo; i <= hi; ++i) {
+                at[-strideB] = c;
+                at[0] = c;
+                at[strideB] = c;
+                at += stepA;
+                r += 2 * m;
+                if (r >= twoN) {
+                    r -= twoN;
+                    at += stepB;
+                }
             }
-            r += 2 * m;
-            if (r >= twoN) {
-                r -= twoN;
-                ++q;
+        } else {
+            for (I64 i = lo; i <= hi; ++i) {
+                for (int o = -half; o <= half; ++o) {
+                    const I64 a = a1 + sa * i, b = b1 + sb * q + o;
+                    const I64 px = xMajor ? a : b, py = xMajor ? b : a;
+                    if (px >= 0 && py >= 0 && px <= Surface::MaxX && py <= Surface::MaxY)
+                        page_[static_cast<std::size_t>(py * Surface::Width + px)] = c;
+                }
+                r += 2 * m;
+                if (r >= twoN) {
+                    r -= twoN;
+                    ++q;
+                }
             }
         }
         const I64 left = std::max<I64>(std::min(x1, x2) - 1, 0);
         const I64 right = std::min<I64>(std::max(x1, x2) + 1, Surface::MaxX);
         const I64 top = std::max<I64>(std::min(y1, y2) - 1, 0);
         const I64 bottom = std::min<I64>(std::max(y1, y2) + 1, Surface::MaxY);
-        if (left <= right)
-            for (I64 row = top; row <= bottom; ++row)
-                report(row, left, right);
+        if (left <= right && top <= bottom)
+            touchBox(static_cast<int>(top), static_cast<int>(bottom), static_cast<int>(left),
+                     static_cast<int>(right));
     }
 
     // Visits the outline pixels of an ellipse row by row: fn(y, xFrom, xTo)
@@ -298,8 +567,55 @@ public:
 
     void circle(I64 cx, I64 cy, I64 r, std::uint8_t c, int thickness) {
         if (r < 0) return;
-        ellipseOutline(cx, cy, r, verticalRadius(r), thickness,
-                       [&](I64 y, I64 x0, I64 x1) { span(y, x0, x1, c); });
+        const I64 ry = verticalRadius(r);
+        drawSpans([&](auto& out) {
+            ellipseOutline(cx, cy, r, ry, thickness,
+                           [&](I64 y, I64 x0, I64 x1) { out(y, x0, x1, c); });
+        });
+    }
+
+    // A whole disc and its outline, worked out once for each distance k from
+    // the centre row and drawn on both rows at that distance: the same
+    // spans, row for row, as a sector of a full turn.
+    template <class Out>
+    static void discSpans(I64 cx, I64 cy, I64 r, I64 ry, int thickness, std::uint8_t fill,
+                          std::uint8_t c, Out& out) {
+        const bool thick = thickness == 3;
+        // A thin outline lies inside the disc's own rows: in the disc's
+        // colour it would change nothing.
+        const bool outlineHidden = !thick && c == fill;
+        const I64 oy = ry + (thick ? 1 : 0);
+        const I64 top = std::max<I64>(cy - oy, 0);
+        const I64 bottom = std::min<I64>(cy + oy, Surface::MaxY);
+        if (top > bottom) return;
+        const I64 kTop = cy - top, kBottom = bottom - cy; // either may be negative
+        const I64 kLo =
+            (kTop >= 0 && kBottom >= 0) ? 0 : std::min(std::abs(kTop), std::abs(kBottom));
+        const I64 kHi = std::max(std::abs(kTop), std::abs(kBottom));
+        I64 next = halfWidth(kLo, r, ry);
+        for (I64 k = kLo; k <= kHi; ++k) {
+            const I64 hw = next;
+            next = halfWidth(k + 1, r, ry);
+            I64 outer, inner;
+            if (thick) {
+                outer = halfWidth(k, r + 1, ry + 1);
+                inner = (r >= 2 && ry >= 2) ? halfWidth(k, r - 2, ry - 2) : -1;
+            } else {
+                outer = hw;
+                inner = next;
+            }
+            const I64 from = std::min(inner + 1, outer);
+            auto row = [&](I64 y) {
+                if (y < top || y > bottom) return;
+                if (hw >= 0) out(y, cx - hw, cx + hw, fill);
+                if (outer >= 0 && !outlineHidden) {
+                    out(y, cx + from, cx + outer, c);
+                    out(y, cx - outer, cx - from, c);
+                }
+            };
+            row(cy - k);
+            if (k != 0) row(cy + k);
+        }
     }
 
     // A sector between two angles (degrees, anticlockwise from 3 o'clock),
@@ -345,12 +661,14 @@ public:
     }
 
     // Paints the pixels of row y, x0..x1, that lie inside the wedge.
-    void wedgeSpan(const Wedge& w, I64 cx, I64 cy, I64 y, I64 x0, I64 x1, std::uint8_t c) {
+    template <class Out>
+    static void wedgeSpan(const Wedge& w, I64 cx, I64 cy, I64 y, I64 x0, I64 x1, std::uint8_t c,
+                          Out& out) {
         x0 = std::max<I64>(x0, 0);
         x1 = std::min<I64>(x1, Surface::MaxX);
         if (x0 > x1 || w.empty) return;
         if (w.full) {
-            span(y, x0, x1, c);
+            out(y, x0, x1, c);
             return;
         }
         const I64 dy = y - cy;
@@ -359,10 +677,10 @@ public:
         const Range q =
             monotoneRange(x0 - cx, x1 - cx, [&](I64 dx) { return w.beforeEnd(dx, dy); });
         if (w.reflex) {
-            span(y, cx + p.lo, cx + p.hi, c);
-            span(y, cx + q.lo, cx + q.hi, c);
+            out(y, cx + p.lo, cx + p.hi, c);
+            out(y, cx + q.lo, cx + q.hi, c);
         } else {
-            span(y, cx + std::max(p.lo, q.lo), cx + std::min(p.hi, q.hi), c);
+            out(y, cx + std::max(p.lo, q.lo), cx + std::min(p.hi, q.hi), c);
         }
     }
 
@@ -387,27 +705,30 @@ public:
         }
 
         const std::uint8_t fill = fillValue();
-        const I64 top = std::max<I64>(cy - ry, 0);
-        const I64 bottom = std::min<I64>(cy + ry, Surface::MaxY);
-        for (I64 y = top; y <= bottom; ++y) {
-            const I64 k = y < cy ? cy - y : y - cy;
-            const I64 hw = halfWidth(k, r, ry);
-            if (hw >= 0) wedgeSpan(w, cx, cy, y, cx - hw, cx + hw, fill);
-        }
-
         const std::uint8_t c = drawValue();
         const int thickness = s_.thickness_;
-        ellipseOutline(cx, cy, r, ry, thickness,
-                       [&](I64 y, I64 xa, I64 xb) { wedgeSpan(w, cx, cy, y, xa, xb, c); });
-        if (!w.full) {
-            auto radius = [&](const Direction& d) {
-                const I64 ex = cx + std::llround(static_cast<double>(r) * d.c);
-                const I64 ey = cy - std::llround(static_cast<double>(ry) * d.s);
-                line(cx, cy, ex, ey, c, thickness);
-            };
-            radius(w.a);
-            if (!w.empty) radius(w.b);
+        if (w.full) {
+            drawSpans([&](auto& out) { discSpans(cx, cy, r, ry, thickness, fill, c, out); });
+            return;
         }
+        drawSpans([&](auto& out) {
+            const I64 top = std::max<I64>(cy - ry, 0);
+            const I64 bottom = std::min<I64>(cy + ry, Surface::MaxY);
+            for (I64 y = top; y <= bottom; ++y) {
+                const I64 k = y < cy ? cy - y : y - cy;
+                const I64 hw = halfWidth(k, r, ry);
+                if (hw >= 0) wedgeSpan(w, cx, cy, y, cx - hw, cx + hw, fill, out);
+            }
+            ellipseOutline(cx, cy, r, ry, thickness,
+                           [&](I64 y, I64 xa, I64 xb) { wedgeSpan(w, cx, cy, y, xa, xb, c, out); });
+        });
+        auto radius = [&](const Direction& d) {
+            const I64 ex = cx + std::llround(static_cast<double>(r) * d.c);
+            const I64 ey = cy - std::llround(static_cast<double>(ry) * d.s);
+            line(cx, cy, ex, ey, c, thickness);
+        };
+        radius(w.a);
+        if (!w.empty) radius(w.b);
     }
 
     // Even-odd scanline fill through the pixel centres, then the outline.
@@ -431,24 +752,27 @@ public:
         }
 
         const std::uint8_t fill = fillValue();
-        for (I64 y = minY; y <= maxY; ++y) {
-            int found = 0;
-            for (int i = 0; i < count; ++i) {
-                const Point& p = pts[i];
-                const Point& q = pts[(i + 1) % count];
-                const I64 py = p.y, qy = q.y;
-                if (py == qy) continue;
-                if (!((py <= y && y < qy) || (qy <= y && y < py))) continue;
-                const double t = static_cast<double>(y - py) / static_cast<double>(qy - py);
-                const double x = static_cast<double>(p.x) + t * (static_cast<double>(q.x) - p.x);
-                xs[found++] = std::clamp(x, -2.0, static_cast<double>(Surface::Width) + 1.0);
+        drawSpans([&](auto& out) {
+            for (I64 y = minY; y <= maxY; ++y) {
+                int found = 0;
+                for (int i = 0; i < count; ++i) {
+                    const Point& p = pts[i];
+                    const Point& q = pts[(i + 1) % count];
+                    const I64 py = p.y, qy = q.y;
+                    if (py == qy) continue;
+                    if (!((py <= y && y < qy) || (qy <= y && y < py))) continue;
+                    const double t = static_cast<double>(y - py) / static_cast<double>(qy - py);
+                    const double x =
+                        static_cast<double>(p.x) + t * (static_cast<double>(q.x) - p.x);
+                    xs[found++] = std::clamp(x, -2.0, static_cast<double>(Surface::Width) + 1.0);
+                }
+                std::sort(xs, xs + found);
+                for (int i = 0; i + 1 < found; i += 2) {
+                    out(y, static_cast<I64>(std::ceil(xs[i])),
+                        static_cast<I64>(std::floor(xs[i + 1])), fill);
+                }
             }
-            std::sort(xs, xs + found);
-            for (int i = 0; i + 1 < found; i += 2) {
-                span(y, static_cast<I64>(std::ceil(xs[i])), static_cast<I64>(std::floor(xs[i + 1])),
-                     fill);
-            }
-        }
+        });
 
         const std::uint8_t c = drawValue();
         for (int i = 0; i < count; ++i) {
@@ -513,6 +837,7 @@ public:
             for (I64 i = first; i <= last; ++i, dst += 8) {
                 const unsigned char* glyph =
                     kFont8x8 + static_cast<unsigned char>(t[static_cast<std::size_t>(i)]) * 8;
+                if (blank(glyph)) continue;
                 auto blitRow = [&](int row) {
                     const std::uint64_t m = kRowWords[glyph[row]];
                     std::uint8_t* at = dst + row * Surface::Width;
@@ -534,6 +859,7 @@ public:
             for (I64 i = first; i <= last; ++i, dst += 16) {
                 const unsigned char* glyph =
                     kFont8x8 + static_cast<unsigned char>(t[static_cast<std::size_t>(i)]) * 8;
+                if (blank(glyph)) continue;
                 for (int row = 0; row < 8; ++row) {
                     const std::uint64_t m0 = kRowWords2[glyph[row]][0];
                     const std::uint64_t m1 = kRowWords2[glyph[row]][1];
@@ -599,19 +925,22 @@ public:
         const I64 left = std::max<I64>(0, x + first * cell);
         const I64 right = std::min<I64>(Surface::MaxX, x + (last + 1) * cell - 1);
         const I64 top = std::max<I64>(0, y), bottom = std::min<I64>(Surface::MaxY, y + cell - 1);
-        if (left <= right)
-            for (I64 row = top; row <= bottom; ++row)
-                report(row, left, right);
+        if (left <= right && top <= bottom)
+            touchBox(static_cast<int>(top), static_cast<int>(bottom), static_cast<int>(left),
+                     static_cast<int>(right));
     }
 
 private:
     Surface& s_;
+    std::size_t pageIndex_;
     std::uint8_t* page_;
-    std::uint64_t* rowMemos_;
-    bool* rowsWritten_;
 };
 
 Surface::Surface() {
+    for (int t = 0; t < TextMemos; ++t) {
+        lruNewer_[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(t + 1);
+        lruOlder_[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(t - 1);
+    }
     registerOf_ = kDefaultRegisters;
     for (int reg = 0; reg < 64; ++reg)
         dac_[static_cast<std::size_t>(reg)] = defaultRegisterColour(reg);
@@ -688,7 +1017,7 @@ void Surface::clearDevice() {
     pages_[activePage_].fill(static_cast<std::uint8_t>(bkColour_));
     for (int i = 0; i < Memos; ++i)
         if (memos_[static_cast<std::size_t>(i)].page == activePage_) forget(i);
-    rowsWritten_[static_cast<std::size_t>(activePage_)].fill(true);
+    markAllRowsWritten(rowsWritten_[static_cast<std::size_t>(activePage_)]);
     if (recording_) groupBox_ = {0, MaxY, 0, MaxX};
     if (textRecording_) textBox_ = {0, MaxY, 0, MaxX};
 }
@@ -776,42 +1105,56 @@ void Surface::drawText(int x, int y, std::string_view text) {
     SurfaceInternals in(*this);
     const auto at = in.textOrigin(x, y, text.size());
     // The same text in the same place and colour, still remembered, would
-    // put back only what is there.
-    MemoKey key;
-    // A text's pixels depend on its place, colour, size and page alone.
-    std::array<char, 2 * sizeof(I64) + 3> where{};
+    // put back only what is there. A text's pixels depend on its place,
+    // colour, size and page alone.
+    std::array<char, 2 * sizeof(I64) + 3> where;
     std::memcpy(where.data(), &at.x, sizeof(I64));
     std::memcpy(where.data() + sizeof(I64), &at.y, sizeof(I64));
     where[16] = static_cast<char>(colour_);
     where[17] = static_cast<char>(textSize_);
     where[18] = static_cast<char>(activePage_);
-    const bool memoable = skipIntact_ && makeKey(key, text, where.data(), where.size(), false);
+    const bool memoable = skipIntact_ && text.size() <= MaxMemoContent;
     Memo* slot = nullptr;
+    const std::uint64_t place = placeOf(at.x, at.y, colour_, textSize_, activePage_);
     if (memoable) {
         // A hit is skipped; a miss takes over the entry of the text last drawn
         // in the same place, or else the one unused longest.
         ++memoClock_;
+        // At most one valid entry has a given place (a text drawn there takes
+        // it over), so the first found is the one: usually the entry the
+        // place's bucket last pointed at, else found among the valid ones.
+        auto samePlaceAs = [&](const Memo& m) {
+            return m.place == place && m.key.size >= where.size() &&
+                   std::memcmp(m.key.bytes.data(), where.data(), where.size()) == 0;
+        };
+        const std::size_t bucket = placeBucket(place);
         Memo* samePlace = nullptr;
-        Memo* oldest = &memos_[GroupSlots];
-        const std::uint64_t place = placeOf(at.x, at.y, colour_, textSize_, activePage_);
-        for (std::size_t i = GroupSlots; i < memos_.size(); ++i) {
-            Memo& m = memos_[i];
-            if (m.valid && m.place == place && m.key.size >= where.size() &&
-                std::memcmp(m.key.bytes.data(), where.data(), where.size()) == 0) {
-                if (m.key == key && intact(m, key)) {
-                    m.used = memoClock_;
-                    // A group being drawn owns these pixels too, drawn or not.
-                    if (recording_ && !m.box.empty()) {
-                        groupBox_.add(m.box.top, m.box.left, m.box.right);
-                        groupBox_.add(m.box.bottom, m.box.left, m.box.right);
-                    }
-                    return;
+        const std::size_t guess = textPlaceIndex_[bucket];
+        if (guess >= GroupSlots && memos_[guess].valid && samePlaceAs(memos_[guess])) {
+            samePlace = &memos_[guess];
+        } else {
+            for (std::uint64_t v = validMemos_ >> GroupSlots; v != 0; v &= v - 1) {
+                Memo& m = memos_[static_cast<std::size_t>(GroupSlots + std::countr_zero(v))];
+                if (samePlaceAs(m)) {
+                    samePlace = &m;
+                    break;
                 }
-                samePlace = &m;
             }
-            if (m.used < oldest->used) oldest = &m;
         }
-        slot = samePlace != nullptr ? samePlace : oldest;
+        if (samePlace != nullptr && samePlace->key.endsWith(where.size(), text)) {
+            Memo& m = *samePlace;
+            m.used = memoClock_;
+            touchText(static_cast<int>(&m - memos_.data()) - GroupSlots);
+            textPlaceIndex_[bucket] = static_cast<std::uint8_t>(&m - memos_.data());
+            // A group being drawn owns these pixels too, drawn or not.
+            if (recording_ && !m.box.empty()) {
+                groupBox_.add(m.box.top, m.box.left, m.box.right);
+                groupBox_.add(m.box.bottom, m.box.left, m.box.right);
+            }
+            return;
+        }
+        // The entry used longest ago (the first of those never used).
+        slot = samePlace != nullptr ? samePlace : &memos_[GroupSlots + lruOldest_];
     }
     beginPrimitive();
     const int slotIndex = slot != nullptr ? static_cast<int>(slot - memos_.data()) : -1;
@@ -825,55 +1168,74 @@ void Surface::drawText(int x, int y, std::string_view text) {
     textRecording_ = wasRecording;
     if (!memoable) return;
     slot->page = activePage_;
-    slot->key = key;
+    slot->key.set(where.data(), where.size(), text);
     slot->box = textBox_;
     slot->used = memoClock_;
-    slot->place = placeOf(at.x, at.y, colour_, textSize_, activePage_);
+    touchText(slotIndex - GroupSlots);
+    slot->place = place;
+    textPlaceIndex_[placeBucket(place)] = static_cast<std::uint8_t>(slotIndex);
     keep(slotIndex);
 }
 
-bool Surface::MemoKey::operator==(const MemoKey& o) const {
-    return size == o.size && std::memcmp(bytes.data(), o.bytes.data(), size) == 0;
+// Text memo t becomes the newest used.
+void Surface::touchText(int t) {
+    const auto i = static_cast<std::uint8_t>(t);
+    if (i == lruNewest_) return;
+    const std::uint8_t older = lruOlder_[i], newer = lruNewer_[i];
+    if (i == lruOldest_)
+        lruOldest_ = newer;
+    else
+        lruNewer_[older] = newer;
+    lruOlder_[newer] = older;
+    lruOlder_[i] = lruNewest_;
+    lruNewer_[lruNewest_] = i;
+    lruNewest_ = i;
 }
 
-bool Surface::makeKey(MemoKey& key, std::string_view content, const void* extra,
-                      std::size_t extraSize, bool withState) const {
-    // The drawing state a run may depend on without setting it.
-    const std::array<std::uint8_t, 9> state = {
-        static_cast<std::uint8_t>(activePage_),  static_cast<std::uint8_t>(colour_),
-        static_cast<std::uint8_t>(bkColour_),    static_cast<std::uint8_t>(fillColour_),
-        static_cast<std::uint8_t>(fillPattern_), static_cast<std::uint8_t>(thickness_),
-        static_cast<std::uint8_t>(textSize_),    static_cast<std::uint8_t>(hJustify_),
-        static_cast<std::uint8_t>(vJustify_)};
-    const std::size_t stateSize = withState ? state.size() : 0;
-    if (content.size() > MaxMemoContent || extraSize + stateSize > 32) return false;
-    char* out = key.bytes.data();
-    std::memcpy(out, state.data(), stateSize);
-    out += stateSize;
-    if (extraSize > 0) {
-        std::memcpy(out, extra, extraSize);
-        out += extraSize;
+void Surface::MemoKey::set(const char* prefix, std::size_t prefixSize, std::string_view content) {
+    std::memcpy(bytes.data(), prefix, prefixSize);
+    if (!content.empty()) std::memcpy(bytes.data() + prefixSize, content.data(), content.size());
+    size = prefixSize + content.size();
+}
+
+// The drawing state a group's run may depend on without setting it.
+std::array<char, 9> Surface::groupState() const {
+    return {static_cast<char>(activePage_),  static_cast<char>(colour_),
+            static_cast<char>(bkColour_),    static_cast<char>(fillColour_),
+            static_cast<char>(fillPattern_), static_cast<char>(thickness_),
+            static_cast<char>(textSize_),    static_cast<char>(hJustify_),
+            static_cast<char>(vJustify_)};
+}
+
+// A memo's bit goes in every band its box crosses; only that memo sets it.
+void Surface::markBands(const Memo& m, std::uint64_t bit, bool on) {
+    if (m.box.empty()) return;
+    const auto page = static_cast<std::size_t>(m.page & 1);
+    auto& rows = rowBandMemos_[page];
+    auto& cols = colBandMemos_[page];
+    for (int b = m.box.top >> RowBandShift; b <= m.box.bottom >> RowBandShift; ++b) {
+        std::uint64_t& w = rows[static_cast<std::size_t>(b)];
+        w = on ? w | bit : w & ~bit;
     }
-    std::memcpy(out, content.data(), content.size());
-    key.size = stateSize + extraSize + content.size();
-    return true;
+    for (int b = m.box.left >> ColBandShift; b <= m.box.right >> ColBandShift; ++b) {
+        std::uint64_t& w = cols[static_cast<std::size_t>(b)];
+        w = on ? w | bit : w & ~bit;
+    }
 }
 
 void Surface::forget(int memo) {
     Memo& m = memos_[static_cast<std::size_t>(memo)];
     if (!m.valid) return;
     m.valid = false;
-    const std::uint64_t bit = std::uint64_t{1} << memo;
-    for (int row = m.box.top; row <= m.box.bottom; ++row)
-        rowMemos_[static_cast<std::size_t>(m.page & 1)][static_cast<std::size_t>(row)] &= ~bit;
+    validMemos_ &= ~(std::uint64_t{1} << memo);
+    markBands(m, std::uint64_t{1} << memo, false);
 }
 
 void Surface::keep(int memo) {
     Memo& m = memos_[static_cast<std::size_t>(memo)];
     m.valid = true;
-    const std::uint64_t bit = std::uint64_t{1} << memo;
-    for (int row = m.box.top; row <= m.box.bottom; ++row)
-        rowMemos_[static_cast<std::size_t>(m.page & 1)][static_cast<std::size_t>(row)] |= bit;
+    validMemos_ |= std::uint64_t{1} << memo;
+    markBands(m, std::uint64_t{1} << memo, true);
 }
 
 void Surface::forgetAll() {
@@ -888,17 +1250,17 @@ void Surface::setSkipIntactDrawing(bool on) {
 
 Surface::Group::Group(Surface& surface, int slot, std::string_view content) : s_(surface) {
     if (s_.suppressed_ || s_.recording_ || slot < 0 || slot >= GroupSlots) return;
-    MemoKey key;
-    if (!s_.skipIntact_ || !s_.makeKey(key, content, nullptr, 0, true)) return;
+    if (!s_.skipIntact_ || content.size() > MaxMemoContent) return;
+    const std::array<char, 9> state = s_.groupState();
     Memo& m = s_.memos_[static_cast<std::size_t>(slot)];
-    if (s_.intact(m, key)) {
+    if (m.valid && m.key.is(state, content)) {
         skipped_ = true;
         s_.suppressed_ = true;
         return;
     }
     slot_ = slot;
     s_.forget(slot);
-    m.key = key;
+    m.key.set(state.data(), state.size(), content);
     m.page = s_.activePage_;
     s_.recording_ = true;
     s_.groupBox_ = {};

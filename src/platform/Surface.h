@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace vk {
@@ -124,8 +125,9 @@ public:
 
     // Drawing that would only put back pixels already there is skipped. The
     // surface remembers the box of pixels each recent text and group drew,
-    // and every later write that reaches into a box forgets it (each row keeps
-    // a mask of the boxes that cross it, so a write checks only those). A text
+    // and every later write that reaches into a box forgets it (bands of 16
+    // rows and of 128 columns keep masks of the boxes that cross them, so a
+    // write checks only the few boxes near it, once for all its pixels). A text
     // is skipped when the same text, colour, size and place is still
     // remembered there; a Group does the same for a run of calls whose pixels
     // depend only on its content. Skipped calls still change the drawing
@@ -137,9 +139,11 @@ public:
     // Rows written since the last take, for one watcher of a page (a row
     // never written since is certainly unchanged): true once per write burst.
     bool takeRowWritten(int page, int row) {
-        bool& w = rowsWritten_[static_cast<std::size_t>(page & 1)][static_cast<std::size_t>(row)];
-        const bool was = w;
-        w = false;
+        std::uint64_t& w =
+            rowsWritten_[static_cast<std::size_t>(page & 1)][static_cast<std::size_t>(row) >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (row & 63);
+        const bool was = (w & bit) != 0;
+        w &= ~bit;
         return was;
     }
 
@@ -184,10 +188,23 @@ private:
         }
         bool empty() const { return bottom < top; }
     };
+    // A prefix (a text's place and colour, or a group's drawing state) and
+    // then the content.
     struct MemoKey {
         std::array<char, MaxMemoContent + 32> bytes; // only the first size count
         std::size_t size = 0;
-        bool operator==(const MemoKey& o) const;
+        // The content alone, for a key whose prefix is known to match.
+        bool endsWith(std::size_t prefixSize, std::string_view content) const {
+            return size == prefixSize + content.size() &&
+                   (content.empty() ||
+                    std::memcmp(bytes.data() + prefixSize, content.data(), content.size()) == 0);
+        }
+        template <std::size_t N>
+        bool is(const std::array<char, N>& prefix, std::string_view content) const {
+            return size == N + content.size() && std::memcmp(bytes.data(), prefix.data(), N) == 0 &&
+                   endsWith(N, content);
+        }
+        void set(const char* prefix, std::size_t prefixSize, std::string_view content);
     };
     struct Memo {
         bool valid = false;
@@ -201,20 +218,24 @@ private:
     static constexpr int Memos = GroupSlots + TextMemos; // groups first, then texts
     static_assert(Memos <= 64, "a row's mask has a bit for each memo");
 
-    bool makeKey(MemoKey& key, std::string_view content, const void* extra, std::size_t extraSize,
-                 bool withState) const;
-    bool intact(const Memo& memo, const MemoKey& key) const {
-        return memo.valid && memo.key == key;
-    }
+    std::array<char, 9> groupState() const;
+    void markBands(const Memo& m, std::uint64_t bit, bool on);
     void forget(int memo); // a write reached into its box
     void keep(int memo);   // remember its box on its page
     void drawText(int x, int y, std::string_view text);
     void beginPrimitive() { ++drawCount_; }
     void forgetAll();
 
-    // Bit i of a row: memo i's box crosses the row (on that page).
-    std::array<std::array<std::uint64_t, Height>, 2> rowMemos_{};
-    std::array<std::array<bool, Height>, 2> rowsWritten_{};
+    // Bit i of a band: memo i's box crosses the band (on that page).
+    static constexpr int RowBandShift = 4; // 16 rows a band
+    static constexpr int ColBandShift = 7; // 128 columns a band
+    static constexpr int RowBands = (Height >> RowBandShift) + 1;
+    static constexpr int ColBands = Width >> ColBandShift;
+    std::array<std::array<std::uint64_t, RowBands>, 2> rowBandMemos_{};
+    std::array<std::array<std::uint64_t, ColBands>, 2> colBandMemos_{};
+    // Bit row % 64 of word row / 64: the row was written since its last take.
+    static constexpr int RowWords = (Height + 63) / 64;
+    std::array<std::array<std::uint64_t, RowWords>, 2> rowsWritten_{};
     bool skipIntact_ = true;
     bool suppressed_ = false; // inside a skipped Group
     bool recording_ = false;  // inside a Group that draws
@@ -222,6 +243,15 @@ private:
     bool textRecording_ = false;
     PixelBox textBox_;
     std::array<Memo, Memos> memos_{};
+    std::uint64_t validMemos_ = 0; // bit i: memos_[i].valid
+    // The text memo last kept or hit at each bucket of places (a guess,
+    // checked before it is trusted).
+    std::array<std::uint8_t, 64> textPlaceIndex_{};
+    // The text memos from the one used longest ago to the newest, linked;
+    // unused ones start oldest, in their order.
+    std::array<std::uint8_t, TextMemos> lruOlder_{}, lruNewer_{};
+    std::uint8_t lruOldest_ = 0, lruNewest_ = TextMemos - 1;
+    void touchText(int t); // 0 is the first text memo
     std::uint64_t memoClock_ = 0;
     std::uint64_t textsRasterised_ = 0;
 

@@ -11,7 +11,8 @@ ScriptPlayer::ScriptPlayer(Script script, std::string shotsDir, Autopilot* autop
                            bool autopilotFromStart)
     : script_(std::move(script)), shotsDir_(std::move(shotsDir)), autopilot_(autopilot),
       autopilotOn_(autopilotFromStart && autopilot != nullptr) {
-    for (std::size_t i = 0; i < script_.lines.size(); ++i) {
+    lineCount_ = script_.lines.size();
+    for (std::size_t i = 0; i < lineCount_; ++i) {
         ScriptLine::Kind kind = script_.lines[i].kind;
         if (kind == ScriptLine::Kind::Key || kind == ScriptLine::Kind::Text ||
             kind == ScriptLine::Kind::Click)
@@ -20,12 +21,12 @@ ScriptPlayer::ScriptPlayer(Script script, std::string shotsDir, Autopilot* autop
 }
 
 bool ScriptPlayer::active() const {
-    return next_ < script_.lines.size() || autopilotOn_;
+    return next_ < lineCount_ || autopilotOn_;
 }
 
 void ScriptPlayer::poll(InputPort& port) {
     double now = port.now();
-    while (next_ < script_.lines.size() && lineTime_ <= now) {
+    while (next_ < lineCount_ && lineTime_ <= now) {
         const ScriptLine& line = script_.lines[next_++];
         if (line.kind == ScriptLine::Kind::Wait) {
             lineTime_ += line.seconds; // waits add up from the script's own clock

@@ -39,6 +39,9 @@ private:
     std::string shotsDir_;
     Autopilot* autopilot_ = nullptr;
     bool autopilotOn_ = false;
+    // The script's length, kept: asked on every input poll, and a vector's
+    // size is a division by the line's size.
+    std::size_t lineCount_ = 0;
     std::size_t next_ = 0;
     std::size_t inputLinesEnd_ = 0; // one past the last key, text or click line
     double lineTime_ = 0;           // wall-clock second at which the next line runs

@@ -1,0 +1,222 @@
+#pragma once
+
+// The surface's drawing as it was before it was made cheaper, kept word for
+// word (names aside) as the slow reference the fast one must match pixel for
+// pixel, memo for memo.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/Surface.h"
+
+namespace vk::slow {
+
+// The software drawing surface: two 640x350 pages of 16-colour pixels with
+// the classic immediate-mode primitives. Every primitive clips to the page,
+// so no call can write outside its buffer whatever its coordinates.
+//
+// Drawing state follows the familiar model: a drawing colour (outlines, lines,
+// text), a fill colour (solid fill only), a line thickness of 1 or 3, a text
+// size of 1 or 2 with the 8x8 font, horizontal and vertical text justification
+// and a current position that outText advances.
+//
+// Conventions worth knowing: bar and rectangle take their corners in either
+// order, both included; circles and sectors are ellipses whose vertical radius
+// is radius * Aspect; polygons fill by the even-odd rule and are closed
+// automatically; a sector of 360 degrees or more is a whole disc and draws no
+// radius; text is drawn in the drawing colour on a transparent background,
+// and centred text starts at x - textWidth / 2 (y - textHeight / 2).
+class Surface {
+public:
+    static constexpr int Width = 640;
+    static constexpr int Height = 350;
+    static constexpr int MaxX = Width - 1;
+    static constexpr int MaxY = Height - 1;
+    // Vertical radius of a circle = horizontal radius * this, so circles look
+    // round on the 4:3 screen.
+    static constexpr double Aspect = 0.775;
+
+    Surface();
+
+    // Pages: drawing goes to the active page, the visual page is shown.
+    void setActivePage(int page);
+    void setVisualPage(int page);
+    int activePage() const { return activePage_; }
+    int visualPage() const { return visualPage_; }
+    const std::uint8_t* pixels(int page) const { return pages_[page & 1].data(); }
+    std::uint8_t pixel(int page, int x, int y) const; // 0 outside the page
+
+    // Palette: colour i is shown through hardware register colourRegister(i),
+    // whose intensities (0..63 each) setRgbPalette changes.
+    void setRgbPalette(int colourRegister, int red, int green, int blue);
+    int colourRegister(int colour) const;
+    Rgb rgbOf(int colour) const; // 8-bit intensities of colour 0..15 as shown
+    std::uint32_t paletteVersion() const { return paletteVersion_; }
+
+    // Drawing state.
+    void setColor(int colour);
+    int color() const { return colour_; }
+    void setBkColor(int colour);
+    int bkColor() const { return bkColour_; }
+    void setFillStyle(int pattern, int colour); // pattern 1 is solid; 0 fills with background
+    int fillColor() const { return fillColour_; }
+    void setLineStyle(int style, unsigned pattern, int thickness); // thickness 1 or 3
+    void setTextStyle(int font, int direction, int size);          // size 1 or 2
+    void setTextJustify(HJustify h, VJustify v);
+    int textSize() const { return textSize_; }
+
+    // Current position.
+    void moveTo(int x, int y);
+    int getX() const { return cpX_; }
+    int getY() const { return cpY_; }
+
+    // Primitives; all clip to the page.
+    void clearDevice();   // active page to the background colour; position to (0, 0)
+    void clearViewport(); // the whole page is the viewport
+    void putPixel(int x, int y, int colour);
+    std::uint8_t getPixel(int x, int y) const; // active page
+    void line(int x1, int y1, int x2, int y2); // drawing colour, line thickness
+    void lineTo(int x, int y);
+    void rectangle(int left, int top, int right, int bottom);
+    void circle(int x, int y, int radius);
+    void pieSlice(int x, int y, int startAngle, int endAngle,
+                  int radius);                          // degrees, anticlockwise from 3 o'clock
+    void fillPoly(int count, const Point* points);      // filled, outlined
+    void bar(int left, int top, int right, int bottom); // filled, no outline
+
+    // Text with the 8x8 font.
+    void outText(std::string_view text); // at the current position; advances it when left-justified
+    void outTextXY(int x, int y, std::string_view text);
+    int textWidth(std::string_view text) const;
+    int textHeight(std::string_view text) const;
+
+    // A count of primitives drawn, for tests that show what a redraw touched.
+    std::uint64_t drawCount() const { return drawCount_; }
+
+    // Drawing that would only put back pixels already there is skipped. The
+    // surface remembers the box of pixels each recent text and group drew,
+    // and every later write that reaches into a box forgets it (each row keeps
+    // a mask of the boxes that cross it, so a write checks only those). A text
+    // is skipped when the same text, colour, size and place is still
+    // remembered there; a Group does the same for a run of calls whose pixels
+    // depend only on its content. Skipped calls still change the drawing
+    // state and the position, and do not count in drawCount. Switching it off
+    // (for tests that prove it changes no pixel) forgets everything remembered.
+    void setSkipIntactDrawing(bool on);
+    bool skipIntactDrawing() const { return skipIntact_; }
+
+    // Rows written since the last take, for one watcher of a page (a row
+    // never written since is certainly unchanged): true once per write burst.
+    bool takeRowWritten(int page, int row) {
+        bool& w = rowsWritten_[static_cast<std::size_t>(page & 1)][static_cast<std::size_t>(row)];
+        const bool was = w;
+        w = false;
+        return was;
+    }
+
+    // Text calls whose glyphs reached the page (not skipped, not wholly off it).
+    std::uint64_t textsRasterised() const { return textsRasterised_; }
+
+    // A run of drawing calls whose pixels are a function of `content` and the
+    // drawing state at its start (primitives only write, never read, pixels).
+    // When slot's last run had the same content and state and nothing has
+    // written into the box it drew since, every primitive of this run is
+    // skipped. Content longer than MaxMemoContent is never skipped.
+    static constexpr int GroupSlots = 16;
+    static constexpr std::size_t MaxMemoContent = 96;
+    class Group {
+    public:
+        Group(Surface& surface, int slot, std::string_view content);
+        ~Group();
+        Group(const Group&) = delete;
+        Group& operator=(const Group&) = delete;
+        bool skipped() const { return skipped_; }
+
+    private:
+        Surface& s_;
+        int slot_ = -1; // -1: not remembered (nested, bad slot, long content)
+        bool skipped_ = false;
+    };
+
+private:
+    struct PixelBox {
+        int top = 0, bottom = -1, left = 0, right = -1; // empty when bottom < top
+        void add(int row, int colFrom, int colTo) {
+            if (empty()) {
+                top = bottom = row;
+                left = colFrom;
+                right = colTo;
+                return;
+            }
+            top = row < top ? row : top;
+            bottom = row > bottom ? row : bottom;
+            left = colFrom < left ? colFrom : left;
+            right = colTo > right ? colTo : right;
+        }
+        bool empty() const { return bottom < top; }
+    };
+    struct MemoKey {
+        std::array<char, MaxMemoContent + 32> bytes; // only the first size count
+        std::size_t size = 0;
+        bool operator==(const MemoKey& o) const;
+    };
+    struct Memo {
+        bool valid = false;
+        int page = 0;
+        MemoKey key;
+        PixelBox box;
+        std::uint64_t used = 0;  // when it was last drawn or skipped
+        std::uint64_t place = 0; // texts: a digest of where and how it was drawn
+    };
+    static constexpr int TextMemos = 32;
+    static constexpr int Memos = GroupSlots + TextMemos; // groups first, then texts
+    static_assert(Memos <= 64, "a row's mask has a bit for each memo");
+
+    bool makeKey(MemoKey& key, std::string_view content, const void* extra, std::size_t extraSize,
+                 bool withState) const;
+    bool intact(const Memo& memo, const MemoKey& key) const {
+        return memo.valid && memo.key == key;
+    }
+    void forget(int memo); // a write reached into its box
+    void keep(int memo);   // remember its box on its page
+    void drawText(int x, int y, std::string_view text);
+    void beginPrimitive() { ++drawCount_; }
+    void forgetAll();
+
+    // Bit i of a row: memo i's box crosses the row (on that page).
+    std::array<std::array<std::uint64_t, Height>, 2> rowMemos_{};
+    std::array<std::array<bool, Height>, 2> rowsWritten_{};
+    bool skipIntact_ = true;
+    bool suppressed_ = false; // inside a skipped Group
+    bool recording_ = false;  // inside a Group that draws
+    PixelBox groupBox_;
+    bool textRecording_ = false;
+    PixelBox textBox_;
+    std::array<Memo, Memos> memos_{};
+    std::uint64_t memoClock_ = 0;
+    std::uint64_t textsRasterised_ = 0;
+
+    using Page = std::array<std::uint8_t, Width * Height>;
+    std::array<Page, 2> pages_{};
+    std::array<std::array<std::uint8_t, 3>, 64> dac_{};
+    std::array<std::uint8_t, 16> registerOf_{};
+    std::uint32_t paletteVersion_ = 0;
+    int activePage_ = 0;
+    int visualPage_ = 0;
+    int colour_ = White;
+    int bkColour_ = Black;
+    int fillColour_ = White;
+    int fillPattern_ = 1;
+    int thickness_ = 1;
+    int textSize_ = 1;
+    HJustify hJustify_ = HJustify::Left;
+    VJustify vJustify_ = VJustify::Top;
+    int cpX_ = 0;
+    int cpY_ = 0;
+    std::uint64_t drawCount_ = 0;
+
+    friend class SurfaceInternals;
+};
+
+} // namespace vk::slow
