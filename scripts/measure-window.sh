@@ -98,4 +98,4 @@ sed -n 's/.*latency_ms=\([0-9][0-9]*\).*/\1/p' "$work/presses.log" | sort -n |
       v[int(NR * 0.95 + 0.999)], v[NR] }'
 # Each latency with how many presses had it.
 sed -n 's/.*latency_ms=\([0-9][0-9]*\).*/\1/p' "$work/presses.log" | sort -n | uniq -c |
-  awk '{ printf "%s%s ms x%s", NR > 1 ? ", " : "  ", $2, $1 } END { print "" }'
+  awk '{ printf "%s%s ms x%s", (NR > 1 ? ", " : "  "), $2, $1 } END { print "" }'
