@@ -538,6 +538,40 @@ INSTANTIATE_TEST_SUITE_P(Both, SdlPresenter,
                                         : std::string("Framebuffer");
                          });
 
+// The framebuffer's CPU scaling gives the picture the renderer gives, fit,
+// letterbox and all, to within the rounding of a linear filter.
+TEST(SdlPresenters, TheFramebufferShowsThePictureTheRendererShows) {
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    for (auto [width, height] : {std::pair{1000, 750}, std::pair{1280, 960}, std::pair{900, 800}}) {
+        SCOPED_TRACE(::testing::Message() << width << "x" << height);
+        std::vector<std::uint32_t> frames[2];
+        const SdlPlatform::Presenter ways[2] = {SdlPlatform::Presenter::Renderer,
+                                                SdlPlatform::Presenter::Framebuffer};
+        int w = 0, h = 0;
+        for (int i = 0; i < 2; ++i) {
+            SdlPlatform platform;
+            platform.setExitThrows(true);
+            platform.setPresenter(ways[i]);
+            std::string error;
+            ASSERT_TRUE(platform.openGraphics(error)) << error;
+            platform.setWindowSize(width, height);
+            platform.pumpEvents();
+            drawInSteps(platform.surface(), nullptr);
+            ASSERT_TRUE(platform.renderAndReadFrame(frames[i], w, h));
+        }
+        ASSERT_EQ(frames[0].size(), frames[1].size());
+        int worst = 0;
+        for (std::size_t i = 0; i < frames[0].size(); ++i) {
+            for (int shift = 0; shift <= 24; shift += 8) {
+                const int d = std::abs(static_cast<int>((frames[0][i] >> shift) & 255) -
+                                       static_cast<int>((frames[1][i] >> shift) & 255));
+                worst = std::max(worst, d);
+            }
+        }
+        EXPECT_LE(worst, 4);
+    }
+}
+
 TEST(SdlLatencyLog, APressIsLoggedAtTheFirstPresentThatChangesTheWatchedArea) {
     setenv("SDL_RENDER_DRIVER", "software", 1);
     char path[] = "/tmp/velkrane-latency-XXXXXX";
