@@ -1,6 +1,8 @@
 // The clock box, the clock-rate text and the number texts the cab screen's
 // elements share. Kept apart from the screen sequencing so that the panel and
 // the dials can be used without the strip and the lineside view.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -29,25 +31,15 @@ long long truncated(Real value) {
 }
 
 FixedText<24> intText(long long value, int width) {
-    // By hand rather than through printf: the panel shows several a tick.
+    // Not through printf: the panel shows several a tick.
     char digits[24];
-    int n = 0;
-    // The magnitude as unsigned, so that the most negative value has one.
-    unsigned long long m = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                     : static_cast<unsigned long long>(value);
-    do {
-        digits[n++] = static_cast<char>('0' + m % 10);
-        m /= 10;
-    } while (m != 0);
-    if (value < 0) digits[n++] = '-';
-    char buffer[24];
-    const int w = width < 0 ? 0 : (width > 20 ? 20 : width);
-    int length = 0;
-    for (int pad = w - n; pad > 0; --pad)
-        buffer[length++] = ' ';
-    while (n > 0)
-        buffer[length++] = digits[--n];
-    return FixedText<24>(std::string_view(buffer, static_cast<std::size_t>(length)));
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr; // 20 at most
+    const int n = static_cast<int>(end - digits);
+    char buffer[48];
+    const int blanks = std::max(0, (width < 0 ? 0 : (width > 20 ? 20 : width)) - n);
+    std::fill(buffer, buffer + blanks, ' ');
+    std::copy(digits, end, buffer + blanks);
+    return FixedText<24>(std::string_view(buffer, static_cast<std::size_t>(blanks + n)));
 }
 
 FixedText<32> realText(Real value, int width, int decimals) {

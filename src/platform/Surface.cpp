@@ -1119,7 +1119,6 @@ void Surface::drawText(int x, int y, std::string_view text) {
     if (memoable) {
         // A hit is skipped; a miss takes over the entry of the text last drawn
         // in the same place, or else the one unused longest.
-        ++memoClock_;
         // At most one valid entry has a given place (a text drawn there takes
         // it over), so the first found is the one: usually the entry the
         // place's bucket last pointed at, else found among the valid ones.
@@ -1143,7 +1142,6 @@ void Surface::drawText(int x, int y, std::string_view text) {
         }
         if (samePlace != nullptr && samePlace->key.endsWith(where.size(), text)) {
             Memo& m = *samePlace;
-            m.used = memoClock_;
             touchText(static_cast<int>(&m - memos_.data()) - GroupSlots);
             textPlaceIndex_[bucket] = static_cast<std::uint8_t>(&m - memos_.data());
             // A group being drawn owns these pixels too, drawn or not.
@@ -1170,7 +1168,6 @@ void Surface::drawText(int x, int y, std::string_view text) {
     slot->page = activePage_;
     slot->key.set(where.data(), where.size(), text);
     slot->box = textBox_;
-    slot->used = memoClock_;
     touchText(slotIndex - GroupSlots);
     slot->place = place;
     textPlaceIndex_[placeBucket(place)] = static_cast<std::uint8_t>(slotIndex);

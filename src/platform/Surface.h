@@ -211,7 +211,6 @@ private:
         int page = 0;
         MemoKey key;
         PixelBox box;
-        std::uint64_t used = 0;  // when it was last drawn or skipped
         std::uint64_t place = 0; // texts: a digest of where and how it was drawn
     };
     static constexpr int TextMemos = 32;
@@ -252,7 +251,6 @@ private:
     std::array<std::uint8_t, TextMemos> lruOlder_{}, lruNewer_{};
     std::uint8_t lruOldest_ = 0, lruNewest_ = TextMemos - 1;
     void touchText(int t); // 0 is the first text memo
-    std::uint64_t memoClock_ = 0;
     std::uint64_t textsRasterised_ = 0;
 
     using Page = std::array<std::uint8_t, Width * Height>;

@@ -1,6 +1,7 @@
 #include "recorder/Journal.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 
@@ -194,21 +195,10 @@ bool JournalWriter::open(const std::string& path, const Header& header, std::str
 
 namespace {
 
-// Decimal digits of v at out, returning the end (no snprintf: this runs for
-// every answer the program is given).
+// Decimal digits of v at out (room for 20), returning the end; not through
+// snprintf: this runs for every answer the program is given.
 char* putNumber(char* out, std::int64_t v) {
-    char digits[24];
-    int n = 0;
-    const bool negative = v < 0;
-    std::uint64_t u = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    do {
-        digits[n++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    if (negative) *out++ = '-';
-    while (n > 0)
-        *out++ = digits[--n];
-    return out;
+    return std::to_chars(out, out + 20, v).ptr;
 }
 
 } // namespace
