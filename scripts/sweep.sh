@@ -34,7 +34,7 @@ make_run() {
               SPACE SPACE ENTER ENTER ESC BACKSPACE HASH)
   local texts=(47401 47628 43002 43198 12345 ABC xyz 4740 '~')
   local plans=(1,1 2,1 3,1 3,2 4,1 4,2)
-  local lines=$((5 + RANDOM % 70)) i r
+  local lines=$((5 + RANDOM % 70)) i r c
   : >script.txt
   for ((i = 0; i < lines; i++)); do
     r=$((RANDOM % 100))
@@ -45,7 +45,10 @@ make_run() {
     elif ((r < 65)); then
       echo "key ${keys[RANDOM % ${#keys[@]}]}" >>script.txt
     elif ((r < 68)); then
-      printf 'key %s\n' "$(printf "\\$(printf '%03o' $((33 + RANDOM % 94)))")" |
+      # RANDOM is read out here: a command substitution's subshell draws
+      # from a generator of its own, seeded afresh.
+      c=$((33 + RANDOM % 94))
+      printf 'key %s\n' "$(printf "\\$(printf '%03o' "$c")")" |
         sed 's/^key #$/key HASH/' >>script.txt
     elif ((r < 74)); then
       echo "text ${texts[RANDOM % ${#texts[@]}]}" >>script.txt
@@ -58,7 +61,8 @@ make_run() {
     fi
   done
   local args="--script script.txt --shots shots"
-  args+=$(printf ' --start %02d:%02d:%02d' $((RANDOM % 24)) $((RANDOM % 60)) $((RANDOM % 60)))
+  local h=$((RANDOM % 24)) m=$((RANDOM % 60)) s=$((RANDOM % 60))
+  args+=$(printf ' --start %02d:%02d:%02d' "$h" "$m" "$s")
   if ((RANDOM % 5 < 2)); then args+=" --autopilot ${plans[RANDOM % ${#plans[@]}]}"; fi
   if ((RANDOM % 4 == 0)); then args+=" --no-mouse"; fi
   if ((RANDOM % 5 == 0)); then args+=" --trace trace.csv"; fi
