@@ -18,6 +18,7 @@
 #include "recorder/KeptFiles.h"
 #include "recorder/RecordingPlatform.h"
 #include "recorder/ReplayPlatform.h"
+#include "velkrane-run/BandLog.h"
 #include "velkrane-run/ChartOutput.h"
 #include "velkrane-run/InputPort.h"
 #include "velkrane-run/ScriptPlayer.h"
@@ -293,6 +294,11 @@ int runnerMain(const std::vector<std::string>& args) {
         platform = replay.get();
     }
     auto game = std::make_unique<Game>(*platform);
+    std::unique_ptr<BandLog> bandLog;
+    if (headless && !options.bandLogsDir.empty()) {
+        bandLog = std::make_unique<BandLog>(options.bandLogsDir, game->state);
+        headless->setBand(bandLog.get());
+    }
 
     std::unique_ptr<HeadlessPort> headlessPort;
     std::unique_ptr<WindowPort> windowPort;
@@ -326,6 +332,8 @@ int runnerMain(const std::vector<std::string>& args) {
     }
     ChartOutput chart;
     if (!options.chartPath.empty()) observers.add(&chart.observer());
+    PointsToBand pointsToBand;
+    if (bandLog) observers.add(&pointsToBand);
     TickObserver* afterRecorder = observers.empty() ? nullptr : &observers;
     if (recorder) {
         recorder->setNextObserver(afterRecorder);
@@ -357,6 +365,7 @@ int runnerMain(const std::vector<std::string>& args) {
                   << '\n';
 
     if (!trace.close()) std::cerr << "velkrane-run: the trace file could not be written\n";
+    if (bandLog && !bandLog->write(error)) std::cerr << "velkrane-run: " << error << '\n';
     if (!options.finalShotPath.empty()) {
         const std::unique_ptr<Surface> shown =
             headless ? headless->shownPage() : std::make_unique<Surface>(platform->surface());
