@@ -172,6 +172,7 @@ TEST_F(SdlBand, AdditionKeysGoToTheSinkAndNeverToTheGame) {
     key(SDLK_F8);
     platform.pumpEvents();
     EXPECT_FALSE(platform.showSoundsOn());
+    EXPECT_EQ(platform.bandLines().text(2), "Show sounds: off"); // the notice says so
     // Without a sink the keys still do nothing for the game.
     platform.setAdditionCommands(nullptr);
     key(SDLK_F2);

@@ -818,6 +818,11 @@ struct SdlPlatform::Impl {
     void runAddition(controls::Command c) {
         if (c == controls::Command::ShowSounds) {
             cues.setEnabled(!cues.enabled());
+            // A notice says which way it went (nothing said before a placement).
+            if (bandOn && cues.placed())
+                bandText.show(BandSource::Notice,
+                              cues.enabled() ? "Show sounds: on" : "Show sounds: off",
+                              Band::NoticeMs, nowMs());
             return;
         }
         if (additions != nullptr) additions->onCommand(c);
