@@ -112,7 +112,7 @@ TEST(IniFile, AtomicWriteCreatesTheFolderAndReplacesWhole) {
     IniDocument doc = readIniFile(path);
     EXPECT_EQ(doc.find("", "a"), nullptr);
     ASSERT_NE(doc.find("", "b"), nullptr);
-    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".new"));
 
     // A folder in the file's place: the write fails and says so.
     std::filesystem::path blocked = dir.path() / "blocked";
