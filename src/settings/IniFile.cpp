@@ -191,8 +191,10 @@ std::string setIniValue(std::string_view text, std::string_view section, std::st
         return out;
     }
     out = text;
-    if (!out.empty() && out.back() != '\n') out += eol;
-    if (!out.empty()) out += eol;
+    // A file of nothing but a byte-order mark has no line to follow.
+    const std::size_t content = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    if (out.size() > content && out.back() != '\n') out += eol;
+    if (out.size() > content) out += eol;
     out += "[" + std::string(section) + "]" + std::string(eol) + entry;
     return out;
 }
