@@ -1,5 +1,6 @@
 #include "controls/ControlsFile.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -21,6 +22,7 @@ bool isTriggerWithADirection(std::string_view key) {
 Layout layoutFromIni(const settings::IniDocument& doc,
                      std::vector<settings::IniProblem>& problems) {
     using settings::shortForMessage;
+    const std::size_t first = problems.size();
     problems.insert(problems.end(), doc.problems.begin(), doc.problems.end());
     // One report for a section, at its header, not one for each of its lines.
     for (const settings::IniSection& s : doc.sections) {
@@ -54,6 +56,9 @@ Layout layoutFromIni(const settings::IniDocument& doc,
         }
         layout.bind(*section, *input, *command);
     }
+    // Reported in the file's order.
+    std::stable_sort(problems.begin() + static_cast<std::ptrdiff_t>(first), problems.end(),
+                     [](const auto& a, const auto& b) { return a.lineNumber < b.lineNumber; });
     return layout;
 }
 

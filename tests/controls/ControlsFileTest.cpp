@@ -44,8 +44,6 @@ TEST(ControlsFile, BindsTheGoodLinesAndReportsEachBadOneWithItsLineNumber) {
     std::vector<settings::IniProblem> problems;
     const Layout l = layoutFromIni(settings::parseIni(text), problems);
 
-    std::sort(problems.begin(), problems.end(),
-              [](const auto& a, const auto& b) { return a.lineNumber < b.lineNumber; });
     std::vector<std::string> messages;
     for (const settings::IniProblem& p : problems)
         messages.push_back(problemText("controls.ini", p));
