@@ -77,7 +77,7 @@ void announceBonus(Game& game, int points, std::string_view reason) {
 }
 
 void writeScoreLog(Game& game, int signedPoints, std::string_view reason) {
-    if (game.tickObserver) game.tickObserver->pointsChanged(game, signedPoints, reason);
+    game.hub.pointsChanged(signedPoints, reason);
     const ScoreLogResult result = appendScoreLog(game.state, signedPoints, reason);
     if (result != ScoreLogResult::Off) game.platform.filesWritten();
     switch (result) {

@@ -17,6 +17,7 @@ FixedText<40> overspeedBreachReason(const SimState& state) {
 
 void majorBreach(Game& game, std::string_view reason) {
     game.state.breachReason = reason;
+    game.hub.breach(reason);
     hideMouse(game);
     drawBanner(game, game.state.programTitle.view());
 

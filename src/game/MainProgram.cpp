@@ -193,7 +193,7 @@ void runTick(Game& game) {
     SimState& s = game.state;
     s.tickDeadline = s.lastWallSecond + 1;
     simulationStep(game);
-    if (game.tickObserver) game.tickObserver->afterDrivingChecks(game);
+    game.hub.tick();
     updateCabDisplay(game);
     showMouse(game); // undoes one extra hide, if one is outstanding
     waitPhase(game);
@@ -224,11 +224,13 @@ int mainProgram(Game& game) {
     game.platform.setCloseMeansQuit(true);
     {
         PromptScope prompt(game.platform, Prompt::Cab);
+        game.hub.runStarted();
         do {
             runTick(game);
         } while (!s.quitRequested);
     }
     game.platform.setCloseMeansQuit(false);
+    game.hub.runEnded();
 
     inspectorReport(game);
     shutdownGraphics(game);

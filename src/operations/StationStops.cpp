@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "assessment/Report.h"
 #include "assessment/Ledger.h"
 #include "assessment/MajorBreach.h"
+#include "assessment/Report.h"
 #include "display/CabScreen.h"
 #include "operations/Timekeeping.h"
 
@@ -50,6 +50,7 @@ void rightAwayIfDue(Game& game) {
         s.displayMode = 11;
         s.messageTimer = 10;
         recordDeparture(s);
+        game.hub.stopLeft(s.currentStopIndex);
         s.departureTime = 0;
     }
 }
@@ -63,9 +64,11 @@ void stopAt(Game& game) {
         // The end of the run: the tick loop gives the final report.
         s.quitRequested = true;
         s.stopReached = true;
+        game.hub.stopReached(s.currentStopIndex);
         return;
     }
     s.stopReached = true;
+    game.hub.stopReached(s.currentStopIndex);
     inspectorReport(game);
     s.stopReached = false;
     invalidateCabDisplay(s);
