@@ -22,7 +22,7 @@
 #include "savegame/Dialogs.h"
 #include "shell/Graphics.h"
 #include "shell/Mouse.h"
-#include "shell/Selection.h"
+#include "display/Selection.h"
 
 namespace vk {
 
