@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
 
 #include "assessment/Ledger.h"
 #include "assessment/MajorBreach.h"
@@ -10,6 +14,7 @@
 #include "display/Briefing.h"
 #include "display/CabScreen.h"
 #include "display/Dials.h"
+#include "display/Selection.h"
 #include "dynamics/Class47.h"
 #include "dynamics/Hst.h"
 #include "dynamics/Motion.h"
@@ -18,11 +23,13 @@
 #include "game/StartValues.h"
 #include "operations/LineOperations.h"
 #include "operations/StationStops.h"
+#include "route/Allocation.h"
 #include "route/RouteContent.h"
+#include "route/Services.h"
 #include "savegame/Dialogs.h"
+#include "savegame/SaveFile.h"
 #include "shell/Graphics.h"
 #include "shell/Mouse.h"
-#include "display/Selection.h"
 
 namespace vk {
 
@@ -206,7 +213,7 @@ void runTick(Game& game) {
     }
 }
 
-int mainProgram(Game& game) {
+void startPhase(Game& game) {
     SimState& s = game.state;
     startGraphics(game, "VLRP");
     s.programTitle = "Velkrane: Kings Cross - Peterborough";
@@ -214,8 +221,60 @@ int mainProgram(Game& game) {
     detectMouse(game);
     buildRoute(game);
     defineHotSpots(s);
-    startupDialog(game);
-    if (s.simClock == 0) selectScheduleAndPower(game); // no saved game was continued
+}
+
+bool chooseRunPhase(Game& game, const RunStart& start, std::string& error) {
+    SimState& s = game.state;
+    switch (start.kind) {
+    case RunStart::Kind::Menus:
+        startupDialog(game);
+        if (s.simClock == 0) selectScheduleAndPower(game); // no saved game was continued
+        return true;
+    case RunStart::Kind::SavedFile: {
+        std::ifstream in(start.savedFile, std::ios::binary);
+        if (!in) {
+            error = start.savedFile + ": cannot be read";
+            return false;
+        }
+        const std::string text{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+        // Into a copy: the run takes nothing over unless the whole file is good.
+        auto copy = std::make_unique<SimState>(s);
+        switch (parseSavedGame(text, *copy, false)) {
+        case LoadResult::Loaded:
+            break;
+        case LoadResult::VersionChanged:
+            error = start.savedFile + ": saved by another version of the program";
+            return false;
+        case LoadResult::Damaged:
+            error = start.savedFile + ": the saved file is damaged";
+            return false;
+        }
+        afterSavedGameLoaded(*copy);
+        s = *copy;
+        return true;
+    }
+    case RunStart::Kind::Service:
+        if (start.service < 1 || start.service > 4 || start.power < 1 || start.power > 2 ||
+            (start.service < 3 && start.power != 1)) {
+            error = "no service " + std::to_string(start.service) + " with power " +
+                    std::to_string(start.power);
+            return false;
+        }
+        // What the menus do once the choices are made, the number left to
+        // the depot.
+        loadService(s, start.service);
+        s.departureTime = s.timetable[1].time;
+        s.locoNumber = "";
+        allocateLoco(game, start.power);
+        applyFormation(s);
+        return true;
+    }
+    return false;
+}
+
+void drivePhase(Game& game, DriveControl* control) {
+    SimState& s = game.state;
     s.maxSpeedText = maxSpeedTextOf(s.locoMaxSpeed);
     showBriefing(game);
     drawCabScreen(game);
@@ -227,14 +286,32 @@ int mainProgram(Game& game) {
         game.hub.runStarted();
         do {
             runTick(game);
-        } while (!s.quitRequested);
+        } while (!s.quitRequested && !(control && control->endDrive(game)));
     }
     game.platform.setCloseMeansQuit(false);
     game.hub.runEnded();
+}
 
+void endPhase(Game& game) {
     inspectorReport(game);
     shutdownGraphics(game);
+}
+
+int mainProgram(Game& game, const RunStart& start, DriveControl* control) {
+    startPhase(game);
+    std::string error;
+    if (!chooseRunPhase(game, start, error)) {
+        shutdownGraphics(game);
+        game.platform.textLine(error);
+        return 1;
+    }
+    drivePhase(game, control);
+    endPhase(game);
     return 0;
+}
+
+int mainProgram(Game& game) {
+    return mainProgram(game, RunStart{});
 }
 
 } // namespace vk
