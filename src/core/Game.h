@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Effects.h"
 #include "core/Random.h"
 #include "core/RunEvents.h"
 #include "core/SimState.h"
@@ -30,8 +31,16 @@ struct Game {
     // Everyone who watches the run (see RunObserver).
     RunHub hub;
 
+    // What the rules make seen, heard, waited for or written (see Effects);
+    // null: nothing (mainProgram puts the game's own in for its run).
+    Effects* effects = nullptr;
+    Effects& fx() { return effects ? *effects : noEffects_; }
+
     Surface& gfx() { return platform.surface(); }
     int random(int n) { return rng.random(n); }
+
+private:
+    NullEffects noEffects_;
 };
 
 } // namespace vk

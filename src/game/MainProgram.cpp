@@ -19,6 +19,7 @@
 #include "dynamics/Hst.h"
 #include "dynamics/Motion.h"
 #include "game/DriverCommands.h"
+#include "game/GameEffects.h"
 #include "game/ShowSounds.h"
 #include "game/StartValues.h"
 #include "operations/LineOperations.h"
@@ -111,7 +112,10 @@ void drivingChecks(Game& game) {
     if (s.trainSpeed < 0) {
         if (s.statusCode == status::RollingBack) {
             ++s.rollBackTicks;
-            if (s.rollBackTicks >= 10) majorBreach(game, breach::rolledBack);
+            if (s.rollBackTicks >= 10) {
+                declareBreach(game, breach::rolledBack);
+                return;
+            }
         } else {
             s.statusCode = status::RollingBack;
             takePoints(game, 3, "allowing train to roll backwards");
@@ -123,20 +127,18 @@ void drivingChecks(Game& game) {
 
     // AWS horn, and the brake it applies when the driver does not answer.
     if (s.awsState == 1) {
-        game.platform.soundOn(awsHornHz);
+        game.fx().awsHorn(game, true);
         s.statusCode = status::AwsWarning;
     } else {
         s.awsWarningTicks = 0;
-        game.platform.soundOff();
+        game.fx().awsHorn(game, false);
     }
     if (s.awsState == 1 && s.brakeStep < 5) {
         ++s.awsWarningTicks;
         if (s.awsWarningTicks > 4) {
             s.statusCode = status::AwsAppliedBrakes;
             s.awsState = 0;
-            hideMouse(game);
-            updateAwsDial(game);
-            showMouse(game);
+            game.fx().awsIndicatorChanged(game);
             s.brakeStep = 5;
             takePoints(game, 5, "brakes applied after AWS warning ignored");
         }
@@ -147,7 +149,8 @@ void drivingChecks(Game& game) {
     s.lineSpeedExcessText = intText(s.lineSpeedExcess, 0).view();
 
     if (s.trainSpeed > s.lineSpeed + 25) {
-        majorBreach(game, overspeedBreachReason(s));
+        declareBreach(game, overspeedBreachReason(s));
+        return;
     } else if (s.trainSpeed > s.lineSpeed + 9) {
         s.displayMode = 9; // the official reprimand
         s.messageTimer = 5;
@@ -298,6 +301,14 @@ void endPhase(Game& game) {
 }
 
 int mainProgram(Game& game, const RunStart& start, DriveControl* control) {
+    // The game's own effects for this run, unless the caller gave some.
+    GameEffects own;
+    struct Restore {
+        Game& game;
+        Effects* before;
+        ~Restore() { game.effects = before; }
+    } restore{game, game.effects};
+    if (game.effects == nullptr) game.effects = &own;
     startPhase(game);
     std::string error;
     if (!chooseRunPhase(game, start, error)) {
