@@ -147,7 +147,7 @@ protected:
     void SetUp() override {
         scratch.emplace(
             "ops-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        tg.game.tickObserver = &driver;
+        tg.game.hub.add(&driver);
         tg.platform.setInputSource(&answers);
         tg.pushKey('N', 0);         // no saved game
         tg.pushKey('1', 1);         // service 1
