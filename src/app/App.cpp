@@ -108,8 +108,10 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         desktop = settings::readDesktopSettings(settingsFile, warning);
         if (!warning.empty()) err << "velkrane: " << warning << '\n';
     }
+    // What the window opens with; only what differs from it at the end is
+    // written back, so --fullscreen is for this run only.
+    if (line.fullscreen) desktop.window.fullscreen = true;
     SdlPlatform::WindowPlacement placement = toPlacement(desktop.window);
-    if (line.fullscreen) placement.fullscreen = true;
 
     // Both are large; keep them off the stack.
     auto platform = std::make_unique<SdlPlatform>();
@@ -141,7 +143,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         settings::DesktopSettings now = desktop;
         now.window = fromPlacement(shown);
         std::string writeError;
-        if (now != desktop && !settings::writeDesktopSettings(settingsFile, now, &writeError))
+        if (!settings::writeChangedSettings(settingsFile, desktop, now, &writeError))
             err << "velkrane: the window's place was not remembered: " << writeError << '\n';
     }
     return code;

@@ -87,7 +87,14 @@ public:
     // game controllers look at it.
     Prompt prompt() const { return prompt_; }
     // Virtual so that a wrapper can pass it on to the platform it wraps.
-    virtual void setPrompt(Prompt p) { prompt_ = p; }
+    virtual void setPrompt(Prompt p) {
+        const bool changed = p != prompt_;
+        prompt_ = p;
+        if (changed && promptSink_) promptSink_->promptChanged(p);
+    }
+    // One listener for changes of the prompt; null for none.
+    void setPromptSink(PromptSink* sink) { promptSink_ = sink; }
+    PromptSink* promptSink() const { return promptSink_; }
 
     // The key that opens the help screen over whatever is shown, or empty
     // when this platform has none (the banner names it).
@@ -99,6 +106,7 @@ public:
 
 private:
     Prompt prompt_ = Prompt::None;
+    PromptSink* promptSink_ = nullptr;
 };
 
 // Marks the prompt for as long as the game waits there, and puts the one

@@ -39,9 +39,8 @@ private:
 // Points as they happen, on the band's second line for a notice's time,
 // through the game's platform as any addition reaches the band (so through a
 // recorder's decorator too); nothing when the platform has no band.
-class PointsToBand : public TickObserver {
+class PointsToBand : public RunObserver {
 public:
-    void afterDrivingChecks(const Game&) override {}
     void pointsChanged(const Game& game, int signedPoints, std::string_view reason) override;
 };
 

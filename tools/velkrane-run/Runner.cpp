@@ -110,24 +110,6 @@ struct RunEnd {
     rec::ReplayStopped where;
 };
 
-// Every observer of the ticks, in order.
-class TickObservers : public TickObserver {
-public:
-    void add(TickObserver* o) { list_.push_back(o); }
-    bool empty() const { return list_.empty(); }
-    void afterDrivingChecks(const Game& game) override {
-        for (TickObserver* o : list_)
-            o->afterDrivingChecks(game);
-    }
-    void pointsChanged(const Game& game, int signedPoints, std::string_view reason) override {
-        for (TickObserver* o : list_)
-            o->pointsChanged(game, signedPoints, reason);
-    }
-
-private:
-    std::vector<TickObserver*> list_;
-};
-
 // Paths given on the command line, fixed before a replay changes folder.
 void makeAbsolute(std::string& path) {
     if (path.empty()) return;
@@ -322,28 +304,21 @@ int runnerMain(const std::vector<std::string>& args) {
     if (recorder) wallSeconds = [r = recorder.get()]() { return r->tickWallSeconds(); };
     if (replay) wallSeconds = [r = replay.get()]() { return r->wallSeconds(); };
     TraceWriter trace(wallSeconds);
-    TickObservers observers;
+    // The recorder (or the replay) first: its tick entry is written, or
+    // checked, before anyone else sees the tick.
+    if (recorder) game->hub.add(recorder.get());
+    if (replay) game->hub.add(replay.get());
     if (!options.tracePath.empty()) {
         if (!trace.open(options.tracePath, error)) {
             std::cerr << "velkrane-run: " << error << '\n';
             return ExitUsage;
         }
-        observers.add(&trace);
+        game->hub.add(&trace);
     }
     ChartOutput chart;
-    if (!options.chartPath.empty()) observers.add(&chart.observer());
+    if (!options.chartPath.empty()) game->hub.add(&chart.observer());
     PointsToBand pointsToBand;
-    if (bandLog) observers.add(&pointsToBand);
-    TickObserver* afterRecorder = observers.empty() ? nullptr : &observers;
-    if (recorder) {
-        recorder->setNextObserver(afterRecorder);
-        game->tickObserver = recorder.get();
-    } else if (replay) {
-        replay->setNextObserver(afterRecorder);
-        game->tickObserver = replay.get();
-    } else {
-        game->tickObserver = afterRecorder;
-    }
+    if (bandLog) game->hub.add(&pointsToBand);
 
     RunEnd end = runProgram(*game);
 
