@@ -117,7 +117,12 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     auto platform = std::make_unique<SdlPlatform>();
     platform->setWindowPlacement(placement);
     setUpControls(*platform, settings::configDir(), err);
-    if (desktop.accessibility.showSounds) platform->setShowSounds(showSoundsPlacement());
+    // Placed even when off, so the show-sounds key can switch the cues on.
+    platform->placeShowSounds(showSoundsPlacement(), desktop.accessibility.showSounds);
+    // The band is there from the start whenever an addition that writes in it
+    // is on, so the window never changes size during a run; each addition's
+    // own setting joins --band here as it comes.
+    platform->setBandShown(line.band);
     platform->setExitThrows(true); // so the window is remembered on every way out
     std::string commandLine = "velkrane";
     for (const std::string& a : args)

@@ -39,6 +39,7 @@ public:
     // The window as it was when first seen open.
     bool sawWindow = false;
     SdlPlatform::WindowPlacement opened;
+    SdlPlatform::Rect bandAtOpen{};
     // Resized by the test once open, as a player would drag it.
     int resizeTo[2] = {0, 0};
 
@@ -49,6 +50,7 @@ private:
         const double now = p.wallSeconds();
         if (!sawWindow && p.windowId() != 0 && p.lastWindowPlacement(opened)) {
             sawWindow = true;
+            bandAtOpen = p.bandRect();
             if (resizeTo[0] > 0) p.setWindowSize(resizeTo[0], resizeTo[1]);
         }
         if (p.waitingKeys() > 0 || now < nextKeyAt_) return nextKeyAt_;
@@ -228,4 +230,34 @@ TEST(App, ARememberedPlaceOffEveryDisplayOpensCentredAndFitting) {
     EXPECT_GE(player.opened.y, 0);
     EXPECT_LT(player.opened.x, 10000);
     EXPECT_LT(player.opened.y, 10000);
+}
+
+// With the band the window opens a whole multiple of 640x528 (the picture
+// and the band under it), and the size remembered is that whole window.
+TEST(App, WithTheBandTheWindowHoldsPictureAndBandAndIsRememberedWhole) {
+    ScratchDir scratch("app-band");
+    EnvVar config("XDG_CONFIG_HOME", scratch.path() / "config");
+    const fs::path ini = scratch.path() / "config" / "velkrane" / "velkrane.ini";
+
+    QuickSave player;
+    vk::app::AppHooks hooks;
+    hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) {
+        player.attach(p, g);
+        ASSERT_NE(p.band(), nullptr);
+        p.band()->show(vk::BandSource::Notice, "band on", 0);
+    };
+    std::ostringstream out, err;
+    ASSERT_EQ(vk::app::runApp({"--band"}, out, err, hooks), 0) << err.str();
+
+    ASSERT_TRUE(player.sawWindow);
+    const int k = player.opened.width / 640;
+    ASSERT_GE(k, 1);
+    EXPECT_EQ(player.opened.width, 640 * k);
+    EXPECT_EQ(player.opened.height, 528 * k);
+    EXPECT_EQ(player.bandAtOpen.h, 48 * k);
+    EXPECT_EQ(player.bandAtOpen.y, 480 * k);
+    std::string warning;
+    const vk::settings::DesktopSettings after = vk::settings::readDesktopSettings(ini, warning);
+    EXPECT_EQ(after.window.width, 640 * k);
+    EXPECT_EQ(after.window.height, 528 * k);
 }
