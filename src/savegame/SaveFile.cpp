@@ -123,6 +123,18 @@ bool writeSavedGameFile(const SimState& state, std::string_view text) {
     return ok;
 }
 
+std::string_view loadResultMessage(LoadResult result) {
+    switch (result) {
+    case LoadResult::VersionChanged:
+        return "Can't continue - version of program has changed";
+    case LoadResult::Damaged:
+        return "Can't continue - saved file is damaged";
+    case LoadResult::Loaded:
+        break;
+    }
+    return {};
+}
+
 void loadGame(Game& game, bool skipVersionCheck) {
     std::string text;
     const ReadResult read = readWholeFile(game.state.saveFileName.c_str(), text);
@@ -135,15 +147,9 @@ void loadGame(Game& game, bool skipVersionCheck) {
     const LoadResult result = read == ReadResult::Read
                                   ? parseSavedGame(text, *copy, skipVersionCheck)
                                   : LoadResult::Damaged;
-    switch (result) {
-    case LoadResult::VersionChanged:
-        showMessage(game, "Can't continue - version of program has changed");
+    if (result != LoadResult::Loaded) {
+        showMessage(game, loadResultMessage(result));
         return;
-    case LoadResult::Damaged:
-        showMessage(game, "Can't continue - saved file is damaged");
-        return;
-    case LoadResult::Loaded:
-        break;
     }
     afterSavedGameLoaded(*copy);
     game.state = *copy;
