@@ -463,6 +463,8 @@ try {
   await serverDown();
   const servedBefore = served.length;
   await load(`${origin}/index.html?start=${StartTime}`);
+  const up = await waitFor('typeof Module === "object" && !!Module.vk && Module.vk.firstPictureMs !== null', 10000);
+  if (!check(up, 'offline, a reload starts the game')) throw new Error('the page did not start offline');
   await waitForPicture('start', 'offline, after a reload: the start question again');
   check(served.length === servedBefore, 'nothing reached the server while it was down');
   const kept = await waitFor('!document.getElementById("download-save").disabled', 5000);
