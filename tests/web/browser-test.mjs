@@ -543,6 +543,7 @@ try {
     const answer = async (button) => {
       await page.send('DOM.setFileInputFiles', { nodeId, files: [mine] });
       const asked = await waitFor('document.getElementById("confirm").open', 5000);
+      await screenshot(`load-asks-${button}`);
       await page.eval(`document.getElementById(${JSON.stringify(button)}).click()`);
       return asked;
     };
