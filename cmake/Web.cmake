@@ -42,12 +42,32 @@ add_dependencies(velkrane-web velkrane-page)
 set(VK_HOST_BUILD_DIR "${PROJECT_SOURCE_DIR}/build/default" CACHE PATH
     "A desktop build of this source, whose velkrane-icons draws the page's icons")
 if(NOT EXISTS "${VK_HOST_BUILD_DIR}/CMakeCache.txt")
-  message(FATAL_ERROR "The web page's icons are drawn by a desktop build's velkrane-icons: "
-    "configure one first (cmake --preset default) or set VK_HOST_BUILD_DIR to one.")
+  # None yet: the default preset's, configured here (the build then compiles
+  # only what the icon maker needs).
+  message(STATUS "Configuring the desktop build in ${VK_HOST_BUILD_DIR} for the icon maker")
+  if(VK_HOST_BUILD_DIR STREQUAL "${PROJECT_SOURCE_DIR}/build/default")
+    set(vk_host_configure ${CMAKE_COMMAND} --preset default)
+  else()
+    set(vk_host_configure ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${VK_HOST_BUILD_DIR}
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  endif()
+  # Without the web toolchain's settings, which are not the desktop's.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=CC --unset=CXX --unset=EMCC_CFLAGS
+                          ${vk_host_configure}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    RESULT_VARIABLE vk_host_result
+    OUTPUT_QUIET)
+  if(NOT vk_host_result EQUAL 0)
+    message(FATAL_ERROR "The web page's icons are drawn by a desktop build's velkrane-icons, and "
+      "${VK_HOST_BUILD_DIR} could not be configured (it needs the desktop's packages: "
+      "scripts/install-deps.sh). Set VK_HOST_BUILD_DIR to a configured desktop build.")
+  endif()
 endif()
 set(vk_icon_tool "${VK_HOST_BUILD_DIR}/packaging/velkrane-icons")
 add_custom_target(velkrane-web-icon-tool
-  COMMAND ${CMAKE_COMMAND} --build "${VK_HOST_BUILD_DIR}" --target velkrane-icons --parallel 4
+  # A build of its own, outside this make's job server.
+  COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL
+          ${CMAKE_COMMAND} --build "${VK_HOST_BUILD_DIR}" --target velkrane-icons --parallel 4
   BYPRODUCTS "${vk_icon_tool}"
   COMMENT "The icon maker of the desktop build"
   VERBATIM)
