@@ -129,6 +129,18 @@ bool writeSavedGameFile(const SimState& state, std::string_view text) {
     return ok;
 }
 
+std::string_view loadResultMessage(LoadResult result) {
+    switch (result) {
+    case LoadResult::VersionChanged:
+        return "Can't continue - version of program has changed";
+    case LoadResult::Damaged:
+        return "Can't continue - saved file is damaged";
+    case LoadResult::Loaded:
+        break;
+    }
+    return {};
+}
+
 namespace {
 
 // "VLRP.SAV" for programCode VLRP: the saved game's name for some suffix
@@ -195,15 +207,9 @@ void loadGame(Game& game, bool skipVersionCheck) {
     const LoadResult result = read == ReadResult::Read
                                   ? parseSavedGame(text, *copy, skipVersionCheck)
                                   : LoadResult::Damaged;
-    switch (result) {
-    case LoadResult::VersionChanged:
-        showMessage(game, "Can't continue - version of program has changed");
+    if (result != LoadResult::Loaded) {
+        showMessage(game, loadResultMessage(result));
         return;
-    case LoadResult::Damaged:
-        showMessage(game, "Can't continue - saved file is damaged");
-        return;
-    case LoadResult::Loaded:
-        break;
     }
     afterSavedGameLoaded(*copy);
     game.state = *copy;

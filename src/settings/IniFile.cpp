@@ -148,7 +148,6 @@ std::string setIniValue(std::string_view text, std::string_view section, std::st
                                                                                          : "\n";
     // Where the key's line is (its value's place), and where its section's
     // last block ends: after its header or its last entry.
-    std::string_view current;
     bool inSection = false;
     bool found = false;
     std::size_t valueBegin = 0;
