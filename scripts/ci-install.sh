@@ -5,7 +5,7 @@
 # the installed runner drive a whole run from a folder outside the checkout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 root="$(pwd)"
 build="$root/build/release"
 # The tree ci-release.sh left (brought up to date, or made if missing).
