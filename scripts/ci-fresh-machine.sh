@@ -98,6 +98,20 @@ echo "$out"
 grep -q "sudo is not installed" <<<"$out" || fail "no word that sudo is missing"
 grep -q "run it once as root" <<<"$out" || fail "no hint to run it as root"
 
+echo "== scripts/play.sh plays outside the source tree"
+# The game starts on SDL's invisible driver and is stopped after a few
+# seconds: by then it has made its recording where it plays.
+play() { (cd "$1" && HOME="$work/home" XDG_DATA_HOME="$work/data" SDL_VIDEODRIVER=offscreen \
+  SDL_AUDIODRIVER=dummy timeout 8 "$root/scripts/play.sh" >>"$work/play.log" 2>&1) || true; }
+mkdir -p "$work/home" "$work/elsewhere"
+untracked() { git -C "$root" status --porcelain --untracked-files=all -- . ':!build' | sort; }
+before="$(untracked)"
+play "$root"
+[ "$(untracked)" = "$before" ] || fail "play.sh left files in the source tree: $(comm -13 <(echo "$before") <(untracked))"
+[ -f "$work/data/velkrane/VLRP.REC" ] || { cat "$work/play.log"; fail "play.sh from the checkout did not play in the data folder"; }
+play "$work/elsewhere"
+[ -f "$work/elsewhere/VLRP.REC" ] || { cat "$work/play.log"; fail "play.sh did not play in the folder it was started from"; }
+
 echo "== the README's Installing block in a root shell without sudo"
 # Its first command block, as written, with sudo out of reach.
 block="$(awk '/^## Installing/{on=1} on && /^```sh/{inb=1; next} inb && /^```/{exit} inb' README.md)"
