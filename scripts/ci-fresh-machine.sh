@@ -118,7 +118,12 @@ block="$(awk '/^## Installing/{on=1} on && /^```sh/{inb=1; next} inb && /^```/{e
 grep -q 'apt-get install ./build/release/velkrane_' <<<"$block" || fail "no package install in the block"
 installed=""
 trap 'if [ -n "$installed" ]; then dpkg -P velkrane >/dev/null 2>&1 || true; fi; cleanup' EXIT
-(cd "$root" && PATH="$work/no-sudo:/usr/sbin:/sbin" bash -euo pipefail -c "$block") >"$work/block.log" 2>&1 ||
+# A sudo that is not there, in front of the usual PATH (so that the build
+# records the real compilers' paths).
+mkdir "$work/gone"
+printf '#!/bin/sh\necho "sudo: command not found" >&2\nexit 127\n' >"$work/gone/sudo"
+chmod 755 "$work/gone/sudo"
+(cd "$root" && PATH="$work/gone:$PATH" bash -euo pipefail -c "$block") >"$work/block.log" 2>&1 ||
   { tail -n 20 "$work/block.log"; fail "the README's install block failed in a root shell without sudo"; }
 installed=1
 dpkg-query -W -f='${Status}' velkrane | grep -q "install ok installed" || fail "the package is not installed"
