@@ -190,6 +190,12 @@ int runnerMain(const std::vector<std::string>& args) {
         return ExitUsage;
     }
 
+    // So is the chart: a path it cannot be written to fails now, not after the run.
+    if (!options.chartPath.empty() && !canWriteFile(options.chartPath)) {
+        std::cerr << "velkrane-run: cannot write the chart " << options.chartPath << '\n';
+        return ExitUsage;
+    }
+
     if (!options.shotsDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(options.shotsDir, ec);
@@ -352,8 +358,11 @@ int runnerMain(const std::vector<std::string>& args) {
     if (window && !window->textLines().empty()) firstLine = window->textLines().front();
     if (window) window->closeGraphics();
 
-    if (!options.chartPath.empty() && !chart.write(*game, options, error))
+    bool chartFailed = false;
+    if (!options.chartPath.empty() && !chart.write(*game, options, error)) {
         std::cerr << "velkrane-run: " << error << '\n';
+        chartFailed = true;
+    }
     replayFolder.leave();
 
     Outcome outcome = classify(game->state, end.code, end.exited, end.noInput, firstLine);
@@ -374,6 +383,9 @@ int runnerMain(const std::vector<std::string>& args) {
         std::cerr << (player.autopilotOn() ? ", the autopilot on" : "") << '\n';
     }
     std::cout << summaryLine(outcome, game->state) << std::endl;
+    // A chart that was asked for and not written is a failed run, whatever
+    // the program's own end.
+    if (chartFailed && outcome.exitStatus == 0) return ExitChartNotWritten;
     return outcome.exitStatus;
 }
 
