@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Band.h"
 #include "platform/Prompt.h"
 #include "platform/Surface.h"
 
@@ -98,6 +99,10 @@ public:
     // The key that opens the help screen over whatever is shown, or empty
     // when this platform has none (the banner names it).
     virtual std::string_view helpKeyName() const { return {}; }
+
+    // The band under the picture where the additions write, or null when this
+    // platform has none (or it is off). Neither timed nor journalled.
+    virtual Band* band() { return nullptr; }
 
 private:
     Prompt prompt_ = Prompt::None;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ParamName.h"
 #include "support/ScratchDir.h"
 #include "support/TestGame.h"
 
@@ -271,7 +272,8 @@ TEST_P(RunThrough, RunningPastTheStopRelievesTheDriver) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, RunThrough,
                          ::testing::Values(ThroughCase{15, "Overrunning platform"},
-                                           ThroughCase{30, "Omitting scheduled stop"}));
+                                           ThroughCase{30, "Omitting scheduled stop"}),
+                         [](const auto& info) { return caseParamName("Mph", info.param.mph); });
 
 } // namespace
 } // namespace vk::test

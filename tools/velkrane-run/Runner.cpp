@@ -18,6 +18,7 @@
 #include "recorder/KeptFiles.h"
 #include "recorder/RecordingPlatform.h"
 #include "recorder/ReplayPlatform.h"
+#include "velkrane-run/BandLog.h"
 #include "velkrane-run/ChartOutput.h"
 #include "velkrane-run/InputPort.h"
 #include "velkrane-run/ScriptPlayer.h"
@@ -275,6 +276,11 @@ int runnerMain(const std::vector<std::string>& args) {
         platform = replay.get();
     }
     auto game = std::make_unique<Game>(*platform);
+    std::unique_ptr<BandLog> bandLog;
+    if (headless && !options.bandLogsDir.empty()) {
+        bandLog = std::make_unique<BandLog>(options.bandLogsDir, game->state);
+        headless->setBand(bandLog.get());
+    }
 
     std::unique_ptr<HeadlessPort> headlessPort;
     std::unique_ptr<WindowPort> windowPort;
@@ -311,6 +317,8 @@ int runnerMain(const std::vector<std::string>& args) {
     }
     ChartOutput chart;
     if (!options.chartPath.empty()) game->hub.add(&chart.observer());
+    PointsToBand pointsToBand;
+    if (bandLog) game->hub.add(&pointsToBand);
 
     RunEnd end = runProgram(*game);
 
@@ -332,6 +340,7 @@ int runnerMain(const std::vector<std::string>& args) {
                   << '\n';
 
     if (!trace.close()) std::cerr << "velkrane-run: the trace file could not be written\n";
+    if (bandLog && !bandLog->write(error)) std::cerr << "velkrane-run: " << error << '\n';
     if (!options.finalShotPath.empty()) {
         const std::unique_ptr<Surface> shown =
             headless ? headless->shownPage() : std::make_unique<Surface>(platform->surface());
