@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "dynamics/Motion.h"
 #include "platform/Platform.h"
 #include "platform/Surface.h"
+#include "route/RouteQueries.h"
 #include "velkrane-run/Prompts.h"
 
 namespace vk::run {
@@ -52,14 +54,6 @@ int nextTickSeconds(const SimState& s) {
     return rate;
 }
 
-int nextSignalAfter(const SimState& s, int index) {
-    for (int i = index + 1; i <= SignalTable::capacity && i <= std::max<int>(s.signalCount, 1);
-         ++i) {
-        if (s.signalTable[i].position != 0) return i;
-    }
-    return 0;
-}
-
 // A point on the line ahead and the most the train may do there.
 struct Target {
     double pos = 0;
@@ -81,10 +75,11 @@ struct Plan {
 // The line-speed board in force where the train is, or the line speed shown.
 int boardSpeedInForce(const SimState& s) {
     int speed = s.lineSpeed;
-    for (int i = 1; i < s.nextLineSpeedIndex && i <= LineSpeedTable::capacity; ++i) {
-        const LineSpeedEntry& e = s.lineSpeedTable[i];
-        if (e.position != 0 && e.position <= s.trainPosition) speed = e.speed;
-    }
+    walkTable(s.lineSpeedTable, false, [&](int i, const LineSpeedEntry& e) {
+        if (i >= s.nextLineSpeedIndex) return false;
+        if (e.position <= s.trainPosition) speed = e.speed;
+        return true;
+    });
     return speed;
 }
 
@@ -100,30 +95,32 @@ Plan planAhead(const SimState& s) {
     const double horizon = x + Lookahead;
 
     // Permanent line speeds: the boards ahead.
-    for (int i = std::max<int>(s.nextLineSpeedIndex, 1); i <= LineSpeedTable::capacity; ++i) {
-        const LineSpeedEntry& e = s.lineSpeedTable[i];
-        if (e.position >= horizon || e.position >= beyondRoutePos) break;
-        if (e.position > x) plan.add(e.position, e.speed, false);
-    }
+    walkTable(s.lineSpeedTable, std::max<int>(s.nextLineSpeedIndex, 1), false,
+              [&](int, const LineSpeedEntry& e) {
+                  if (e.position >= horizon || e.position >= beyondRoutePos) return false;
+                  if (e.position > x) plan.add(e.position, e.speed, false);
+                  return true;
+              });
     // Slacks: the temporary boards. Entering one takes up the upcoming limit
     // the cab shows, so it is never planned faster than that.
-    for (int j = 1; j <= SlackTable::capacity && j <= s.slackCount; ++j) {
-        const SlackEntry& e = s.slackTable[j];
-        if (e.position <= x || e.position >= horizon || e.position >= beyondRoutePos) continue;
+    walkTable(s.slackTable, false, [&](int, const SlackEntry& e) {
+        if (e.position <= x || e.position >= horizon || e.position >= beyondRoutePos) return true;
         double limit = std::min<double>(e.speed, s.nextLineSpeed);
         plan.add(e.position, limit, false);
-    }
+        return true;
+    });
     // The next stop.
     if (s.nextStopPos > 0 && s.nextStopPos < beyondRoutePos) plan.add(s.nextStopPos, 0, true);
     // Signals: plan to stop at the first one that could show red when the
     // train reaches it. A red one is that signal; a single yellow, the one
     // after; a clear or double yellow, the second one after.
+    const RouteQueries route(s);
     int k = s.nextSignalIndex;
     if (k >= 1 && s.signalTable[k].position > 0) {
         int steps = s.signalAspect >= 3 ? 0 : (s.signalAspect == 2 ? 1 : 2);
         int red = k;
         for (int n = 0; n < steps && red != 0; ++n)
-            red = nextSignalAfter(s, red);
+            red = route.signalAfter(red);
         if (red != 0) {
             double pos = s.signalTable[red].position;
             if (pos < beyondRoutePos) plan.add(pos, 0, true);
@@ -135,11 +132,11 @@ Plan planAhead(const SimState& s) {
 // Deceleration the plan may count on from the brake at this speed.
 double planningDeceleration(const SimState& s, double v) {
     double push = std::max(gradientPush(s), 0.12);
-    return std::max(0.6 * fullBrakeRate(s, v) - push, 0.2);
+    return std::max(0.6 * fullBrakeRate(s, std::fabs(v)) - push, 0.2);
 }
 
 int brakeStepFor(const SimState& s, double v, double decel) {
-    double perStep = fullBrakeRate(s, v) / 5.0;
+    double perStep = fullBrakeRate(s, std::fabs(v)) / 5.0;
     double need = decel + std::max(gradientPush(s), 0.0);
     if (need > 4.0 * perStep + 1e-9) return 5;
     int step = static_cast<int>(std::ceil(need / perStep - 0.15));
@@ -177,13 +174,6 @@ bool standLonger(const SimState& s) {
 }
 
 } // namespace
-
-double fullBrakeRate(const SimState& s, double speed) {
-    double v = std::fabs(speed);
-    double base = v < 50 ? (50 - v) * 0.016 : 0.0;
-    bool fast = s.locoType == locoTypeHst || s.stockType == 2 || s.stockType == 3;
-    return (base + (fast ? 2.065 : 1.25)) * 1.11;
-}
 
 Controls decideControls(const SimState& s) {
     Controls c;
@@ -236,7 +226,7 @@ Controls decideControls(const SimState& s) {
                 if (!t.stop && v <= t.limit + 0.5) need = std::min(need, aPlan);
             } else if (t.stop) {
                 // Past the aiming point but short of the stop: stop now.
-                need = 4.0 * fullBrakeRate(s, v) / 5.0;
+                need = 4.0 * fullBrakeRate(s, std::fabs(v)) / 5.0;
                 if (t.pos - x - lag <= 0) need = std::numeric_limits<double>::infinity();
             } else if (v > t.limit + 0.5) {
                 need = (v - limit) / dt; // at the board already: back under it

@@ -38,8 +38,4 @@ struct Controls {
 };
 Controls decideControls(const SimState& state);
 
-// Deceleration of a full brake (step 5) at a speed, as the driver's card
-// gives it for the train being driven, in mph per second.
-double fullBrakeRate(const SimState& state, double speed);
-
 } // namespace vk::run
