@@ -317,6 +317,12 @@ int runnerMain(const std::vector<std::string>& args) {
     if (replay) wallSeconds = [r = replay.get()]() { return r->wallSeconds(); };
     TraceWriter trace(wallSeconds);
     TickObservers observers;
+    // The coach watches first, so the trace's energy columns are this tick's.
+    coach::EnergyObserver energy;
+    if (options.energy) {
+        observers.add(&energy);
+        trace.setEnergy(&energy.meter);
+    }
     if (!options.tracePath.empty()) {
         if (!trace.open(options.tracePath, error)) {
             std::cerr << "velkrane-run: " << error << '\n';
@@ -389,7 +395,9 @@ int runnerMain(const std::vector<std::string>& args) {
             std::cerr << " after the end of the script";
         std::cerr << (player.autopilotOn() ? ", the autopilot on" : "") << '\n';
     }
-    std::cout << summaryLine(outcome, game->state) << std::endl;
+    std::string summary = summaryLine(outcome, game->state);
+    if (options.energy) summary += energySummary(energy.meter.run());
+    std::cout << summary << std::endl;
     return outcome.exitStatus;
 }
 
