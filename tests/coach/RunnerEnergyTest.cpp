@@ -76,6 +76,47 @@ TEST(RunnerEnergy, ResultAndTraceGainTheEnergyAtTheirEndsOnly) {
     EXPECT_NEAR(lastKwh, traction, 0.05);
 }
 
+// The trace line without the columns --energy adds.
+std::string withoutEnergy(const std::string& line) {
+    std::size_t cut = line.rfind(',');
+    if (cut != std::string::npos) cut = line.rfind(',', cut - 1);
+    return cut == std::string::npos ? line : line.substr(0, cut);
+}
+
+// A recording without its header's line naming the runner's options.
+std::string withoutOptions(const std::string& recording) {
+    std::string out;
+    for (const std::string& line : lines(recording))
+        if (line.find("velkrane-run") == std::string::npos) out += line + "\n";
+    return out;
+}
+
+TEST(RunnerCoach, TheCoachWatchingChangesNothingOfTheRun) {
+    ScratchDir dir("runner-coach-on-off");
+    for (const char* pair : {"1,1", "3,2"}) {
+        SCOPED_TRACE(pair);
+        const std::string base = std::string("--autopilot ") + pair + " --start 15:45:10";
+        ASSERT_EQ(runner(base + " --trace off.csv --record off.rec --final-shot off.png"), 0);
+        const std::string off = readAll("out.txt");
+        ASSERT_EQ(runner(base + " --trace on.csv --record on.rec --final-shot on.png --coach "
+                                "advice.txt"),
+                  0)
+            << readAll("err.txt");
+        const std::string on = readAll("out.txt");
+        EXPECT_EQ(on.compare(0, off.size() - 1, off, 0, off.size() - 1), 0) << off << on;
+        const std::vector<std::string> a = lines(readAll("off.csv"));
+        const std::vector<std::string> b = lines(readAll("on.csv"));
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 1; i < a.size(); ++i)
+            ASSERT_EQ(withoutEnergy(b[i]), a[i]) << "tick " << i;
+        EXPECT_EQ(withoutOptions(readAll("on.rec")), withoutOptions(readAll("off.rec")));
+        EXPECT_EQ(readAll("on.png"), readAll("off.png"));
+        // And the coach did speak.
+        const std::string advice = readAll("advice.txt");
+        EXPECT_NE(advice.find(" until mile "), std::string::npos) << advice;
+    }
+}
+
 TEST(RunnerEnergy, EcoNeedsTheAutopilot) {
     ScratchDir dir("runner-eco-alone");
     EXPECT_EQ(runner("--eco"), 64);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "coach/Coach.h"
 #include "dynamics/Motion.h"
+#include "operations/Signals.h"
 #include "platform/Platform.h"
 #include "platform/Surface.h"
 #include "route/RouteQueries.h"
@@ -89,7 +91,38 @@ double speedCap(const SimState& s) {
     return static_cast<double>(cap);
 }
 
-Plan planAhead(const SimState& s) {
+// The first signal from k (showing `aspect`) that could be at danger when the
+// train reaches it, reading the signal types: a danger takes a caution
+// before it, and a clear signal's next shows at most a double yellow unless
+// its type shows no double yellow; a type that never shows danger is passed.
+int firstPossibleRed(const RouteQueries& route, int k, int aspect) {
+    int i = k;
+    int worst = aspect; // the most restrictive aspect signal i can show
+    for (int n = 0; n < 8 && i != 0; ++n) {
+        if (worst >= 3) return i;
+        const int next = route.signalAfter(i);
+        if (next == 0) return 0;
+        int bound = std::min(worst + 1, 3);
+        switch (signalTypeProperties(route.signalType(next)).rule) {
+        case AspectRule::NeverRed:
+            if (bound == 3) bound = 2;
+            break;
+        case AspectRule::NoDoubleYellow:
+            if (bound == 1) bound = 2;
+            break;
+        case AspectRule::AlwaysCaution:
+            bound = 2;
+            break;
+        case AspectRule::Unchanged:
+            break;
+        }
+        i = next;
+        worst = bound;
+    }
+    return 0;
+}
+
+Plan planAhead(const SimState& s, bool readSignalTypes) {
     Plan plan;
     const double x = s.trainPosition;
     const double horizon = x + Lookahead;
@@ -119,8 +152,11 @@ Plan planAhead(const SimState& s) {
     if (k >= 1 && s.signalTable[k].position > 0) {
         int steps = s.signalAspect >= 3 ? 0 : (s.signalAspect == 2 ? 1 : 2);
         int red = k;
-        for (int n = 0; n < steps && red != 0; ++n)
-            red = route.signalAfter(red);
+        if (readSignalTypes)
+            red = firstPossibleRed(route, k, s.signalAspect);
+        else
+            for (int n = 0; n < steps && red != 0; ++n)
+                red = route.signalAfter(red);
         if (red != 0) {
             double pos = s.signalTable[red].position;
             if (pos < beyondRoutePos) plan.add(pos, 0, true);
@@ -175,7 +211,7 @@ bool standLonger(const SimState& s) {
 
 } // namespace
 
-Controls decideControls(const SimState& s) {
+Controls decideControls(const SimState& s, bool readSignalTypes) {
     Controls c;
     c.power = s.powerNotch;
     c.brake = s.brakeStep;
@@ -188,10 +224,11 @@ Controls decideControls(const SimState& s) {
         c.power = 0;
         c.brake = std::max(c.brake, 2);
         if (c.brake == 5) c.brake = 3;
+        c.firm = true;
         return c;
     }
 
-    const Plan plan = planAhead(s);
+    const Plan plan = planAhead(s, readSignalTypes);
     const int dt = nextTickSeconds(s);
     const double lag = std::max(v, 0.0) * dt / MilesToMphSeconds;
     const double aPlan = planningDeceleration(s, v);
@@ -202,6 +239,7 @@ Controls decideControls(const SimState& s) {
         if (t.stop && v < 0.5 && t.pos - x <= StopWindow) {
             c.power = 0;
             c.brake = std::clamp<int>(c.brake, 2, 3);
+            c.firm = true;
             return c;
         }
     }
@@ -246,6 +284,7 @@ Controls decideControls(const SimState& s) {
         c.power = 0;
         c.brake = brakeStepFor(s, v, std::max(required, 0.1));
         if (std::isinf(required)) c.brake = 5;
+        c.firm = true;
         return c;
     }
 
@@ -340,7 +379,7 @@ public:
         for (int r = s.clockRate; r > rate; --r)
             port.key('-');
 
-        Controls c = decideControls(s);
+        Controls c = plan_.eco ? ecoControls(s) : decideControls(s);
         for (int p = s.powerNotch; p > c.power; --p)
             port.key('<');
         for (int b = s.brakeStep; b < c.brake; ++b)
@@ -354,6 +393,23 @@ public:
     void setScriptWillAnswer(bool on) override { scriptWillAnswer_ = on; }
 
 private:
+    // Driving by the coach's plan: the plan runs the train, the autopilot's
+    // own rules keep it standing, stop it and brake it for what is ahead.
+    Controls ecoControls(const SimState& s) {
+        if (s.simClock != coachClock_ || s.trainPosition != coachPosition_) {
+            coach_.observe(s);
+            coachClock_ = s.simClock;
+            coachPosition_ = s.trainPosition;
+        }
+        Controls c = decideControls(s, true);
+        const coach::Advice& a = coach_.advice();
+        if (c.firm || !a.valid || a.deferred) return c;
+        // Where the plan brakes, coast on: the autopilot's own braking curve
+        // brakes when it must, and stops at the mark.
+        if (a.braking) return Controls{0, 0, false};
+        return Controls{a.notch, a.brake, false};
+    }
+
     // Answers a prompt that the driving and the start-up do not: a message
     // that waits for +, a pause, the options screen, the save and quit
     // questions. True while such a prompt stands.
@@ -457,6 +513,9 @@ private:
     double nextDriveAt_ = 0;
     double lastClock_ = -1;
     double lastPosition_ = -1;
+    coach::Coach coach_;
+    double coachClock_ = -1;
+    double coachPosition_ = -1;
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "recorder/RecordingPlatform.h"
 #include "recorder/ReplayPlatform.h"
 #include "velkrane-run/ChartOutput.h"
+#include "velkrane-run/CoachLog.h"
 #include "velkrane-run/InputPort.h"
 #include "velkrane-run/ScriptPlayer.h"
 #include "velkrane-run/Trace.h"
@@ -197,6 +198,7 @@ int runnerMain(const std::vector<std::string>& args) {
         }
     }
     std::unique_ptr<Autopilot> autopilot;
+    if (options.eco && options.autopilot) options.autopilot->eco = true;
     if (options.autopilot || autopilotLine > 0) {
         autopilot = makeAutopilot(options.autopilot.value_or(AutopilotPlan{}));
     }
@@ -227,6 +229,7 @@ int runnerMain(const std::vector<std::string>& args) {
     makeAbsolute(options.finalShotPath);
     makeAbsolute(options.recordPath);
     makeAbsolute(options.chartPath);
+    makeAbsolute(options.coachPath);
     if (replaying) {
         std::string text;
         if (!rec::readJournalFile(options.replayPath, text, error) ||
@@ -323,6 +326,14 @@ int runnerMain(const std::vector<std::string>& args) {
         observers.add(&energy);
         trace.setEnergy(&energy.meter);
     }
+    CoachLog coachLog;
+    if (!options.coachPath.empty()) {
+        if (!canWriteFile(options.coachPath)) {
+            std::cerr << "velkrane-run: cannot write " << options.coachPath << '\n';
+            return ExitUsage;
+        }
+        observers.add(&coachLog);
+    }
     if (!options.tracePath.empty()) {
         if (!trace.open(options.tracePath, error)) {
             std::cerr << "velkrane-run: " << error << '\n';
@@ -363,6 +374,9 @@ int runnerMain(const std::vector<std::string>& args) {
                   << '\n';
 
     if (!trace.close()) std::cerr << "velkrane-run: the trace file could not be written\n";
+    if (!options.coachPath.empty() && !coachLog.write(options.coachPath))
+        std::cerr << "velkrane-run: the coach log " << options.coachPath
+                  << " could not be written\n";
     if (!options.finalShotPath.empty()) {
         const std::unique_ptr<Surface> shown =
             headless ? headless->shownPage() : std::make_unique<Surface>(platform->surface());
