@@ -31,7 +31,7 @@ struct Advice {
 class Coach {
 public:
     // Seconds the plan keeps in hand before the booked arrival.
-    static constexpr double marginSeconds = 60;
+    static constexpr double marginSeconds = 75;
 
     Coach();
     ~Coach();

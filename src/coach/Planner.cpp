@@ -101,7 +101,10 @@ bool Planner::transition(const TrainModel& train, int i, double v, double dx, in
                          Move& move) const {
     const Control k = controlOf(u);
     const int last = track_.steps;
-    const double nextLimit = i + 1 < last ? track_.limit[static_cast<std::size_t>(i + 1)] : 0;
+    // The step's own limit holds all through it, and the next one's from its end.
+    const double nextLimit = i + 1 < last ? std::min(track_.limit[static_cast<std::size_t>(i)],
+                                                     track_.limit[static_cast<std::size_t>(i + 1)])
+                                          : 0;
     const int gradient = track_.gradient[static_cast<std::size_t>(i)];
     move.stops = false;
     if (k.hold) {
@@ -190,7 +193,10 @@ Planner::Result Planner::solve(const TrainModel& train, const Track& track, doub
     const double gravityForcePerAcc = train.mass / mphPerSecondPerKlbfTonne;
     for (int i = last - 1; i >= 0; --i) {
         const double limit = track.limit[static_cast<std::size_t>(i)];
-        const double nextLimit = i + 1 < last ? track.limit[static_cast<std::size_t>(i + 1)] : 0;
+        const double nextLimit =
+            i + 1 < last
+                ? std::min(limit, static_cast<double>(track.limit[static_cast<std::size_t>(i + 1)]))
+                : 0;
         const double g = gravityAcceleration(track.gradient[static_cast<std::size_t>(i)]);
         const float* next = &cost_[static_cast<std::size_t>((i + 1) * levels_)];
         // Cost to go at speed w at the next node, as interpolate() gives it.

@@ -117,6 +117,49 @@ TEST(RunnerCoach, TheCoachWatchingChangesNothingOfTheRun) {
     }
 }
 
+double fieldOf(const std::string& line, const std::string& name) {
+    const std::size_t at = line.find(" " + name + "=");
+    return at == std::string::npos ? -1e9 : std::atof(line.c_str() + at + name.size() + 2);
+}
+
+// The eco autopilot on every pair from one start: a clean run to
+// Peterborough for less traction energy than today's autopilot, no earlier
+// a score, no emergency brake while moving, not later at Peterborough.
+TEST(RunnerEco, EveryPairRunsCleanAndSaves) {
+    ScratchDir dir("runner-eco");
+    for (const char* pair : {"1,1", "2,1", "3,1", "3,2", "4,1", "4,2"}) {
+        SCOPED_TRACE(pair);
+        const std::string base = std::string("--autopilot ") + pair + " --start 12:00:00 --energy";
+        ASSERT_EQ(runner(base + " --trace auto.csv"), 0);
+        const std::string autoLine = readAll("out.txt");
+        ASSERT_EQ(runner(base + " --eco --trace eco.csv"), 0) << readAll("err.txt");
+        const std::string ecoLine = readAll("out.txt");
+        ASSERT_EQ(ecoLine.rfind("result: completed", 0), 0u) << ecoLine;
+        EXPECT_NE(ecoLine.find("position=76.26"), std::string::npos) << ecoLine;
+        std::printf("%s\n  auto: %s  eco:  %s", pair, autoLine.c_str(), ecoLine.c_str());
+        EXPECT_LT(fieldOf(ecoLine, "traction_kwh"), 0.95 * fieldOf(autoLine, "traction_kwh"));
+        EXPECT_LT(fieldOf(ecoLine, "brake_kwh"), fieldOf(autoLine, "brake_kwh"));
+        EXPECT_GE(fieldOf(ecoLine, "score"), fieldOf(autoLine, "score") - 1);
+        // The end of the run: the clock at the final stand.
+        const std::vector<std::string> rows = lines(readAll("eco.csv"));
+        ASSERT_GT(rows.size(), 100u);
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            double v = 0;
+            int brake = 0;
+            // tick,wall,clock,position,speed,speedInt,notch,brake,...
+            ASSERT_EQ(std::sscanf(rows[i].c_str(),
+                                  "%*[^,],%*[^,],%*[^,],%*[^,],%lf,%*[^,],%*[^,],%d", &v, &brake),
+                      2);
+            EXPECT_FALSE(brake == 5 && v > 0) << "emergency brake while moving, tick " << i;
+        }
+        auto clockOf = [](const std::string& line) {
+            const std::size_t at = line.find(" clock=");
+            return at == std::string::npos ? std::string() : line.substr(at + 7, 8);
+        };
+        EXPECT_LE(clockOf(ecoLine), clockOf(autoLine)) << "at Peterborough no later";
+    }
+}
+
 TEST(RunnerEnergy, EcoNeedsTheAutopilot) {
     ScratchDir dir("runner-eco-alone");
     EXPECT_EQ(runner("--eco"), 64);
