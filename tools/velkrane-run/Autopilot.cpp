@@ -1,9 +1,12 @@
 #include "velkrane-run/Autopilot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 #include "coach/Coach.h"
 #include "dynamics/Motion.h"
@@ -11,6 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/Surface.h"
 #include "route/RouteQueries.h"
+#include "velkrane-run/CoachLog.h"
 #include "velkrane-run/Prompts.h"
 
 namespace vk::run {
@@ -379,7 +383,9 @@ public:
         for (int r = s.clockRate; r > rate; --r)
             port.key('-');
 
-        Controls c = plan_.eco ? ecoControls(s) : decideControls(s);
+        Controls c = plan_.followAdvice ? followedControls(s)
+                     : plan_.eco        ? ecoControls(s)
+                                        : decideControls(s);
         for (int p = s.powerNotch; p > c.power; --p)
             port.key('<');
         for (int b = s.brakeStep; b < c.brake; ++b)
@@ -393,6 +399,68 @@ public:
     void setScriptWillAnswer(bool on) override { scriptWillAnswer_ = on; }
 
 private:
+    // A person reading the advice line: it keeps its own judgement for
+    // standing, stopping and signals (the autopilot's firm rules), and for
+    // the rest does what the line said two seconds ago, a notch a second.
+    Controls followedControls(const SimState& s) {
+        if (s.simClock != coachClock_ || s.trainPosition != coachPosition_) {
+            coach_.observe(s);
+            coachClock_ = s.simClock;
+            coachPosition_ = s.trainPosition;
+            if (coach_.changed()) {
+                shown_[shownNext_ % shown_.size()] = {
+                    s.simClock, CoachLog::line(s.simClock, s.trainPosition, coach_.advice())};
+                ++shownNext_;
+            }
+        }
+        Controls c = decideControls(s, true);
+        if (c.firm) return c;
+        // The line on show two seconds ago.
+        const std::string* line = nullptr;
+        for (std::size_t k = 0; k < shown_.size() && k < shownNext_; ++k) {
+            const Shown& e = shown_[(shownNext_ - 1 - k) % shown_.size()];
+            if (e.clock <= s.simClock - 2) {
+                line = &e.text;
+                break;
+            }
+        }
+        if (line == nullptr) return c;
+        const std::size_t bar = line->find(" | ");
+        if (bar == std::string::npos) return c;
+        const std::string advice = line->substr(bar + 3);
+        int speed = 0;
+        int want = s.powerNotch;
+        int brake = 0;
+        const double v = s.trainSpeed;
+        // Holding a speed: a notch up while below it and not gaining, a notch
+        // down while above it and not losing, as a driver watches the needle.
+        const double trend = v - followLastSpeed_;
+        auto hold = [&](int target) {
+            if (v < target - 1 && trend <= 0.05) want = s.powerNotch + 1;
+            if (v > target + 0.5 && trend >= -0.05) want = s.powerNotch - 1;
+            if (v > target + 3 && s.powerNotch == 0) brake = 1;
+        };
+        if (std::sscanf(advice.c_str(), "Power to %d", &speed) == 1) {
+            if (v < speed - 2)
+                want = 5;
+            else
+                hold(speed);
+        } else if (std::sscanf(advice.c_str(), "Hold %d", &speed) == 1) {
+            hold(speed);
+        } else if (advice.rfind("Coast", 0) == 0 || advice.rfind("Brake", 0) == 0) {
+            want = 0;
+        } else {
+            followLastSpeed_ = v;
+            return c; // no advice, or a signal ahead: the driver's own driving
+        }
+        followLastSpeed_ = v;
+        want = std::clamp(want, 0, 5);
+        const int steps = std::max<int>(s.effectiveClockRate, 1); // a notch a second
+        c.power = std::clamp(want, s.powerNotch - steps, s.powerNotch + steps);
+        c.brake = c.power > 0 ? 0 : brake;
+        return c;
+    }
+
     // Driving by the coach's plan: the plan runs the train, the autopilot's
     // own rules keep it standing, stop it and brake it for what is ahead.
     Controls ecoControls(const SimState& s) {
@@ -514,6 +582,13 @@ private:
     double lastClock_ = -1;
     double lastPosition_ = -1;
     coach::Coach coach_;
+    struct Shown {
+        double clock = -1;
+        std::string text;
+    };
+    std::array<Shown, 8> shown_{}; // the last advice lines and when they came
+    std::size_t shownNext_ = 0;
+    double followLastSpeed_ = 0;
     double coachClock_ = -1;
     double coachPosition_ = -1;
 };

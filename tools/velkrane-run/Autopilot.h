@@ -14,6 +14,9 @@ struct AutopilotPlan {
     int power = 0;
     int clockRate = 6; // the clock multiplier it runs at once in the cab
     bool eco = false;  // drive by the coach's least-energy plan
+    // Drive as a person reading the coach's advice would: from its text
+    // alone, two seconds late, one notch step a second (a test of advice).
+    bool followAdvice = false;
 };
 
 // Drives by itself: reads the state and presses the keys a player would.
