@@ -20,9 +20,9 @@ fi
 if [ ! -w /usr/share/emscripten/cache ]; then
   export EM_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/velkrane-emscripten"
 fi
-# The runner draws the reference pictures.
+# The runner draws the reference pictures; the icon maker draws the page's icons.
 cmake --preset default >/dev/null
-cmake --build --preset default -j4 --target velkrane-run
+cmake --build --preset default -j4 --target velkrane-run velkrane-icons
 cmake --preset web >/dev/null
 cmake --build --preset web -j4
 node tests/web/browser-test.mjs --site build/web/site --runner build/default/velkrane-run \

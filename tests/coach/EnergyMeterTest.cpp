@@ -21,7 +21,7 @@ double kineticKwh(double tonnes, double v) {
 
 class Balance : public TickObserver {
 public:
-    explicit Balance(TickObserver& story) : story_(story) {}
+    Balance() = default;
     void afterDrivingChecks(const Game& game) override {
         const SimState& s = game.state;
         const double traction = meter.run().tractionKwh;
@@ -42,14 +42,12 @@ public:
         lastPosition_ = s.trainPosition;
         lastSpeed_ = s.trainSpeed;
         lastGradient_ = s.currentGradient;
-        story_.afterDrivingChecks(game);
     }
     coach::EnergyMeter meter;
     double worst = 0;
     int poweredTicks = 0;
 
 private:
-    TickObserver& story_;
     bool seen_ = false;
     double lastPosition_ = 0;
     double lastSpeed_ = 0;
@@ -67,8 +65,8 @@ TEST_P(EnergyMeterRun, EveryTickBalancesAndSectionsAddUpToTheRun) {
     const Pair p = GetParam();
     test::Story story({6, 0, 0, 0}, run::AutopilotPlan{p.service, p.power, 6});
     story.autopilotFromStart();
-    Balance balance(story);
-    story.testGame().game.tickObserver = &balance;
+    Balance balance;
+    story.testGame().game.hub.add(&balance);
     ASSERT_EQ(story.run().kind, run::Outcome::Kind::Completed) << story.summary();
 
     const coach::EnergyMeter& m = balance.meter;

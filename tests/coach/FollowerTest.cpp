@@ -14,18 +14,9 @@ namespace {
 
 class Metered : public TickObserver {
 public:
-    explicit Metered(TickObserver& story) : story_(story) {}
-    void afterDrivingChecks(const Game& game) override {
-        meter.observe(game.state);
-        story_.afterDrivingChecks(game);
-    }
-    void pointsChanged(const Game& game, int points, std::string_view reason) override {
-        story_.pointsChanged(game, points, reason);
-    }
+    Metered() = default;
+    void afterDrivingChecks(const Game& game) override { meter.observe(game.state); }
     coach::EnergyMeter meter;
-
-private:
-    TickObserver& story_;
 };
 
 struct Drive {
@@ -40,8 +31,8 @@ Drive drive(int service, int power, bool eco, bool follow) {
     plan.followAdvice = follow;
     test::Story story({12, 0, 0, 0}, plan);
     story.autopilotFromStart();
-    Metered metered(story);
-    story.testGame().game.tickObserver = &metered;
+    Metered metered;
+    story.testGame().game.hub.add(&metered);
     Drive r;
     r.completed = story.run().kind == run::Outcome::Kind::Completed;
     r.kwh = metered.meter.run().tractionKwh;

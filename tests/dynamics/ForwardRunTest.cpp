@@ -31,7 +31,7 @@ struct RealTick {
 // where a departure may begin.
 class Recorder : public TickObserver {
 public:
-    explicit Recorder(TickObserver& story) : story_(story) {}
+    Recorder() = default;
     void afterDrivingChecks(const Game& game) override {
         const SimState& s = game.state;
         RealTick t;
@@ -46,10 +46,6 @@ public:
         // The last standing tick before the train moves: a departure.
         if (t.moving && stand_) departures.push_back(std::move(stand_));
         if (!t.moving) stand_ = std::make_unique<Departure>(ticks.size() - 1, s);
-        story_.afterDrivingChecks(game);
-    }
-    void pointsChanged(const Game& game, int points, std::string_view reason) override {
-        story_.pointsChanged(game, points, reason);
     }
 
     struct Departure {
@@ -61,7 +57,6 @@ public:
     std::vector<std::unique_ptr<Departure>> departures;
 
 private:
-    TickObserver& story_;
     std::unique_ptr<Departure> stand_;
 };
 
@@ -77,8 +72,8 @@ TEST_P(ForwardRun, MatchesTheRealRunTickByTickFromEachDepartureToTheNextStop) {
     const RunCase c = GetParam();
     test::Story story(c.start, run::AutopilotPlan{c.service, c.power, 6});
     story.autopilotFromStart();
-    Recorder recorder(story);
-    story.testGame().game.tickObserver = &recorder;
+    Recorder recorder;
+    story.testGame().game.hub.add(&recorder);
     ASSERT_EQ(story.run().kind, run::Outcome::Kind::Completed) << story.summary();
     ASSERT_GE(recorder.departures.size(), 1u);
 

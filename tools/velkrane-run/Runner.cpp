@@ -18,6 +18,7 @@
 #include "recorder/KeptFiles.h"
 #include "recorder/RecordingPlatform.h"
 #include "recorder/ReplayPlatform.h"
+#include "velkrane-run/BandLog.h"
 #include "velkrane-run/ChartOutput.h"
 #include "velkrane-run/CoachLog.h"
 #include "velkrane-run/InputPort.h"
@@ -108,24 +109,6 @@ struct RunEnd {
     bool noInput = false;
     bool stopped = false; // a replay could not go on
     rec::ReplayStopped where;
-};
-
-// Every observer of the ticks, in order.
-class TickObservers : public TickObserver {
-public:
-    void add(TickObserver* o) { list_.push_back(o); }
-    bool empty() const { return list_.empty(); }
-    void afterDrivingChecks(const Game& game) override {
-        for (TickObserver* o : list_)
-            o->afterDrivingChecks(game);
-    }
-    void pointsChanged(const Game& game, int signedPoints, std::string_view reason) override {
-        for (TickObserver* o : list_)
-            o->pointsChanged(game, signedPoints, reason);
-    }
-
-private:
-    std::vector<TickObserver*> list_;
 };
 
 // Paths given on the command line, fixed before a replay changes folder.
@@ -296,6 +279,11 @@ int runnerMain(const std::vector<std::string>& args) {
         platform = replay.get();
     }
     auto game = std::make_unique<Game>(*platform);
+    std::unique_ptr<BandLog> bandLog;
+    if (headless && !options.bandLogsDir.empty()) {
+        bandLog = std::make_unique<BandLog>(options.bandLogsDir, game->state);
+        headless->setBand(bandLog.get());
+    }
 
     std::unique_ptr<HeadlessPort> headlessPort;
     std::unique_ptr<WindowPort> windowPort;
@@ -319,11 +307,14 @@ int runnerMain(const std::vector<std::string>& args) {
     if (recorder) wallSeconds = [r = recorder.get()]() { return r->tickWallSeconds(); };
     if (replay) wallSeconds = [r = replay.get()]() { return r->wallSeconds(); };
     TraceWriter trace(wallSeconds);
-    TickObservers observers;
-    // The coach watches first, so the trace's energy columns are this tick's.
+    // The recorder (or the replay) first: its tick entry is written, or
+    // checked, before anyone else sees the tick.
+    if (recorder) game->hub.add(recorder.get());
+    if (replay) game->hub.add(replay.get());
+    // The coach watches next, so the trace's energy columns are this tick's.
     coach::EnergyObserver energy;
     if (options.energy) {
-        observers.add(&energy);
+        game->hub.add(&energy);
         trace.setEnergy(&energy.meter);
     }
     CoachLog coachLog;
@@ -332,27 +323,19 @@ int runnerMain(const std::vector<std::string>& args) {
             std::cerr << "velkrane-run: cannot write " << options.coachPath << '\n';
             return ExitUsage;
         }
-        observers.add(&coachLog);
+        game->hub.add(&coachLog);
     }
     if (!options.tracePath.empty()) {
         if (!trace.open(options.tracePath, error)) {
             std::cerr << "velkrane-run: " << error << '\n';
             return ExitUsage;
         }
-        observers.add(&trace);
+        game->hub.add(&trace);
     }
     ChartOutput chart;
-    if (!options.chartPath.empty()) observers.add(&chart.observer());
-    TickObserver* afterRecorder = observers.empty() ? nullptr : &observers;
-    if (recorder) {
-        recorder->setNextObserver(afterRecorder);
-        game->tickObserver = recorder.get();
-    } else if (replay) {
-        replay->setNextObserver(afterRecorder);
-        game->tickObserver = replay.get();
-    } else {
-        game->tickObserver = afterRecorder;
-    }
+    if (!options.chartPath.empty()) game->hub.add(&chart.observer());
+    PointsToBand pointsToBand;
+    if (bandLog) game->hub.add(&pointsToBand);
 
     RunEnd end = runProgram(*game);
 
@@ -377,6 +360,7 @@ int runnerMain(const std::vector<std::string>& args) {
     if (!options.coachPath.empty() && !coachLog.write(options.coachPath))
         std::cerr << "velkrane-run: the coach log " << options.coachPath
                   << " could not be written\n";
+    if (bandLog && !bandLog->write(error)) std::cerr << "velkrane-run: " << error << '\n';
     if (!options.finalShotPath.empty()) {
         const std::unique_ptr<Surface> shown =
             headless ? headless->shownPage() : std::make_unique<Surface>(platform->surface());
