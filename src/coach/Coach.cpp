@@ -89,7 +89,9 @@ void Coach::makePlan(const SimState& s) {
     planned_ = false;
     const double from = s.trainPosition;
     const double to = s.nextStopPos - stopAim;
-    const Track track = trackOf(s, from, to, planStep);
+    const Grid grid = gridFor(to - from);
+    if (grid.step != planner_.grid().step) planner_.setGrid(grid);
+    const Track track = trackOf(s, from, to, grid.step);
     bookedAt_ = s.timetable[s.nextStopIndex].time;
     const double allowed = bookedAt_ - marginSeconds - s.simClock;
     const double v0 = std::max(s.trainSpeed, 0.0);
@@ -148,7 +150,7 @@ void Coach::describe(const SimState& s) {
     int p = std::max(phase_, 0);
     while (p + 1 < phaseCount_ && x >= phases_[static_cast<std::size_t>(p)].to)
         ++p;
-    const int node = std::clamp(static_cast<int>((x - phases_[0].from) / planStep), 0,
+    const int node = std::clamp(static_cast<int>((x - phases_[0].from) / planner_.track().step), 0,
                                 std::max(nominalNodes_ - 1, 0));
     advice_.kwhSoFar = meter_.current().totals.tractionKwh;
     advice_.kwhPlanned = sectionKwhAtPlan_ + nominalKwh_[static_cast<std::size_t>(node)];
@@ -214,8 +216,9 @@ void Coach::observe(const SimState& s) {
     advice_.braking = c.brake > 0;
     gameControlsFor(c, train_, std::max(s.trainSpeed, 0.0), s.currentGradient, advice_.notch,
                     advice_.brake);
-    const int node = std::clamp(static_cast<int>((s.trainPosition - phases_[0].from) / planStep), 0,
-                                std::max(nominalNodes_ - 1, 0));
+    const int node =
+        std::clamp(static_cast<int>((s.trainPosition - phases_[0].from) / planner_.track().step), 0,
+                   std::max(nominalNodes_ - 1, 0));
     if (std::fabs(s.trainSpeed - nominalSpeed_[static_cast<std::size_t>(node)]) > offPlanMph)
         ++offPlanTicks_;
     else

@@ -151,6 +151,7 @@ bool Planner::transition(const TrainModel& train, int i, double v, double dx, in
 
 Planner::Result Planner::solve(const TrainModel& train, const Track& track, double v0,
                                double lambda) {
+    ++solves_;
     track_ = track;
     train_ = &train;
     nodes_ = track.steps + 1;
@@ -174,10 +175,10 @@ Planner::Result Planner::solve(const TrainModel& train, const Track& track, doub
     // Per speed level, what each control does on the level (the gradient is
     // added per node): the same arithmetic as transition(), hoisted.
     const std::size_t L = static_cast<std::size_t>(levels_);
-    if (levelTable_.size() < L * 12) levelTable_.resize(L * 12);
+    if (levelTable_.size() < L * 18) levelTable_.resize(L * 18);
     for (int j = 0; j < levels_; ++j) {
         const double v = j * grid_.speedStep;
-        double* row = &levelTable_[static_cast<std::size_t>(j) * 12];
+        double* row = &levelTable_[static_cast<std::size_t>(j) * 18];
         for (int u = 0; u < holdControl; ++u) {
             const Control k = controlOf(u);
             row[u] = train.acceleration(k.notch, k.brake, v, 0);
@@ -187,6 +188,8 @@ Planner::Result Planner::solve(const TrainModel& train, const Track& track, doub
         row[9] = train.resistance[w];
         row[10] = train.tractiveForce(5, v);
         row[11] = holdBrakeSteps * train.fullBrake[w] / 5 * train.mass / mphPerSecondPerKlbfTonne;
+        for (int n = 0; n < 6; ++n)
+            row[12 + n] = train.tractiveForce(n, v);
     }
     const double dx = track.step;
     const double invDv = 1.0 / grid_.speedStep;
@@ -223,13 +226,13 @@ Planner::Result Planner::solve(const TrainModel& train, const Track& track, doub
             // one the train has now.
             if (i > 0 ? (v > limit + 1e-9 || v < 1e-9) : v > std::max(limit, v0) + grid_.speedStep)
                 continue;
-            const double* row = &levelTable_[static_cast<std::size_t>(j) * 12];
+            const double* row = &levelTable_[static_cast<std::size_t>(j) * 18];
             double best = infinite;
             int bestU = -1;
             for (int u = 0; u < holdControl; ++u) {
                 const double a = row[u] + g;
                 const double v2 = v * v + milesToVSquared * dx * a;
-                const double f = u < 6 ? train.tractiveForce(u, v) : 0.0;
+                const double f = u < 6 ? row[12 + u] : 0.0;
                 double seconds, kwh, togo;
                 if (i + 1 == last) {
                     if (v2 > 0.25 || a >= 0) continue;
@@ -293,6 +296,10 @@ Planner::Result Planner::solve(const TrainModel& train, const Track& track, doub
 
 Planner::~Planner() = default;
 
+Grid gridFor(double miles) {
+    return miles > 40 ? Grid{0.1, 1.0} : Grid{0.05, 1.0};
+}
+
 Track coarseTrackOf(const Track& fine, int factor) {
     Track t;
     t.from = fine.from;
@@ -326,8 +333,7 @@ Track coarseTrackOf(const Track& fine, int factor) {
 
 Planner::Result Planner::search(const TrainModel& train, const Track& track, double v0,
                                 double seconds, double lo, double hi, int rounds,
-                                const Result* atLo, const Result* atHi) {
-    constexpr double closeEnough = 3.0; // seconds under the time allowed
+                                const Result* atLo, const Result* atHi, double closeEnough) {
     Result slow = atLo ? *atLo : solve(train, track, v0, std::exp(lo));
     if (!atLo && slow.feasible && slow.seconds <= seconds) {
         slow.onTime = true;
@@ -377,13 +383,15 @@ Planner::Result Planner::plan(const TrainModel& train, const Track& track, doubl
     // A long section: the price found on a coarse grid first, then closed on
     // near it on the fine one.
     if (!coarse_) coarse_ = std::make_unique<Planner>(Grid{grid_.step * 4, grid_.speedStep * 2});
-    const Result rough =
-        coarse_->search(train, coarseTrackOf(track, 4), v0, seconds, cheapest, fastest, 12);
+    const Result rough = coarse_->search(train, coarseTrackOf(track, 4), v0, seconds, cheapest,
+                                         fastest, 8, nullptr, nullptr, 12.0);
     if (!rough.feasible) return solve(train, track, v0, std::exp(fastest));
     const double centre = std::log(std::max(rough.lambda, 1e-4));
     // Near the coarse price: a try there, then one beside it on the side the
     // time asks for, and the bracket they make.
-    constexpr double closeEnough = 3.0;
+    // Within a few seconds of the time is as good: a second solve costs more
+    // than the energy of arriving that much early.
+    constexpr double closeEnough = 8.0;
     Result r = solve(train, track, v0, std::exp(centre));
     if (r.feasible && r.seconds <= seconds && seconds - r.seconds < closeEnough) {
         r.onTime = true;

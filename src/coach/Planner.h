@@ -42,6 +42,11 @@ struct Grid {
     double speedStep = 1.0; // mph between speed levels
 };
 
+// The grid for a section of this length: a long run between stops plans in
+// steps twice as long, which costs it less than half a percent of energy
+// and keeps the plan of the longest section within a frame or three.
+Grid gridFor(double miles);
+
 // The least-energy plan to the stop: a dynamic program over distance and
 // speed that minimises traction energy plus lambda x time, with lambda
 // searched so the stop is reached no later than the time allowed (or, where
@@ -59,6 +64,11 @@ public:
     };
 
     explicit Planner(Grid grid = {}) : grid_(grid) {}
+    // A new grid for the plans to come (the coarse search keeps its ratio).
+    void setGrid(Grid grid) {
+        grid_ = grid;
+        coarse_.reset();
+    }
     ~Planner();
 
     // Plans from speed v0 at the track's start, with `seconds` allowed (<= 0
@@ -75,6 +85,9 @@ public:
     const Track& track() const { return track_; }
     const Grid& grid() const { return grid_; }
     std::size_t tableBytes() const;
+    // Passes of the program so far, the coarse ones of a long section included.
+    int finePasses() const { return solves_; }
+    int solves() const { return solves_ + (coarse_ ? coarse_->solves() : 0); }
 
     // The plan node by node from v0 at its start: at each node the speed,
     // the traction energy so far and the control it leaves the node with.
@@ -98,7 +111,7 @@ private:
     bool transition(const TrainModel& train, int i, double v, double dx, int u, Move& move) const;
     Result search(const TrainModel& train, const Track& track, double v0, double seconds,
                   double logLo, double logHi, int rounds, const Result* atLo = nullptr,
-                  const Result* atHi = nullptr);
+                  const Result* atHi = nullptr, double closeEnough = 3.0);
     int bestControl(const TrainModel& train, int i, double v, double toNode) const;
     Control fallback(int i, double v) const;
     int level(double v) const;
@@ -108,6 +121,7 @@ private:
     Track track_;
     int nodes_ = 0;
     double lambda_ = -1; // of the tables as they stand
+    int solves_ = 0;
     const TrainModel* train_ = nullptr;
     std::unique_ptr<Planner> coarse_; // the price search of a long section
     int levels_ = 0;

@@ -64,6 +64,32 @@ TEST(Planner, RealSectionsComeWithinTwoPercentOfTheReference) {
     }
 }
 
+// The longest section plans on the coarser grid for long runs; it costs
+// next to nothing against the finer one at the same time allowed.
+TEST(Planner, TheLongSectionGridLosesUnderOnePercent) {
+    for (int service : {2, 4}) {
+        test::TestGame t;
+        setUpService(t, service, service == 4 ? 2 : 1);
+        const SimState& s = t.game.state;
+        const coach::TrainModel train = coach::trainModelOf(s);
+        const coach::Grid coarse = coach::gridFor(76.27);
+        ASSERT_GT(coarse.step, 0.05);
+        coach::Planner fine({0.05, 1.0});
+        coach::Planner longGrid(coarse);
+        const coach::Track fineTrack = coach::trackOf(s, 0, 76.26, 0.05);
+        const double allowed = fine.plan(train, fineTrack, 0, 0).seconds * 1.1;
+        fine.plan(train, fineTrack, 0, allowed);
+        longGrid.plan(train, coach::trackOf(s, 0, 76.26, coarse.step), 0, allowed);
+        const coach::Planner::Result a = fine.follow(train, 0, 20);
+        const coach::Planner::Result b = longGrid.follow(train, 0, 40);
+        std::printf("service %d: grid 0.05 %.0f s %.1f kWh, grid %.2f %.0f s %.1f kWh\n", service,
+                    a.seconds, a.energyKwh, coarse.step, b.seconds, b.energyKwh);
+        ASSERT_TRUE(a.feasible && b.feasible);
+        EXPECT_LE(b.seconds, a.seconds + 20);
+        EXPECT_LE(b.energyKwh, a.energyKwh * 1.01);
+    }
+}
+
 // Synthetic lines of 8 miles: the shapes where the optimum's structure shows.
 coach::Track syntheticTrack(const char* shape) {
     coach::Track t;
