@@ -20,6 +20,7 @@
 #include "recorder/ReplayPlatform.h"
 #include "velkrane-run/BandLog.h"
 #include "velkrane-run/ChartOutput.h"
+#include "velkrane-run/CoachLog.h"
 #include "velkrane-run/InputPort.h"
 #include "velkrane-run/ScriptPlayer.h"
 #include "velkrane-run/Trace.h"
@@ -180,6 +181,7 @@ int runnerMain(const std::vector<std::string>& args) {
         }
     }
     std::unique_ptr<Autopilot> autopilot;
+    if (options.eco && options.autopilot) options.autopilot->eco = true;
     if (options.autopilot || autopilotLine > 0) {
         autopilot = makeAutopilot(options.autopilot.value_or(AutopilotPlan{}));
     }
@@ -216,6 +218,7 @@ int runnerMain(const std::vector<std::string>& args) {
     makeAbsolute(options.finalShotPath);
     makeAbsolute(options.recordPath);
     makeAbsolute(options.chartPath);
+    makeAbsolute(options.coachPath);
     if (replaying) {
         std::string text;
         if (!rec::readJournalFile(options.replayPath, text, error) ||
@@ -314,6 +317,20 @@ int runnerMain(const std::vector<std::string>& args) {
     // checked, before anyone else sees the tick.
     if (recorder) game->hub.add(recorder.get());
     if (replay) game->hub.add(replay.get());
+    // The coach watches next, so the trace's energy columns are this tick's.
+    coach::EnergyObserver energy;
+    if (options.energy) {
+        game->hub.add(&energy);
+        trace.setEnergy(&energy.meter);
+    }
+    CoachLog coachLog;
+    if (!options.coachPath.empty()) {
+        if (!canWriteFile(options.coachPath)) {
+            std::cerr << "velkrane-run: cannot write " << options.coachPath << '\n';
+            return ExitUsage;
+        }
+        game->hub.add(&coachLog);
+    }
     if (!options.tracePath.empty()) {
         if (!trace.open(options.tracePath, error)) {
             std::cerr << "velkrane-run: " << error << '\n';
@@ -346,6 +363,9 @@ int runnerMain(const std::vector<std::string>& args) {
                   << '\n';
 
     if (!trace.close()) std::cerr << "velkrane-run: the trace file could not be written\n";
+    if (!options.coachPath.empty() && !coachLog.write(options.coachPath))
+        std::cerr << "velkrane-run: the coach log " << options.coachPath
+                  << " could not be written\n";
     if (bandLog && !bandLog->write(error)) std::cerr << "velkrane-run: " << error << '\n';
     if (!options.finalShotPath.empty()) {
         const std::unique_ptr<Surface> shown =
@@ -382,7 +402,9 @@ int runnerMain(const std::vector<std::string>& args) {
             std::cerr << " after the end of the script";
         std::cerr << (player.autopilotOn() ? ", the autopilot on" : "") << '\n';
     }
-    std::cout << summaryLine(outcome, game->state) << std::endl;
+    std::string summary = summaryLine(outcome, game->state);
+    if (options.energy) summary += energySummary(energy.meter.run());
+    std::cout << summary << std::endl;
     // A chart that was asked for and not written is a failed run, whatever
     // the program's own end.
     if (chartFailed && outcome.exitStatus == 0) return ExitChartNotWritten;
