@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/headless/HeadlessPlatform.h"
+#include "backends/headless/HeadlessPlatform.h"
 #include "recorder/KeptFiles.h"
 #include "recorder/RecordingPlatform.h"
 #include "recorder/ReplayPlatform.h"

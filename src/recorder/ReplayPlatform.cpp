@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/headless/HeadlessPlatform.h"
+#include "backends/headless/HeadlessPlatform.h"
 #include "recorder/RecordingPlatform.h"
 
 namespace vk::rec {

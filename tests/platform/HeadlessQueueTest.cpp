@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/headless/HeadlessPlatform.h"
+#include "backends/headless/HeadlessPlatform.h"
 
 namespace vk {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "platform/PngImage.h"
+#include "image/PngImage.h"
 
 namespace vk {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "chart/Chart.h"
-#include "platform/PngImage.h"
+#include "image/PngImage.h"
 #include "support/ScratchDir.h"
 
 namespace vk::test {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/App.h"
+#include "app/desktop/App.h"
 #include "support/ScratchDir.h"
 
 // As in the desktop program's own window tests: SDL's offscreen driver leaks

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/headless/HeadlessPlatform.h"
+#include "backends/headless/HeadlessPlatform.h"
 
 namespace vk {
 namespace {

@@ -12,12 +12,12 @@
 #include <memory>
 #include <optional>
 
+#include "app/runner/Autopilot.h"
+#include "backends/sdl/SdlPlatform.h"
 #include "controls/Controls.h"
 #include "core/Game.h"
 #include "game/MainProgram.h"
-#include "platform/sdl/SdlPlatform.h"
 #include "support/ScratchDir.h"
-#include "velkrane-run/Autopilot.h"
 
 // SDL's offscreen video driver leaks a few kilobytes by itself, from
 // libraries already unloaded at exit (see the window platform's tests).

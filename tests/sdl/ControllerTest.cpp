@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ControlsSetup.h"
-#include "platform/sdl/SdlPlatform.h"
+#include "app/desktop/ControlsSetup.h"
+#include "backends/sdl/SdlPlatform.h"
 
 namespace vk {
 namespace {

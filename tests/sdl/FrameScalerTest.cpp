@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/sdl/FrameScaler.h"
+#include "backends/sdl/FrameScaler.h"
 
 namespace vk {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/PngImage.h"
-#include "platform/sdl/SdlPlatform.h"
+#include "backends/sdl/SdlPlatform.h"
+#include "image/PngImage.h"
 
 namespace vk {
 namespace {

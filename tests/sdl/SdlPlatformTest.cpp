@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sdl/SdlPlatform.h"
+#include "backends/sdl/SdlPlatform.h"
 
 // SDL's offscreen video driver leaks a few kilobytes of its graphics
 // libraries' strings by itself (a bare init and quit does), from libraries

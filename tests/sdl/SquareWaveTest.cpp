@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/sdl/SquareWave.h"
+#include "backends/sdl/SquareWave.h"
 
 namespace vk {
 namespace {
