@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "ShellFixture.h"
+#include "shell/ShellFixture.h"
 #include "display/Selection.h"
 #include "game/StartValues.h"
 #include "route/RouteContent.h"
