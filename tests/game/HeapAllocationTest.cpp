@@ -9,7 +9,7 @@
 namespace vk {
 namespace {
 
-TEST(Allocation, TheSimulationAllocatesNothingPerTick) {
+TEST(HeapAllocation, TheSimulationAllocatesNothingPerTick) {
     test::TestGame g;
     g.platform.setIdleLimitSeconds(0);
     test::setUpSteadyRun(g.game);
@@ -32,7 +32,7 @@ TEST(Allocation, TheSimulationAllocatesNothingPerTick) {
 // Whole runs as the runner plays them (its script player and autopilot on the
 // headless platform, timed keys and all): from the second tick to the end of
 // the run nothing allocates, the platform's queues and logs included.
-TEST(Allocation, WholeRunsThroughTheRunnerAllocateNothingInTheirTicks) {
+TEST(HeapAllocation, WholeRunsThroughTheRunnerAllocateNothingInTheirTicks) {
     for (const auto& [service, power] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{4, 1}}) {
         test::Story story(TimeOfDay{12, 0, 0, 0}, run::AutopilotPlan{service, power});
         story.autopilotFromStart();
