@@ -2,7 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstring>
 
 #include <cerrno>
 
@@ -128,6 +133,86 @@ bool keepGameFiles(const fs::path& dir, const fs::path& skip, std::vector<KeptFi
     return true;
 }
 
+namespace {
+
+// A temporary replay folder is removed when the program is ended by a signal
+// too. The handler does only what a signal handler may: it lists the folder
+// with the system call itself, unlinks, removes the folder, then lets the
+// signal take its usual course.
+char tempFolder[4096];
+volatile std::sig_atomic_t tempFolderSet = 0;
+constexpr int cleanedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction previousActions[4];
+bool handlersSet = false;
+
+void removeTempFolderNow() {
+    if (!tempFolderSet) return;
+    const int fd = ::open(tempFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        alignas(8) char buffer[4096];
+        for (;;) {
+            const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            for (long at = 0; at < n;) {
+                struct Dirent {
+                    std::uint64_t ino;
+                    std::int64_t off;
+                    unsigned short reclen;
+                    unsigned char type;
+                    char name[1];
+                };
+                const auto* d = reinterpret_cast<const Dirent*>(buffer + at);
+                const bool dots = d->name[0] == '.' &&
+                                  (d->name[1] == '\0' || (d->name[1] == '.' && d->name[2] == '\0'));
+                if (!dots) ::unlinkat(fd, d->name, 0);
+                at += d->reclen;
+            }
+        }
+        ::close(fd);
+    }
+    ::rmdir(tempFolder);
+    tempFolderSet = 0;
+}
+
+void onSignal(int sig) {
+    removeTempFolderNow();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+void watchTempFolder(const fs::path& path) {
+    const std::string text = path.string();
+    if (text.size() >= sizeof tempFolder) return;
+    std::memcpy(tempFolder, text.c_str(), text.size() + 1);
+    tempFolderSet = 1;
+    // Only signals nobody else handles: a window's own quit on Ctrl-C stays.
+    for (std::size_t i = 0; i < 4; ++i) {
+        struct sigaction now {};
+        ::sigaction(cleanedSignals[i], nullptr, &now);
+        previousActions[i] = now;
+        if (now.sa_handler != SIG_DFL) continue;
+        struct sigaction act {};
+        act.sa_handler = onSignal;
+        sigemptyset(&act.sa_mask);
+        ::sigaction(cleanedSignals[i], &act, nullptr);
+    }
+    handlersSet = true;
+}
+
+void unwatchTempFolder() {
+    tempFolderSet = 0;
+    if (!handlersSet) return;
+    for (std::size_t i = 0; i < 4; ++i) {
+        struct sigaction now {};
+        ::sigaction(cleanedSignals[i], nullptr, &now);
+        if (now.sa_handler == onSignal)
+            ::sigaction(cleanedSignals[i], &previousActions[i], nullptr);
+    }
+    handlersSet = false;
+}
+
+} // namespace
+
 ReplayFolder::~ReplayFolder() {
     leave();
 }
@@ -142,8 +227,11 @@ bool ReplayFolder::enter(const std::vector<KeptFile>& files, const fs::path& kee
             error = "cannot make a folder for the replay";
             return false;
         }
-        path_ = pattern;
+        // Absolute: the replay runs inside it, and a relative TMPDIR would
+        // name another place from there.
+        path_ = fs::absolute(pattern, ec);
         temporary_ = true;
+        watchTempFolder(path_);
     } else {
         path_ = fs::absolute(keep, ec);
         if (fs::exists(fs::symlink_status(path_, ec)) && !fs::is_directory(path_, ec)) {
@@ -228,7 +316,10 @@ void ReplayFolder::leave() {
     std::error_code ec;
     if (entered_) fs::current_path(previous_, ec);
     entered_ = false;
-    if (temporary_) fs::remove_all(path_, ec);
+    if (temporary_) {
+        unwatchTempFolder();
+        fs::remove_all(path_, ec);
+    }
     temporary_ = false;
 }
 

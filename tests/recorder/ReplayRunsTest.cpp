@@ -257,6 +257,23 @@ TEST(ReplayRuns, ARecordingOfTheEarlierReaderStillReplays) {
     EXPECT_EQ(stalled.status, 65) << stalled.err;
 }
 
+// A replay at the recorded pace ended by a signal leaves no temporary folder.
+TEST(ReplayRuns, AReplayEndedByASignalLeavesNoTemporaryFolder) {
+    ScratchDir dir("replay-signal");
+    ASSERT_EQ(runner("--autopilot 1,1 --start 06:00:00 --record r.rec").status, 0);
+    fs::create_directories("tmp");
+    const std::string command =
+        "TMPDIR=tmp SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" VELKRANE_RUN_PATH
+        "' --window --replay r.rec >out.txt 2>err.txt & pid=$!; sleep 2; ls tmp >during.txt; "
+        "kill -TERM $pid; wait $pid";
+    ASSERT_NE(std::system(command.c_str()), -1);
+    if (readFile("err.txt").find("cannot open a window") != std::string::npos)
+        GTEST_SKIP() << "no window here";
+    EXPECT_NE(readFile("during.txt").find("velkrane-replay-"), std::string::npos)
+        << "the replay had its folder";
+    EXPECT_TRUE(fs::is_empty("tmp")) << "the temporary replay folder is left behind";
+}
+
 // --replay-dir never writes over the player's files.
 TEST(ReplayRuns, AReplayFolderHoldingGameFilesIsRefused) {
     ScratchDir dir("replay-dir-refused");
