@@ -2,6 +2,7 @@
 // replays a recording in its window; what it records replays headless too.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -123,6 +124,20 @@ TEST(GameRecording, RecordNamesAnotherFileAndNoRecordNone) {
     EXPECT_EQ(playGame({"--replay", "cut.rec"}, errors, false), 66);
     EXPECT_NE(errors.find("cut.rec line "), std::string::npos) << errors;
     EXPECT_NE(errors.find("the replay stopped there"), std::string::npos) << errors;
+}
+
+// A named pipe where the recording goes never holds the window: the run is
+// played unrecorded, and the program says why.
+TEST(GameRecording, ANamedPipeInTheRecordingsPlaceIsLeftAlone) {
+    ScratchDir scratch("game-record-fifo");
+    ::setenv("XDG_CONFIG_HOME", (scratch.path() / "config").c_str(), 1);
+    fs::create_directories("games");
+    ASSERT_EQ(::mkfifo("games/VLRP.REC", 0600), 0);
+    std::string errors;
+    EXPECT_EQ(playGame({"--dir", "games"}, errors), 0) << errors;
+    EXPECT_NE(errors.find("is not a regular file"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("this run is not recorded"), std::string::npos) << errors;
+    EXPECT_EQ(fs::status("games/VLRP.REC").type(), fs::file_type::fifo);
 }
 
 // A replay that parts from its recording at the very end (the program ends
