@@ -5,4 +5,10 @@ cd "$(dirname "$0")/.."
 preset="${PRESET:-default}"
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)"
+# A test's name is the same in every build: never a case's raw bytes (which
+# carry uninitialised padding) or a printed value.
+if ctest --preset "$preset" -N | LC_ALL=C grep -aE 'byte object|GetParam|[^[:print:]]'; then
+  echo "test.sh: the tests above need a name for each case" >&2
+  exit 1
+fi
 ctest --preset "$preset" -j "$(nproc)"

@@ -111,14 +111,21 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         desktop = settings::readDesktopSettings(settingsFile, warning);
         if (!warning.empty()) err << "velkrane: " << warning << '\n';
     }
+    // What the window opens with; only what differs from it at the end is
+    // written back, so --fullscreen is for this run only.
+    if (line.fullscreen) desktop.window.fullscreen = true;
     SdlPlatform::WindowPlacement placement = toPlacement(desktop.window);
-    if (line.fullscreen) placement.fullscreen = true;
 
     // Both are large; keep them off the stack.
     auto platform = std::make_unique<SdlPlatform>();
     platform->setWindowPlacement(placement);
     setUpControls(*platform, settings::configDir(), err);
-    if (desktop.accessibility.showSounds) platform->setShowSounds(showSoundsPlacement());
+    // Placed even when off, so the show-sounds key can switch the cues on.
+    platform->placeShowSounds(showSoundsPlacement(), desktop.accessibility.showSounds);
+    // The band is there from the start whenever an addition that writes in it
+    // is on, so the window never changes size during a run; each addition's
+    // own setting joins --band here as it comes.
+    platform->setBandShown(line.band);
     platform->setExitThrows(true); // so the window is remembered on every way out
     std::string commandLine = "velkrane";
     for (const std::string& a : args)
@@ -139,7 +146,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         settings::DesktopSettings now = desktop;
         now.window = fromPlacement(shown);
         std::string writeError;
-        if (now != desktop && !settings::writeDesktopSettings(settingsFile, now, &writeError))
+        if (!settings::writeChangedSettings(settingsFile, desktop, now, &writeError))
             err << "velkrane: the window's place was not remembered: " << writeError << '\n';
     }
     return code;

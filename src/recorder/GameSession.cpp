@@ -51,7 +51,7 @@ int runSession(Platform& inner, std::function<double()> wallSeconds, const Sessi
         ReplayPlatform replay(inner, reader);
         replay.setPace(std::move(wallSeconds));
         auto game = std::make_unique<Game>(replay);
-        game->tickObserver = &replay;
+        game->hub.add(&replay);
         Ending end;
         ReplayStopped where;
         bool stopped = false;
@@ -94,7 +94,7 @@ int runSession(Platform& inner, std::function<double()> wallSeconds, const Sessi
     }
     RecordingPlatform recorder(inner, std::move(wallSeconds), writer);
     auto game = std::make_unique<Game>(recorder);
-    game->tickObserver = &recorder;
+    game->hub.add(&recorder);
     const Ending end = play(*game, program);
     if (end.noInput)
         recorder.inputRanOut();

@@ -35,4 +35,11 @@ FixedText<12> savedGameTempName(const SimState& state);
 // file untouched) when any write, the close or the rename fails.
 bool writeSavedGameFile(const SimState& state, std::string_view text);
 
+// Removes, from the current folder, the temporary files that saves killed
+// before their rename left behind (each saved game's name with ".new", beside
+// a link's target for a saved game that is a link), and nothing else: only
+// plain files of exactly those names that no running save holds. True when
+// one was removed.
+bool removeStaleSaveTemporaries(const SimState& state);
+
 } // namespace vk

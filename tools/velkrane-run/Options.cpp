@@ -95,6 +95,8 @@ std::string usage() {
         "  --show-sounds             draw the speaker's cues (AWS horn, tones) on the\n"
         "                            shown page, for shots\n"
         "  --window                  run in a real window at real pace instead\n"
+        "  --band-logs DIR           what the additions write in the band, one file\n"
+        "                            for each (points.log...), with time and mile\n"
         "  --record FILE             record the run, to be replayed exactly\n"
         "  --replay FILE             play a recording again (in a folder of its own,\n"
         "                            holding the files the recorded run found)\n"
@@ -180,6 +182,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             options.showSounds = true;
         } else if (a == "--window") {
             options.window = true;
+        } else if (a == "--band-logs") {
+            if (!value(options.bandLogsDir)) return false;
         } else if (a == "--record") {
             if (!value(options.recordPath)) return false;
         } else if (a == "--replay") {
@@ -221,6 +225,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
     }
     if (options.chartRangeSet && options.chartPath.empty()) {
         error = "--chart-range goes with --chart";
+        return false;
+    }
+    if (!options.bandLogsDir.empty() && options.window) {
+        error = "--band-logs goes with a headless run, not --window";
         return false;
     }
     return true;

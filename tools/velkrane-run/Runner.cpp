@@ -18,6 +18,7 @@
 #include "recorder/KeptFiles.h"
 #include "recorder/RecordingPlatform.h"
 #include "recorder/ReplayPlatform.h"
+#include "velkrane-run/BandLog.h"
 #include "velkrane-run/ChartOutput.h"
 #include "velkrane-run/InputPort.h"
 #include "velkrane-run/ScriptPlayer.h"
@@ -107,24 +108,6 @@ struct RunEnd {
     bool noInput = false;
     bool stopped = false; // a replay could not go on
     rec::ReplayStopped where;
-};
-
-// Every observer of the ticks, in order.
-class TickObservers : public TickObserver {
-public:
-    void add(TickObserver* o) { list_.push_back(o); }
-    bool empty() const { return list_.empty(); }
-    void afterDrivingChecks(const Game& game) override {
-        for (TickObserver* o : list_)
-            o->afterDrivingChecks(game);
-    }
-    void pointsChanged(const Game& game, int signedPoints, std::string_view reason) override {
-        for (TickObserver* o : list_)
-            o->pointsChanged(game, signedPoints, reason);
-    }
-
-private:
-    std::vector<TickObserver*> list_;
 };
 
 // Paths given on the command line, fixed before a replay changes folder.
@@ -294,6 +277,11 @@ int runnerMain(const std::vector<std::string>& args) {
         platform = replay.get();
     }
     auto game = std::make_unique<Game>(*platform);
+    std::unique_ptr<BandLog> bandLog;
+    if (headless && !options.bandLogsDir.empty()) {
+        bandLog = std::make_unique<BandLog>(options.bandLogsDir, game->state);
+        headless->setBand(bandLog.get());
+    }
 
     std::unique_ptr<HeadlessPort> headlessPort;
     std::unique_ptr<WindowPort> windowPort;
@@ -317,26 +305,21 @@ int runnerMain(const std::vector<std::string>& args) {
     if (recorder) wallSeconds = [r = recorder.get()]() { return r->tickWallSeconds(); };
     if (replay) wallSeconds = [r = replay.get()]() { return r->wallSeconds(); };
     TraceWriter trace(wallSeconds);
-    TickObservers observers;
+    // The recorder (or the replay) first: its tick entry is written, or
+    // checked, before anyone else sees the tick.
+    if (recorder) game->hub.add(recorder.get());
+    if (replay) game->hub.add(replay.get());
     if (!options.tracePath.empty()) {
         if (!trace.open(options.tracePath, error)) {
             std::cerr << "velkrane-run: " << error << '\n';
             return ExitUsage;
         }
-        observers.add(&trace);
+        game->hub.add(&trace);
     }
     ChartOutput chart;
-    if (!options.chartPath.empty()) observers.add(&chart.observer());
-    TickObserver* afterRecorder = observers.empty() ? nullptr : &observers;
-    if (recorder) {
-        recorder->setNextObserver(afterRecorder);
-        game->tickObserver = recorder.get();
-    } else if (replay) {
-        replay->setNextObserver(afterRecorder);
-        game->tickObserver = replay.get();
-    } else {
-        game->tickObserver = afterRecorder;
-    }
+    if (!options.chartPath.empty()) game->hub.add(&chart.observer());
+    PointsToBand pointsToBand;
+    if (bandLog) game->hub.add(&pointsToBand);
 
     RunEnd end = runProgram(*game);
 
@@ -359,6 +342,7 @@ int runnerMain(const std::vector<std::string>& args) {
     }
 
     if (!trace.close()) std::cerr << "velkrane-run: the trace file could not be written\n";
+    if (bandLog && !bandLog->write(error)) std::cerr << "velkrane-run: " << error << '\n';
     if (!options.finalShotPath.empty()) {
         const std::unique_ptr<Surface> shown =
             headless ? headless->shownPage() : std::make_unique<Surface>(platform->surface());

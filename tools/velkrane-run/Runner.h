@@ -24,6 +24,7 @@ struct Options {
     std::string finalShotPath;
     bool noMouse = false;
     bool showSounds = false; // draw the speaker's cues on the shown page
+    std::string bandLogsDir; // the band's lines, one log for each source
     bool window = false;
     bool help = false;
     // The run recorder and the run chart.
