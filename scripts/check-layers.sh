@@ -14,7 +14,6 @@ cd "$(dirname "$0")/.."
 LAYERS=(
   src/platform          # ground: the platform interface, Surface, font, cues, ports
   src/image             # ground: PNG read and write (libpng)
-  backends/headless     # the memory backend: only the ground; the recorder replays on it
   src/core              # ground: SimState, Game, the run events, formatters
   src/assessment        # rules: the ledger of points, the report's judgement
   src/dynamics          # rules: traction and motion
@@ -32,7 +31,8 @@ LAYERS=(
   src/debrief
   src/lessons
   src/announce
-  backends/sdl          # backends: each one way to a screen, keys and sound
+  backends/headless     # backends: each one way to a screen, keys and sound
+  backends/sdl
   src/platform/web
   backends
   app/desktop           # programs: each one main()

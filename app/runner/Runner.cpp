@@ -208,8 +208,9 @@ int runnerMain(const std::vector<std::string>& args) {
         }
     }
 
-    // A replay reads its recording whole before anything starts, and runs in
-    // a folder of its own holding the files the recorded run found.
+    // A replay reads its recording's header before anything starts (the
+    // entries a line at a time as it goes), and runs in a folder of its own
+    // holding the files the recorded run found.
     rec::JournalReader reader;
     rec::ReplayFolder replayFolder;
     const bool replaying = !options.replayPath.empty();
@@ -220,9 +221,7 @@ int runnerMain(const std::vector<std::string>& args) {
     makeAbsolute(options.chartPath);
     makeAbsolute(options.coachPath);
     if (replaying) {
-        std::string text;
-        if (!rec::readJournalFile(options.replayPath, text, error) ||
-            !reader.open(std::move(text), error)) {
+        if (!reader.openFile(options.replayPath, error)) {
             std::cerr << "velkrane-run: " << options.replayPath << ": " << error << '\n';
             return ExitUsage;
         }
@@ -272,8 +271,10 @@ int runnerMain(const std::vector<std::string>& args) {
     if (!options.recordPath.empty()) {
         rec::Header header;
         header.program = commandLineOf(args);
-        header.files = rec::keepGameFiles(".", options.recordPath);
-        if (!journal.open(options.recordPath, header, error)) {
+        std::string warning;
+        const bool kept = rec::keepGameFiles(".", options.recordPath, header.files, warning, error);
+        if (!warning.empty()) std::cerr << "velkrane-run: " << warning << '\n';
+        if (!kept || !journal.open(options.recordPath, header, error)) {
             std::cerr << "velkrane-run: " << error << '\n';
             return ExitUsage;
         }
@@ -347,7 +348,7 @@ int runnerMain(const std::vector<std::string>& args) {
 
     if (recorder) {
         if (end.noInput) {
-            recorder->inputRanOut();
+            recorder->inputRanOut(headless && headless->stalled());
         } else if (!end.exited) {
             recorder->programEnded(end.code);
         }
@@ -358,9 +359,10 @@ int runnerMain(const std::vector<std::string>& args) {
     if (replay && !end.stopped && !end.exited && !end.noInput &&
         !replay->finish(end.code, end.where))
         end.stopped = true;
-    if (replay && end.exited && !replay->exitMismatch().empty())
-        std::cerr << "velkrane-run: " << options.replayPath << " " << replay->exitMismatch()
-                  << '\n';
+    if (replay && end.exited && !end.stopped && !replay->exitMismatch().reason.empty()) {
+        end.where = replay->exitMismatch();
+        end.stopped = true;
+    }
 
     if (!trace.close()) std::cerr << "velkrane-run: the trace file could not be written\n";
     if (!options.coachPath.empty() && !coachLog.write(options.coachPath))
@@ -387,12 +389,13 @@ int runnerMain(const std::vector<std::string>& args) {
 
     Outcome outcome = classify(game->state, end.code, end.exited, end.noInput, firstLine);
     if (end.stopped) {
-        std::cerr << "velkrane-run: " << options.replayPath << " line " << end.where.line << ": "
-                  << end.where.reason << "; the replay stopped there\n";
+        std::cerr << "velkrane-run: " << rec::replayStoppedMessage(options.replayPath, end.where)
+                  << '\n';
         outcome.kind = Outcome::Kind::ReplayStopped;
         outcome.exitStatus = ExitReplayStopped;
         outcome.reason = "line " + std::to_string(end.where.line) + ": " + end.where.reason;
-    } else if (end.noInput && headless && headless->stalled()) {
+    } else if (end.noInput && ((headless && headless->stalled() && !replay) ||
+                               (replay && replay->endedStalled()))) {
         outcome.reason = "the program did not move on for ten virtual minutes";
         // Where the script had got to, to find what it waited for.
         std::cerr << "velkrane-run: the screen stood still for ten virtual minutes";
