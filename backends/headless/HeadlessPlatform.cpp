@@ -163,16 +163,18 @@ int HeadlessPlatform::readKey() {
 }
 
 bool HeadlessPlatform::mouseReset() {
-    mouseCounter_ = -1;
+    // A scripted click is made only when it is due and the game asks (below),
+    // so none is pending here to be forgotten: a script's clicks reach the game.
+    mouse_.reset();
     return mousePresent_;
 }
 
 void HeadlessPlatform::mouseShow() {
-    if (mouseCounter_ < 0) ++mouseCounter_;
+    mouse_.show();
 }
 
 void HeadlessPlatform::mouseHide() {
-    if (mouseCounter_ > -32768) --mouseCounter_;
+    mouse_.hide();
 }
 
 void HeadlessPlatform::mouseSetPosition(int x, int y) {
@@ -182,17 +184,13 @@ void HeadlessPlatform::mouseSetPosition(int x, int y) {
 
 MousePresses HeadlessPlatform::mousePresses() {
     pollSource();
-    MousePresses result;
     while (!clicks_.empty() && clicks_.front().dueMs <= elapsedMs_) {
-        ++result.count;
-        lastPressX_ = clicks_.front().x;
-        lastPressY_ = clicks_.front().y;
+        mouse_.press(clicks_.front().x, clicks_.front().y);
         clicks_.popFront();
     }
-    if (!mousePresent_) result.count = 0; // no driver: presses go nowhere
     // As the driver does, the position is that of the last press ever seen.
-    result.x = lastPressX_;
-    result.y = lastPressY_;
+    MousePresses result = mouse_.take();
+    if (!mousePresent_) result.count = 0; // no driver: presses go nowhere
     if (result.count == 0) {
         idleTick();
     } else {

@@ -8,6 +8,7 @@
 
 #include "platform/Platform.h"
 #include "platform/SoundCues.h"
+#include "platform/input/MouseDriver.h"
 
 namespace vk {
 
@@ -101,8 +102,8 @@ public:
     // Mouse.
     void setMousePresent(bool present) { mousePresent_ = present; }
     bool mousePresent() const { return mousePresent_; }
-    int mouseCounter() const { return mouseCounter_; }
-    bool mouseVisible() const { return mousePresent_ && mouseCounter_ >= 0; }
+    int mouseCounter() const { return mouse_.counter(); }
+    bool mouseVisible() const { return mousePresent_ && mouse_.cursorShown(); }
     int mouseX() const { return mouseX_; }
     int mouseY() const { return mouseY_; }
 
@@ -188,11 +189,9 @@ private:
     bool sourceActive_ = false; // as the last poll of the source left it
 
     bool mousePresent_ = true;
-    int mouseCounter_ = -1; // hidden until shown, as after a driver reset
+    MouseDriver mouse_;
     int mouseX_ = 0;
     int mouseY_ = 0;
-    int lastPressX_ = 0;
-    int lastPressY_ = 0;
 
     int soundHz_ = 0;
     std::vector<ToneEvent> toneLog_;

@@ -140,7 +140,7 @@ void SdlPlatform::Impl::handleClose() {
     if (closeMeansQuit && !closedOnce) {
         closedOnce = true;
         // The quit command; it must not be lost to a full buffer.
-        if (keyCount >= KeyBufferSize) --keyCount;
+        if (keyboard.full()) keyboard.dropNewest();
         pushKey('Q');
         return;
     }
@@ -233,7 +233,7 @@ void SdlPlatform::Impl::handleEvent(const SDL_Event& e) {
                 ++count;
             }
         }
-        if (count == 1 && heldScancode != SDL_SCANCODE_UNKNOWN && heldKey == 0) heldKey = last;
+        if (count == 1 && heldScancode != SDL_SCANCODE_UNKNOWN) keyboard.learnHeldKey(last);
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -243,8 +243,9 @@ void SdlPlatform::Impl::handleEvent(const SDL_Event& e) {
         }
         // A click in the band is the band's: no press for the game.
         if (e.button.button == SDL_BUTTON_LEFT && mousePresent && !inBand(e.button.x, e.button.y)) {
-            windowToPage(e.button.x, e.button.y, lastPressX, lastPressY);
-            ++pressCount;
+            int px = 0, py = 0;
+            windowToPage(e.button.x, e.button.y, px, py);
+            mouse.press(px, py);
             ++inputSerial;
         }
         break;

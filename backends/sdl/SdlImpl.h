@@ -8,6 +8,8 @@
 #include "backends/sdl/FrameScaler.h"
 #include "backends/sdl/SquareWave.h"
 #include "controls/HelpScreen.h"
+#include "platform/input/MouseDriver.h"
+#include "platform/input/PcKeyboard.h"
 
 #include <SDL.h>
 
@@ -111,20 +113,15 @@ struct SdlPlatform::Impl {
     int watchLeft = 0, watchTop = 0, watchRight = Surface::MaxX, watchBottom = Surface::MaxY;
 
     // Keyboard: the 16-key buffer, scripted keys waiting for room, typematic.
-    std::array<int, KeyBufferSize> keyBuf{};
-    int keyHead = 0, keyCount = 0;
+    PcKeyboard keyboard;
     std::deque<int> injectedKeys;
     SDL_Scancode heldScancode = SDL_SCANCODE_UNKNOWN;
-    int heldKey = 0;
-    std::int64_t nextRepeatMs = 0;
     bool suppressText = false;
     std::uint64_t inputSerial = 0; // grows with every key or press that arrives
 
     // Mouse driver.
     bool mousePresent = true;
-    int mouseCounter = -1;
-    int pressCount = 0;
-    int lastPressX = 0, lastPressY = 0;
+    MouseDriver mouse;
 
     // Speaker, shared with the audio thread.
     SDL_AudioDeviceID audio = 0;

@@ -1,4 +1,5 @@
-// The 16-key buffer with typematic repeat, and scripted keys waiting for room in it.
+// The PC keyboard's buffer and typematic as SDL feeds them, and scripted keys
+// waiting for room in the buffer.
 #include "backends/sdl/SdlImpl.h"
 
 namespace vk {
@@ -6,42 +7,31 @@ namespace vk {
 using namespace sdl;
 
 bool SdlPlatform::Impl::pushKey(int key) {
-    if (keyCount >= KeyBufferSize) return false; // a full buffer drops the key
-    keyBuf[(keyHead + keyCount) % KeyBufferSize] = key;
-    ++keyCount;
+    if (!keyboard.push(key)) return false; // a full buffer drops the key
     ++inputSerial;
     return true;
 }
 
 int SdlPlatform::Impl::popKey() {
-    int key = keyBuf[keyHead];
-    keyHead = (keyHead + 1) % KeyBufferSize;
-    --keyCount;
-    return key;
+    return keyboard.pop();
 }
 
 void SdlPlatform::Impl::holdKey(SDL_Scancode scancode, int key) {
     heldScancode = scancode;
-    heldKey = key;
-    nextRepeatMs = nowMs() + RepeatDelayMs;
+    keyboard.hold(key, static_cast<double>(nowMs()));
 }
 
 void SdlPlatform::Impl::releaseHeld() {
     heldScancode = SDL_SCANCODE_UNKNOWN;
-    heldKey = 0;
+    keyboard.release();
 }
 
 void SdlPlatform::Impl::typematic() {
-    if (heldKey == 0) return;
-    std::int64_t now = nowMs();
-    if (now < nextRepeatMs) return;
-    pushKey(heldKey);
-    nextRepeatMs += RepeatPeriodMs;
-    if (nextRepeatMs <= now) nextRepeatMs = now + RepeatPeriodMs; // no burst after a stall
+    if (keyboard.typematic(static_cast<double>(nowMs()))) ++inputSerial;
 }
 
 void SdlPlatform::Impl::drainInjected() {
-    while (!injectedKeys.empty() && keyCount < KeyBufferSize) {
+    while (!injectedKeys.empty() && !keyboard.full()) {
         pushKey(injectedKeys.front());
         injectedKeys.pop_front();
     }

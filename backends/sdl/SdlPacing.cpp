@@ -46,7 +46,8 @@ void SdlPlatform::Impl::service(bool mayPresent) {
 int SdlPlatform::Impl::waitBudget(std::int64_t limitMs) const {
     std::int64_t now = nowMs();
     std::int64_t until = limitMs;
-    if (heldKey != 0) until = std::min(until, nextRepeatMs - now);
+    if (keyboard.heldKey() != 0)
+        until = std::min(until, static_cast<std::int64_t>(keyboard.nextRepeatMs()) - now);
     if (needsPresent()) until = std::min<std::int64_t>(until, lastPresentMs + framePeriodMs - now);
     for (int line = 1; bandOn && line <= Band::Lines; ++line) {
         const std::int64_t end = bandText.line(line).untilMs;
@@ -81,7 +82,7 @@ void SdlPlatform::Impl::idlePoll(int maxNapMs) {
         idleInputSerial = inputSerial;
         napFreePolls = 8;
     }
-    if (napFreePolls > 0 && (keyCount > 0 || pressCount > 0)) {
+    if (napFreePolls > 0 && (keyboard.count() > 0 || mouse.pendingPresses() > 0)) {
         --napFreePolls;
         idleStreak = 0;
         lastIdlePollMs = now;

@@ -29,34 +29,33 @@ void SdlPlatform::present() {
 bool SdlPlatform::keyWaiting() {
     Impl& s = *impl_;
     s.service();
-    if (s.keyCount > 0) return true;
+    if (s.keyboard.count() > 0) return true;
     s.idlePoll(MaxInputNapMs);
-    return s.keyCount > 0;
+    return s.keyboard.count() > 0;
 }
 
 int SdlPlatform::readKey() {
     Impl& s = *impl_;
     for (;;) {
         s.service();
-        if (s.keyCount > 0) return s.popKey();
+        if (s.keyboard.count() > 0) return s.popKey();
         s.waitEvents(s.waitBudget(250));
     }
 }
 
 bool SdlPlatform::mouseReset() {
-    impl_->mouseCounter = -1;
-    impl_->pressCount = 0;
+    impl_->mouse.reset();
     impl_->updateCursor();
     return impl_->mousePresent;
 }
 
 void SdlPlatform::mouseShow() {
-    if (impl_->mouseCounter < 0) ++impl_->mouseCounter;
+    impl_->mouse.show();
     impl_->updateCursor();
 }
 
 void SdlPlatform::mouseHide() {
-    if (impl_->mouseCounter > -32768) --impl_->mouseCounter;
+    impl_->mouse.hide();
     impl_->updateCursor();
 }
 
@@ -78,10 +77,8 @@ void SdlPlatform::mouseSetPosition(int x, int y) {
 MousePresses SdlPlatform::mousePresses() {
     Impl& s = *impl_;
     s.service();
-    if (s.pressCount == 0) s.idlePoll(MaxInputNapMs);
-    MousePresses m{s.pressCount, s.lastPressX, s.lastPressY};
-    s.pressCount = 0;
-    return m;
+    if (s.mouse.pendingPresses() == 0) s.idlePoll(MaxInputNapMs);
+    return s.mouse.take();
 }
 
 void SdlPlatform::setCloseMeansQuit(bool on) {
@@ -198,9 +195,7 @@ void SdlPlatform::injectKey(int key) {
 void SdlPlatform::injectClick(int x, int y) {
     Impl& s = *impl_;
     if (!s.mousePresent) return;
-    s.lastPressX = std::clamp(x, 0, Surface::MaxX);
-    s.lastPressY = std::clamp(y, 0, Surface::MaxY);
-    ++s.pressCount;
+    s.mouse.press(std::clamp(x, 0, Surface::MaxX), std::clamp(y, 0, Surface::MaxY));
     ++s.inputSerial;
 }
 
@@ -221,10 +216,10 @@ void SdlPlatform::pumpEvents() {
 }
 
 int SdlPlatform::waitingKeys() const {
-    return impl_->keyCount;
+    return impl_->keyboard.count();
 }
 int SdlPlatform::mouseCounter() const {
-    return impl_->mouseCounter;
+    return impl_->mouse.counter();
 }
 bool SdlPlatform::fullscreen() const {
     return impl_->isFullscreen;

@@ -10,6 +10,7 @@
 #include "controls/Controls.h"
 #include "platform/Platform.h"
 #include "platform/SoundCues.h"
+#include "platform/input/PcKeyboard.h"
 
 namespace vk {
 
@@ -28,9 +29,9 @@ namespace vk {
 // VELKRANE_LATENCY_AREA=x,y,w,h (page pixels; the whole page by default).
 class SdlPlatform : public Platform {
 public:
-    static constexpr int KeyBufferSize = 16;  // as a PC keyboard buffer
-    static constexpr int RepeatDelayMs = 500; // typematic delay of a PC keyboard
-    static constexpr int RepeatPeriodMs = 92; // about 10.9 repeats a second
+    static constexpr int KeyBufferSize = PcKeyboard::BufferSize;
+    static constexpr int RepeatDelayMs = PcKeyboard::RepeatDelayMs;
+    static constexpr int RepeatPeriodMs = PcKeyboard::RepeatPeriodMs;
     // The smallest window in which the 8x8 text stays readable.
     static constexpr int MinWindowWidth = 640;
     static constexpr int MinWindowHeight = 480;

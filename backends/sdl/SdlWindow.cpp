@@ -211,7 +211,7 @@ void SdlPlatform::Impl::windowToPage(int wx, int wy, int& px, int& py) const {
 
 void SdlPlatform::Impl::updateCursor() {
     if (!videoUp) return;
-    const int wanted = !mousePresent || mouseCounter >= 0 ? SDL_ENABLE : SDL_DISABLE;
+    const int wanted = !mousePresent || mouse.cursorShown() ? SDL_ENABLE : SDL_DISABLE;
     if (wanted == cursorShown) return;
     SDL_ShowCursor(wanted);
     cursorShown = wanted;

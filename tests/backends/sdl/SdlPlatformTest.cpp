@@ -300,6 +300,13 @@ TEST_F(SdlWindow, ClicksArriveInPagePixelsAtAnyWindowSize) {
     EXPECT_EQ(m.x, 100);
     EXPECT_EQ(m.y, 145); // 200 * 350 / 480 = 145.8
     EXPECT_EQ(platform.mousePresses().count, 0);
+
+    // A press the player made before the game reset the driver (at its
+    // start-up) is no click for its first prompt.
+    leftPress(10, 10);
+    platform.pumpEvents();
+    ASSERT_TRUE(platform.mouseReset());
+    EXPECT_EQ(platform.mousePresses().count, 0);
 }
 
 TEST_F(SdlWindow, CursorFollowsTheDriversCounter) {
