@@ -67,6 +67,22 @@ void gameControlsFor(const Control& c, const TrainModel& train, double v, int gr
     }
 }
 
+void bandTextOf(const Advice& a, char* out, std::size_t size) {
+    if (size == 0) return;
+    if (!a.valid) {
+        out[0] = '\0';
+        return;
+    }
+    if (a.deferred) {
+        std::snprintf(out, size, "Signal ahead: drive to it");
+        return;
+    }
+    const long f = std::lround(a.forecastSeconds);
+    std::snprintf(out, size, "%s  %ld s %s  %.0f/%.0f kWh", a.textView(), f < 0 ? -f : f,
+                  !a.onTime ? "late, as early as possible" : (f <= 0 ? "early" : "late"),
+                  a.kwhSoFar, a.kwhPlanned);
+}
+
 Coach::Coach() = default;
 Coach::~Coach() = default;
 

@@ -83,6 +83,10 @@ private:
     int ticksSincePlan_ = 1 << 20;
 };
 
+// The advice as one line of the band (at most `size` - 1 characters):
+// "Power to 85 until mile 14.2, then coast  35 s early  120/118 kWh".
+void bandTextOf(const Advice& advice, char* out, std::size_t size);
+
 // The game's controller positions for a control at speed v on a gradient:
 // holding picks the notch (or brake step) nearest to no acceleration.
 void gameControlsFor(const Control& c, const TrainModel& train, double v, int gradient, int& notch,
