@@ -121,7 +121,8 @@ std::string usage() {
             "script line; 65 when the input has run out for ten virtual minutes, or\n"
             "when the program has not moved on (no tick, no new screen) for ten virtual\n"
             "minutes whatever keys came; 66 when a replay stopped before its end (a\n"
-            "damaged recording).\n";
+            "damaged recording); 73 when the chart could not be written or its range\n"
+            "held none of the run.\n";
     return text;
 }
 
@@ -245,6 +246,18 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
     if (options.chartRangeSet && options.chartPath.empty()) {
         error = "--chart-range goes with --chart";
         return false;
+    }
+    if (options.chartRangeSet) {
+        // Every service runs the same line: a range past its end can only be empty.
+        auto state = std::make_unique<SimState>(); // large: not on the stack
+        loadService(*state, 1);
+        if (options.chartFrom >= state->routeEnd) {
+            char end[32];
+            std::snprintf(end, sizeof end, "%.2f", static_cast<double>(state->routeEnd));
+            error =
+                "--chart-range starts beyond the end of the route (mile " + std::string(end) + ")";
+            return false;
+        }
     }
     if (!options.bandLogsDir.empty() && options.window) {
         error = "--band-logs goes with a headless run, not --window";

@@ -192,6 +192,12 @@ int runnerMain(const std::vector<std::string>& args) {
         return ExitUsage;
     }
 
+    // So is the chart: a path it cannot be written to fails now, not after the run.
+    if (!options.chartPath.empty() && !canWriteFile(options.chartPath)) {
+        std::cerr << "velkrane-run: cannot write the chart " << options.chartPath << '\n';
+        return ExitUsage;
+    }
+
     if (!options.shotsDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(options.shotsDir, ec);
@@ -202,8 +208,9 @@ int runnerMain(const std::vector<std::string>& args) {
         }
     }
 
-    // A replay reads its recording whole before anything starts, and runs in
-    // a folder of its own holding the files the recorded run found.
+    // A replay reads its recording's header before anything starts (the
+    // entries a line at a time as it goes), and runs in a folder of its own
+    // holding the files the recorded run found.
     rec::JournalReader reader;
     rec::ReplayFolder replayFolder;
     const bool replaying = !options.replayPath.empty();
@@ -214,9 +221,7 @@ int runnerMain(const std::vector<std::string>& args) {
     makeAbsolute(options.chartPath);
     makeAbsolute(options.coachPath);
     if (replaying) {
-        std::string text;
-        if (!rec::readJournalFile(options.replayPath, text, error) ||
-            !reader.open(std::move(text), error)) {
+        if (!reader.openFile(options.replayPath, error)) {
             std::cerr << "velkrane-run: " << options.replayPath << ": " << error << '\n';
             return ExitUsage;
         }
@@ -266,8 +271,10 @@ int runnerMain(const std::vector<std::string>& args) {
     if (!options.recordPath.empty()) {
         rec::Header header;
         header.program = commandLineOf(args);
-        header.files = rec::keepGameFiles(".", options.recordPath);
-        if (!journal.open(options.recordPath, header, error)) {
+        std::string warning;
+        const bool kept = rec::keepGameFiles(".", options.recordPath, header.files, warning, error);
+        if (!warning.empty()) std::cerr << "velkrane-run: " << warning << '\n';
+        if (!kept || !journal.open(options.recordPath, header, error)) {
             std::cerr << "velkrane-run: " << error << '\n';
             return ExitUsage;
         }
@@ -341,7 +348,7 @@ int runnerMain(const std::vector<std::string>& args) {
 
     if (recorder) {
         if (end.noInput) {
-            recorder->inputRanOut();
+            recorder->inputRanOut(headless && headless->stalled());
         } else if (!end.exited) {
             recorder->programEnded(end.code);
         }
@@ -352,9 +359,10 @@ int runnerMain(const std::vector<std::string>& args) {
     if (replay && !end.stopped && !end.exited && !end.noInput &&
         !replay->finish(end.code, end.where))
         end.stopped = true;
-    if (replay && end.exited && !replay->exitMismatch().empty())
-        std::cerr << "velkrane-run: " << options.replayPath << " " << replay->exitMismatch()
-                  << '\n';
+    if (replay && end.exited && !end.stopped && !replay->exitMismatch().reason.empty()) {
+        end.where = replay->exitMismatch();
+        end.stopped = true;
+    }
 
     if (!trace.close()) std::cerr << "velkrane-run: the trace file could not be written\n";
     if (!options.coachPath.empty() && !coachLog.write(options.coachPath))
@@ -372,18 +380,22 @@ int runnerMain(const std::vector<std::string>& args) {
     if (window && !window->textLines().empty()) firstLine = window->textLines().front();
     if (window) window->closeGraphics();
 
-    if (!options.chartPath.empty() && !chart.write(*game, options, error))
+    bool chartFailed = false;
+    if (!options.chartPath.empty() && !chart.write(*game, options, error)) {
         std::cerr << "velkrane-run: " << error << '\n';
+        chartFailed = true;
+    }
     replayFolder.leave();
 
     Outcome outcome = classify(game->state, end.code, end.exited, end.noInput, firstLine);
     if (end.stopped) {
-        std::cerr << "velkrane-run: " << options.replayPath << " line " << end.where.line << ": "
-                  << end.where.reason << "; the replay stopped there\n";
+        std::cerr << "velkrane-run: " << rec::replayStoppedMessage(options.replayPath, end.where)
+                  << '\n';
         outcome.kind = Outcome::Kind::ReplayStopped;
         outcome.exitStatus = ExitReplayStopped;
         outcome.reason = "line " + std::to_string(end.where.line) + ": " + end.where.reason;
-    } else if (end.noInput && headless && headless->stalled()) {
+    } else if (end.noInput && ((headless && headless->stalled() && !replay) ||
+                               (replay && replay->endedStalled()))) {
         outcome.reason = "the program did not move on for ten virtual minutes";
         // Where the script had got to, to find what it waited for.
         std::cerr << "velkrane-run: the screen stood still for ten virtual minutes";
@@ -396,6 +408,9 @@ int runnerMain(const std::vector<std::string>& args) {
     std::string summary = summaryLine(outcome, game->state);
     if (options.energy) summary += energySummary(energy.meter.run());
     std::cout << summary << std::endl;
+    // A chart that was asked for and not written is a failed run, whatever
+    // the program's own end.
+    if (chartFailed && outcome.exitStatus == 0) return ExitChartNotWritten;
     return outcome.exitStatus;
 }
 

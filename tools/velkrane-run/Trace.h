@@ -18,7 +18,7 @@ inline constexpr const char* TraceHeader =
 inline constexpr const char* TraceEnergyHeader = ",tractionKw,tractionKwh";
 
 // One CSV line per tick, written right after the tick's driving checks.
-class TraceWriter : public TickObserver {
+class TraceWriter : public RunObserver {
 public:
     // wallSeconds: the platform's seconds since the program started.
     explicit TraceWriter(std::function<double()> wallSeconds);
