@@ -50,7 +50,7 @@ private:
         int notch = 0;
         double speedAtEnd = 0;
     };
-    static constexpr int maxPhases = 64;
+    static constexpr int maxPhases = 256;
 
     bool wantsPlan(const SimState& s) const;
     void makePlan(const SimState& s);
