@@ -46,6 +46,22 @@ bool writePagePng(const Surface& surface, int page, const std::string& path) {
     return ok != 0;
 }
 
+bool writeRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb,
+                 const std::string& path) {
+    if (width <= 0 || height <= 0 ||
+        rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)
+        return false;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    const int ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), width * 3, nullptr);
+    png_image_free(&image);
+    return ok != 0;
+}
+
 bool readPng(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgb) {
     png_image image;
     std::memset(&image, 0, sizeof image);
