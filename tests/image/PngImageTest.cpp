@@ -40,6 +40,25 @@ TEST(PngImage, WritesThePageAsShownAndReadsItBack) {
     fs::remove(path);
 }
 
+TEST(PngImage, RgbTriplesRoundTripAndAWrongSizeIsRefused) {
+    const int w = 5, h = 3;
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w * h * 3));
+    for (std::size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<std::uint8_t>(i * 17);
+    const fs::path path = scratch("rgb.png");
+    ASSERT_TRUE(writeRgbPng(w, h, rgb, path.string()));
+    int rw = 0, rh = 0;
+    std::vector<std::uint8_t> back;
+    ASSERT_TRUE(readPng(path.string(), rw, rh, back));
+    EXPECT_EQ(rw, w);
+    EXPECT_EQ(rh, h);
+    EXPECT_EQ(back, rgb);
+    fs::remove(path);
+    rgb.pop_back();
+    EXPECT_FALSE(writeRgbPng(w, h, rgb, path.string()));
+    EXPECT_FALSE(fs::exists(path));
+}
+
 TEST(PngImage, FailuresAreReportedNotFatal) {
     Surface s;
     EXPECT_FALSE(writePagePng(s, 0, "/nonexistent-dir/x/y.png"));
