@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/MessageCodes.h"
 #include "display/CabScreen.h"
 #include "display/Dials.h"
 #include "display/StatusPanel.h"
@@ -32,7 +33,7 @@ int foldToUpper(int key) {
 void pause(Game& game) {
     SimState& s = game.state;
     const Code8 shown = s.displayMode;
-    s.displayMode = 1; // "Simulation paused"
+    s.displayMode = message::Paused; // "Simulation paused"
     hideMouse(game);
     drawPanelHeader(game);
     showMouse(game);

@@ -10,6 +10,7 @@
 #include "assessment/Ledger.h"
 #include "assessment/MajorBreach.h"
 #include "assessment/Report.h"
+#include "core/MessageCodes.h"
 #include "core/TrainStatus.h"
 #include "display/Briefing.h"
 #include "display/CabScreen.h"
@@ -125,7 +126,7 @@ void drivingChecks(Game& game) {
         declareBreach(game, overspeedBreachReason(s));
         return;
     } else if (s.trainSpeed > s.lineSpeed + 9) {
-        s.displayMode = 9; // the official reprimand
+        s.displayMode = message::SpeedReprimand; // the official reprimand
         s.messageTimer = 5;
         takePoints(game, 3, "exceeding line speed by more than 9 mph");
     } else if (s.trainSpeed > s.locoMaxSpeed + 3 || s.trainSpeed > s.lineSpeed + 3) {

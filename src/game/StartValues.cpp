@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/CabLayout.h"
+#include "core/MessageCodes.h"
 
 namespace vk {
 
@@ -39,7 +40,7 @@ void assignCoreValues(SimState& s) {
     s.powerNotch = 0;
     s.brakeStep = 2; // the train starts held by its brake
     s.trainPosition = 0;
-    s.displayMode = 6; // "Waiting for signal to clear"
+    s.displayMode = message::WaitingForSignal; // "Waiting for signal to clear"
     s.messageTimer = -1;
     s.statusCode = 0;
     s.awsState = 0;
@@ -61,7 +62,7 @@ void assignOperationsValues(SimState& s) {
     s.timingText = "on time        ";
     s.allowance = 0;
     s.minimumDwell = 30;
-    s.nextDisplayMode = 0;
+    s.nextDisplayMode = message::Running;
     s.awsMagnetPos = 0;
     s.signalAspect = 3; // danger: the starting signal is red
     s.restrictiveSignalAhead = false;
@@ -90,7 +91,7 @@ void assignDisplayCaches(SimState& s) {
     s.lastAwsStateShown = 1;
     s.lastStatusShown = 1;
     s.statusTimer = 0;
-    s.lastDisplayModeShown = 0;
+    s.lastDisplayModeShown = message::Running;
     s.lastMilepostPos = -10.0;
     s.lastTimingPosShown = 0;
     s.lastGradientShown = 1234;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "assessment/Ledger.h"
+#include "core/MessageCodes.h"
 #include "operations/Signals.h"
 #include "operations/StationStops.h"
 #include "route/RouteTables.h"
@@ -49,7 +50,7 @@ void locationStep(Game& game) {
             s.currentLocationEnd = entry.position + s.trainLength;
             s.nextNeutralSectionPos = nextNeutralSection(s, index);
             if (s.electricTraction && s.powerNotch > 0) {
-                s.displayMode = 14;
+                s.displayMode = message::NeutralReprimand;
                 s.messageTimer = 5;
                 takePoints(game, 5, "taking power through a neutral section");
             }
@@ -81,9 +82,9 @@ void lineSpeedSteps(Game& game) {
 
     // Advance warning; a train already slow enough gets none.
     if (s.trainPosition > s.nextLineSpeedPos - advanceWarningDistance && s.stopKind == 0 &&
-        v < s.lineSpeed && v < s.locoMaxSpeed && s.displayMode != 3 && s.displayMode != 10 &&
-        v - 20 < s.speedMphInt) {
-        s.displayMode = 3;
+        v < s.lineSpeed && v < s.locoMaxSpeed && s.displayMode != message::AdvanceWarning &&
+        s.displayMode != message::HeldAtRed && v - 20 < s.speedMphInt) {
+        s.displayMode = message::AdvanceWarning;
         s.nextLineSpeed = static_cast<Int16>(v);
         s.approachSpeed = static_cast<Int16>(v);
     }
@@ -93,7 +94,7 @@ void lineSpeedSteps(Game& game) {
         s.speedMphInt + 20 > v && s.stopKind == 0 && s.lineSpeed > s.nextLineSpeed &&
         s.locoMaxSpeed > s.nextLineSpeed) {
         s.stopKind = 2;
-        if (s.displayMode == 3) s.displayMode = 0;
+        if (s.displayMode == message::AdvanceWarning) s.displayMode = message::Running;
     }
 
     // AWS magnet of a large reduction.
@@ -115,9 +116,9 @@ void slackSteps(Game& game) {
     SimState& s = game.state;
     const SlackEntry& slack = s.slackTable[s.nextSlackIndex];
 
-    if (s.trainPosition > s.nextSlackPos - advanceWarningDistance && s.displayMode != 3 &&
-        s.stopKind == 0) {
-        s.displayMode = 3;
+    if (s.trainPosition > s.nextSlackPos - advanceWarningDistance &&
+        s.displayMode != message::AdvanceWarning && s.stopKind == 0) {
+        s.displayMode = message::AdvanceWarning;
         s.nextLineSpeed = slack.speed;
         s.approachSpeed = slack.speed;
     }
@@ -126,7 +127,7 @@ void slackSteps(Game& game) {
         s.stopKind = 1;
         s.slackEndPos = s.nextSlackPos + slack.length;
         s.slacksPassed = static_cast<Int16>(s.slacksPassed + 1);
-        if (s.displayMode == 3) s.displayMode = 0;
+        if (s.displayMode == message::AdvanceWarning) s.displayMode = message::Running;
     }
 
     // Every slack has a warning magnet, whatever its speed.
@@ -138,8 +139,8 @@ void slackSteps(Game& game) {
         s.lineSpeed = s.nextLineSpeed;
         s.lastSlackIndex = s.nextSlackIndex;
         advanceSlackCursor(s);
-        if (s.stopKind == 1 && s.displayMode != 9) {
-            s.displayMode = 4;
+        if (s.stopKind == 1 && s.displayMode != message::SpeedReprimand) {
+            s.displayMode = message::ClearSlack;
             s.messageTimer = -1;
         }
         s.nextLineSpeed = s.lineSpeedTable[s.nextLineSpeedIndex].speed;
@@ -148,7 +149,7 @@ void slackSteps(Game& game) {
     if (s.slackEndPos != 0 && s.trainPosition > s.slackEndPos) {
         s.lineSpeed = s.lineSpeedBeforeSlack;
         s.slackEndPos = 0;
-        if (s.displayMode == 4) s.displayMode = 0;
+        if (s.displayMode == message::ClearSlack) s.displayMode = message::Running;
         if (s.stopKind == 1) s.stopKind = 0;
     }
 }

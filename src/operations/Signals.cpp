@@ -5,6 +5,7 @@
 
 #include "assessment/Ledger.h"
 #include "assessment/MajorBreach.h"
+#include "core/MessageCodes.h"
 #include "route/RouteTables.h"
 
 namespace vk {
@@ -70,7 +71,7 @@ void redrawAwsIndicator(Game& game) {
 }
 
 void showLineClear(SimState& s) {
-    s.displayMode = 7;
+    s.displayMode = message::LineClearGreen;
     s.messageTimer = 5;
 }
 
@@ -119,21 +120,21 @@ void stoppedAtRedSignal(Game& game) {
     SimState& s = game.state;
     if (s.speedMphInt != 0 || s.signalAspect != 3 || s.nextSignalPos == s.nextStopPos) return;
     switch (s.displayMode) {
-    case 2:
-    case 5:
-    case 6:
-    case 10:
-    case 12:
+    case message::TimingPoint:
+    case message::AwaitingGuard:
+    case message::WaitingForSignal:
+    case message::HeldAtRed:
+    case message::ShortOfSignal:
         return;
     default:
         break;
     }
     if (s.trainPosition > s.nextSignalPos - standingAtSignal) {
-        s.displayMode = 10;
+        s.displayMode = message::HeldAtRed;
         s.messageTimer = -1;
         s.redSignalWait = static_cast<Int16>(game.random(45) + 5);
     } else {
-        s.displayMode = 12;
+        s.displayMode = message::ShortOfSignal;
         takePoints(game, 3, "stopping short of signal");
         s.messageTimer = 10;
     }
@@ -141,7 +142,7 @@ void stoppedAtRedSignal(Game& game) {
 
 void heldAtRedSignal(Game& game) {
     SimState& s = game.state;
-    if (s.displayMode != 10) return;
+    if (s.displayMode != message::HeldAtRed) return;
     s.redSignalWait = static_cast<Int16>(s.redSignalWait - s.effectiveClockRate);
     if (s.redSignalWait > 0) return;
     const int c = nextSignal(s).cautionChance;
@@ -162,11 +163,11 @@ void approachingRedSignal(Game& game) {
     if (game.random(100) > 75) {
         s.signalAspect = 2;
         s.restrictiveSignalAhead = true;
-        s.displayMode = 8;
+        s.displayMode = message::LineClearYellow;
     } else {
         s.signalAspect = 0;
         s.restrictiveSignalAhead = false;
-        s.displayMode = 7;
+        s.displayMode = message::LineClearGreen;
     }
     s.signalRedraw = true;
     s.messageTimer = 5;

@@ -5,6 +5,7 @@
 #include "assessment/Ledger.h"
 #include "assessment/MajorBreach.h"
 #include "assessment/Report.h"
+#include "core/MessageCodes.h"
 #include "operations/Timekeeping.h"
 
 namespace vk {
@@ -46,7 +47,7 @@ void findNextStop(SimState& s) {
 void rightAwayIfDue(Game& game) {
     SimState& s = game.state;
     if (s.departureTime + s.extraDelay < s.simClock) {
-        s.displayMode = 11;
+        s.displayMode = message::RightAway;
         s.messageTimer = 10;
         recordDeparture(s);
         game.fx().stopLeft(game);
@@ -109,7 +110,7 @@ void announceDelay(Game& game) {
     SimState& s = game.state;
     if (s.extraDelay <= delayShownAbove) return;
     s.delayText = delayReasons[static_cast<std::size_t>(game.random(6))];
-    s.displayMode = 15;
+    s.displayMode = message::Lateness;
     s.messageTimer = -1;
 }
 
@@ -118,7 +119,7 @@ void approachToStop(Game& game) {
     if (s.nextStopPos - s.stationLeadIn < s.trainPosition &&
         s.trainPosition < s.nextStopPos - s.stationLeadInEnd && s.stopKind != 3) {
         s.stopKind = 3;
-        s.displayMode = 0;
+        s.displayMode = message::Running;
     }
 }
 
@@ -137,7 +138,7 @@ void reachingTimingPoint(Game& game) {
     if (!passed && !stopped) return;
 
     recordArrival(s, point.time);
-    s.displayMode = 2;
+    s.displayMode = message::TimingPoint;
     s.messageTimer = 5;
     if (passed) {
         s.allowance += point.dwell;
@@ -152,7 +153,7 @@ void standingShort(Game& game) {
     if (s.speedMphInt == 0 && s.stopKind == 3 &&
         s.nextStopPos - judgedShortOfStop < s.trainPosition &&
         s.trainPosition < s.nextStopPos - standingAtStop) {
-        s.displayMode = 13;
+        s.displayMode = message::ShortOfPlatform;
         takePoints(game, 3, "stopping short at platform");
         s.messageTimer = 10;
     }
@@ -167,7 +168,7 @@ void stationSteps(Game& game) {
 
 void departureSteps(Game& game) {
     SimState& s = game.state;
-    if (s.displayMode == 6) {
+    if (s.displayMode == message::WaitingForSignal) {
         if (s.trainSpeed > 0) {
             declareBreach(game, startingBeforeSignal);
             return;
@@ -176,11 +177,11 @@ void departureSteps(Game& game) {
             s.signalAspect = 0;
             s.signalRedraw = true;
             s.restrictiveSignalAhead = false;
-            s.displayMode = 5;
+            s.displayMode = message::AwaitingGuard;
             s.messageTimer = -1;
         }
     }
-    if (s.displayMode == 5) {
+    if (s.displayMode == message::AwaitingGuard) {
         if (s.trainSpeed > 0) {
             declareBreach(game, startingBeforeGuard);
             return;
@@ -188,7 +189,7 @@ void departureSteps(Game& game) {
         if (s.simClock > s.departureTime) announceDelay(game);
         rightAwayIfDue(game);
     }
-    if (s.displayMode == 15) {
+    if (s.displayMode == message::Lateness) {
         if (s.trainSpeed > 0) {
             declareBreach(game, startingBeforeGuard);
             return;
