@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "core/MessageCodes.h"
+#include "core/StateCodes.h"
 #include "core/TrainStatus.h"
 #include "display/CabScreen.h"
 #include "display/DrawGroups.h"

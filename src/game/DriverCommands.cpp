@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "core/MessageCodes.h"
+#include "core/StateCodes.h"
 #include "display/CabScreen.h"
 #include "display/Dials.h"
 #include "display/StatusPanel.h"
@@ -42,8 +42,8 @@ void pause(Game& game) {
 }
 
 void acknowledgeAws(Game& game) {
-    if (game.state.awsState != 1) return;
-    game.state.awsState = 2;
+    if (game.state.awsState != aws::Warning) return;
+    game.state.awsState = aws::Acknowledged;
     hideMouse(game);
     updateAwsDial(game);
     showMouse(game);

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/CabLayout.h"
-#include "core/MessageCodes.h"
+#include "core/StateCodes.h"
 
 namespace vk {
 
@@ -43,7 +43,7 @@ void assignCoreValues(SimState& s) {
     s.displayMode = message::WaitingForSignal; // "Waiting for signal to clear"
     s.messageTimer = -1;
     s.statusCode = 0;
-    s.awsState = 0;
+    s.awsState = aws::Normal;
     s.stopKind = 0;
     s.tickDelay = 20;
     s.lastTickDelay = 20;
@@ -88,7 +88,7 @@ void assignDisplayCaches(SimState& s) {
     s.lastClockRateShown = 1;
     s.lastPowerShown = 2;
     s.lastBrakeShown = 0;
-    s.lastAwsStateShown = 1;
+    s.lastAwsStateShown = aws::Warning;
     s.lastStatusShown = 1;
     s.statusTimer = 0;
     s.lastDisplayModeShown = message::Running;

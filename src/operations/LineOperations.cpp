@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "assessment/Ledger.h"
-#include "core/MessageCodes.h"
+#include "core/StateCodes.h"
 #include "operations/Signals.h"
 #include "operations/StationStops.h"
 #include "route/RouteTables.h"
@@ -35,11 +35,11 @@ void locationStep(Game& game) {
         s.currentLocationName = entry.name.view();
         switch (entry.kind) {
         case LocationKind::AwsGapStart:
-            s.awsState = 3;
+            s.awsState = aws::Isolated;
             redrawAwsIndicator(game);
             break;
         case LocationKind::AwsGapEnd:
-            s.awsState = 0;
+            s.awsState = aws::Normal;
             redrawAwsIndicator(game);
             break;
         case LocationKind::LineChange:

@@ -5,7 +5,7 @@
 
 #include "assessment/Ledger.h"
 #include "assessment/MajorBreach.h"
-#include "core/MessageCodes.h"
+#include "core/StateCodes.h"
 #include "route/RouteTables.h"
 
 namespace vk {
@@ -84,19 +84,19 @@ SignalTypeProperties signalTypeProperties(int signalType) {
 
 void awsWarning(Game& game, Real magnetPos) {
     SimState& s = game.state;
-    if (s.awsState == 3 || !hasMagnet(s)) return;
-    s.awsState = 1;
+    if (s.awsState == aws::Isolated || !hasMagnet(s)) return;
+    s.awsState = aws::Warning;
     s.awsMagnetPos = magnetPos;
     redrawAwsIndicator(game);
 }
 
 void awsClear(Game& game, Real magnetPos) {
     SimState& s = game.state;
-    if (s.awsState == 3) return;
-    if (!hasMagnet(s) && s.awsState == 0) return;
+    if (s.awsState == aws::Isolated) return;
+    if (!hasMagnet(s) && s.awsState == aws::Normal) return;
     // A restriction's warning stands while it is being approached.
     if (s.stopKind == 1 || s.stopKind == 2) return;
-    s.awsState = 0;
+    s.awsState = aws::Normal;
     s.awsMagnetPos = magnetPos;
     redrawAwsIndicator(game);
     if (s.beepOn) {

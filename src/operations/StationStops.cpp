@@ -5,7 +5,7 @@
 #include "assessment/Ledger.h"
 #include "assessment/MajorBreach.h"
 #include "assessment/Report.h"
-#include "core/MessageCodes.h"
+#include "core/StateCodes.h"
 #include "operations/Timekeeping.h"
 
 namespace vk {

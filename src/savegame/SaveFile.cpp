@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/FileLinks.h"
-#include "core/MessageCodes.h"
+#include "core/StateCodes.h"
 #include "operations/Timekeeping.h"
 #include "shell/MessageLine.h"
 

@@ -30,4 +30,14 @@ enum Code : Code8 {
 };
 } // namespace message
 
+// States of the AWS (`awsState`) and of its dial (`lastAwsStateShown`).
+namespace aws {
+enum State : Code8 {
+    Normal = 0,       // no warning: the dial is a plain black disc
+    Warning = 1,      // the horn sounds until acknowledged or the brakes apply
+    Acknowledged = 2, // the dial shows the sunflower
+    Isolated = 3,     // switched out: no warnings
+};
+} // namespace aws
+
 } // namespace vk
