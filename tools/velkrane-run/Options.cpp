@@ -101,6 +101,8 @@ std::string usage() {
         "  --replay-dir DIR          the replay's folder, kept afterwards\n"
         "  --chart FILE.svg|FILE.png the run chart: speed against distance\n"
         "  --chart-range A-B         only miles A to B on the chart\n"
+        "  --announcements FILE      the spoken announcements, a line each with the\n"
+        "                            clock and the milepost\n"
         "  --help                    this text\n"
         "\n";
     text += scriptHelp();
@@ -186,6 +188,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             if (!value(options.replayPath)) return false;
         } else if (a == "--replay-dir") {
             if (!value(options.replayDir)) return false;
+        } else if (a == "--announcements") {
+            if (!value(options.announcementsPath)) return false;
         } else if (a == "--chart") {
             if (!value(options.chartPath)) return false;
             if (!chartPathAccepted(options.chartPath)) {

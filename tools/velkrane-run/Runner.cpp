@@ -18,6 +18,7 @@
 #include "recorder/KeptFiles.h"
 #include "recorder/RecordingPlatform.h"
 #include "recorder/ReplayPlatform.h"
+#include "velkrane-run/AnnouncementOutput.h"
 #include "velkrane-run/ChartOutput.h"
 #include "velkrane-run/InputPort.h"
 #include "velkrane-run/ScriptPlayer.h"
@@ -206,6 +207,10 @@ int runnerMain(const std::vector<std::string>& args) {
         std::cerr << "velkrane-run: cannot write " << options.finalShotPath << '\n';
         return ExitUsage;
     }
+    if (!options.announcementsPath.empty() && !canWriteFile(options.announcementsPath)) {
+        std::cerr << "velkrane-run: cannot write " << options.announcementsPath << '\n';
+        return ExitUsage;
+    }
 
     if (!options.shotsDir.empty()) {
         std::error_code ec;
@@ -227,6 +232,7 @@ int runnerMain(const std::vector<std::string>& args) {
     makeAbsolute(options.finalShotPath);
     makeAbsolute(options.recordPath);
     makeAbsolute(options.chartPath);
+    makeAbsolute(options.announcementsPath);
     if (replaying) {
         std::string text;
         if (!rec::readJournalFile(options.replayPath, text, error) ||
@@ -326,6 +332,8 @@ int runnerMain(const std::vector<std::string>& args) {
     }
     ChartOutput chart;
     if (!options.chartPath.empty()) observers.add(&chart.observer());
+    AnnouncementOutput announcements;
+    if (!options.announcementsPath.empty()) observers.add(&announcements);
     TickObserver* afterRecorder = observers.empty() ? nullptr : &observers;
     if (recorder) {
         recorder->setNextObserver(afterRecorder);
@@ -369,6 +377,9 @@ int runnerMain(const std::vector<std::string>& args) {
     if (window) window->closeGraphics();
 
     if (!options.chartPath.empty() && !chart.write(*game, options, error))
+        std::cerr << "velkrane-run: " << error << '\n';
+    if (!options.announcementsPath.empty() &&
+        !announcements.write(*game, options.announcementsPath, error))
         std::cerr << "velkrane-run: " << error << '\n';
     replayFolder.leave();
 

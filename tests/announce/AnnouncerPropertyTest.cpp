@@ -1,0 +1,294 @@
+// Whole autopilot runs of every service and power with the announcer
+// watching, tick by tick, as the runner's --announcements does. Whatever the
+// driver must act on is announced while the train is still short of the point
+// where a normal brake application (step 3) from its speed then has to begin:
+// every signal that showed a restrictive aspect, every reduction of the line
+// speed and every slack passed, every station stop made (by the approach's own
+// announcements, not the one at the departure before); every AWS warning in
+// the tick it sounds, well inside its four seconds. No sentence comes twice
+// in a row.
+//
+// The braking distances here are worked out apart from the announcer's: at
+// the lowest full-brake rate over the whole slowing (the rate at the higher
+// speed), which is never shorter than the announcer's slice by slice sum.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "announce/Announcer.h"
+#include "announce/Braking.h"
+#include "dynamics/Motion.h"
+#include "stories/Story.h"
+#include "support/ScratchDir.h"
+
+namespace vk::test {
+namespace {
+
+using announce::Announcement;
+using announce::Subject;
+
+// Miles to come down from v to u at brake step 3 on the least helpful
+// gradient before the target, at the rate of the speed v throughout.
+double stepThreeDistance(const SimState& s, double v, double u, double target) {
+    if (v <= u) return 0;
+    const int g = announce::leastHelpfulGradientAhead(s, target);
+    const double gravity = g == 0 ? 0 : 2.24 * 9.7403 / g;
+    const double rate = 3 * fullBrakeRate(s, v) / 5 + gravity;
+    return (v * v - u * u) / (2 * rate) / 3600;
+}
+
+// What the run owes the driver, and when it was paid.
+struct Obligation {
+    bool due = false;         // the braking point was reached while it applied
+    bool inTime = false;      // an announcement came before the braking point
+    bool unavoidable = false; // known only inside its braking distance: said at once is in time
+    std::string what;
+};
+
+class Watch : public TickObserver {
+public:
+    explicit Watch(TickObserver* inner) : inner_(inner) {}
+
+    void afterDrivingChecks(const Game& game) override {
+        if (inner_) inner_->afterDrivingChecks(game);
+        const SimState& s = game.state;
+        announcer.observe(s);
+        take(s);
+        check(s);
+        previousAws_ = s.awsState;
+    }
+    void pointsChanged(const Game& game, int points, std::string_view reason) override {
+        if (inner_) inner_->pointsChanged(game, points, reason);
+        announcer.pointsChanged(game.state, points, reason);
+        take(game.state);
+    }
+
+    announce::Announcer announcer;
+    std::vector<Announcement> log;
+    std::map<std::pair<int, int>, Obligation> owed; // (what, index)
+    int awsWarnings = 0;
+    int awsAnnounced = 0;
+    std::vector<std::string> failures;
+
+    enum What { SignalOwed = 1, LineSpeedOwed, SlackOwed, StopOwed };
+
+private:
+    // Announcements of this tick, and for each whether it came before the
+    // braking point of what it is about.
+    void take(const SimState& s) {
+        for (const Announcement& a : announcer.made()) {
+            log.push_back(a);
+            const double v = std::max(0.0, s.trainSpeed);
+            // What lies ahead on the line must be said in time for a driver
+            // running at the limit, whatever the autopilot (which reads the
+            // cab's own warnings) happens to be doing.
+            const double atLimit = std::max<double>(v, std::min<int>(s.lineSpeed, s.locoMaxSpeed));
+            switch (a.subject) {
+            case Subject::SignalAhead:
+            case Subject::SignalInSight:
+            case Subject::SignalChanged:
+            case Subject::SignalBrake:
+                if (a.detail != 0 && a.index == s.nextSignalIndex)
+                    paid(SignalOwed, a.index,
+                         s.nextSignalPos - s.trainPosition >
+                             stepThreeDistance(s, v, 0, s.nextSignalPos));
+                break;
+            case Subject::Restriction: {
+                const LineSpeedEntry& e = s.lineSpeedTable[a.index];
+                paid(LineSpeedOwed, a.index,
+                     e.position - s.trainPosition >
+                         stepThreeDistance(s, atLimit, e.speed, e.position));
+                break;
+            }
+            case Subject::Slack: {
+                const SlackEntry& e = s.slackTable[a.index];
+                paid(SlackOwed, a.index,
+                     e.position - s.trainPosition >
+                         stepThreeDistance(s, atLimit, e.speed, e.position));
+                break;
+            }
+            case Subject::StopBrake:
+            case Subject::StopDistance:
+                paid(StopOwed, a.index,
+                     s.nextStopPos - s.trainPosition >
+                         stepThreeDistance(s, atLimit, 0, s.nextStopPos));
+                break;
+            case Subject::Aws:
+                ++awsAnnounced;
+                break;
+            default:
+                break;
+            }
+        }
+        announcer.clearMade();
+    }
+
+    void paid(int what, int index, bool beforeBrakingPoint) {
+        Obligation& o = owed[{what, index}];
+        if (!o.due && beforeBrakingPoint) o.inTime = true;
+    }
+
+    // Reached or passed: what was owed must have been said in time.
+    void settle(int what, int index, const std::string& text, double mile) {
+        Obligation& o = owed[{what, index}];
+        if (o.due) return;
+        o.due = true;
+        o.what = text;
+        if (!o.inTime)
+            failures.push_back(text + ": not announced before its braking point (reached at mile " +
+                               std::to_string(mile) + ")");
+    }
+
+    void check(const SimState& s) {
+        const double v = std::max(0.0, s.trainSpeed);
+        const double at = s.trainPosition;
+
+        // The AWS: announced in the tick it starts to sound.
+        if (s.awsState == 1 && previousAws_ != 1) {
+            ++awsWarnings;
+            if (awsAnnounced != awsWarnings)
+                failures.push_back("AWS warning at mile " + std::to_string(at) +
+                                   " not announced at once");
+            awsAnnounced = awsWarnings;
+        }
+
+        // Signals: one that showed a restrictive aspect while it was the next
+        // is owed when it is passed. Its aspect is drawn when the train passes
+        // the signal before it, so one already inside its braking distance
+        // then can only be said at once.
+        if (s.nextSignalIndex != signal_) {
+            if (signalRestrictive_)
+                settle(SignalOwed, signal_, "signal at mile " + std::to_string(signalPos_), at);
+            signal_ = s.nextSignalIndex;
+            signalPos_ = s.nextSignalPos;
+            signalRestrictive_ = false;
+            if (s.signalAspect != 0 && v > 1 &&
+                s.nextSignalPos - at <= stepThreeDistance(s, v, 0, s.nextSignalPos)) {
+                Obligation& o = owed[{SignalOwed, signal_}];
+                o.unavoidable = true;
+                o.inTime = o.inTime || said(Subject::SignalAhead, signal_);
+            }
+        }
+        if (s.signalAspect != 0) signalRestrictive_ = true;
+
+        // Reductions of the line speed (below the limit before them and the
+        // locomotive's own) and slacks, when passed: their cursors move on.
+        if (lineSpeedCursor_ == 0) lineSpeedCursor_ = s.nextLineSpeedIndex;
+        if (slackCursor_ == 0) slackCursor_ = s.nextSlackIndex;
+        for (int j = lineSpeedCursor_; j < s.nextLineSpeedIndex; ++j) {
+            const LineSpeedEntry& e = s.lineSpeedTable[j];
+            if (e.position == 0) continue;
+            int previous = 0;
+            for (int k = j - 1; k >= 1 && previous == 0; --k)
+                if (s.lineSpeedTable[k].position != 0) previous = s.lineSpeedTable[k].speed;
+            if (e.speed < previous && e.speed < s.locoMaxSpeed)
+                settle(LineSpeedOwed, j,
+                       "reduction to " + std::to_string(e.speed) + " at mile " +
+                           std::to_string(e.position),
+                       at);
+        }
+        lineSpeedCursor_ = s.nextLineSpeedIndex;
+        for (int j = slackCursor_; j < s.nextSlackIndex; ++j) {
+            const SlackEntry& e = s.slackTable[j];
+            if (e.position == 0) continue;
+            settle(SlackOwed, j,
+                   "slack of " + std::to_string(e.speed) + " at mile " + std::to_string(e.position),
+                   at);
+        }
+        slackCursor_ = s.nextSlackIndex;
+        // Station stops, when made (the first is the start).
+        if (s.currentStopIndex != stopMade_) {
+            if (stopMade_ != -1)
+                settle(StopOwed, s.currentStopIndex,
+                       "stop at mile " + std::to_string(s.nextStopPos), at);
+            stopMade_ = s.currentStopIndex;
+        }
+    }
+
+    bool said(Subject subject, int index) const {
+        for (auto it = log.rbegin(); it != log.rend(); ++it)
+            if (it->subject == subject && it->index == index) return true;
+        return false;
+    }
+
+    TickObserver* inner_;
+    Code8 previousAws_ = 0;
+    int signal_ = 0;
+    double signalPos_ = 0;
+    bool signalRestrictive_ = false;
+    int lineSpeedCursor_ = 0;
+    int slackCursor_ = 0;
+    int stopMade_ = -1;
+};
+
+struct RunCase {
+    int service;
+    int power;
+    TimeOfDay start;
+};
+
+std::string caseName(const ::testing::TestParamInfo<RunCase>& info) {
+    return "Service" + std::to_string(info.param.service) + "Power" +
+           std::to_string(info.param.power);
+}
+
+class AnnouncedInTime : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(AnnouncedInTime, EverythingToActOnIsSaidBeforeItsBrakingPoint) {
+    const RunCase& c = GetParam();
+    ScratchDir dir("announce-" + std::to_string(c.service) + std::to_string(c.power));
+    Story story(c.start, run::AutopilotPlan{c.service, c.power, 6});
+    story.autopilotFromStart();
+    Game& game = story.testGame().game;
+    Watch watch(game.tickObserver);
+    game.tickObserver = &watch;
+
+    const run::Outcome outcome = story.run();
+    watch.announcer.finish(story.state());
+    for (const Announcement& a : watch.announcer.made())
+        watch.log.push_back(a);
+    ASSERT_EQ(outcome.kind, run::Outcome::Kind::Completed) << story.summary();
+    EXPECT_EQ(watch.announcer.overflowed(), 0);
+
+    for (const std::string& f : watch.failures)
+        ADD_FAILURE() << f;
+
+    int counts[5] = {};
+    for (const auto& [key, o] : watch.owed)
+        if (o.due) ++counts[key.first];
+    std::cout << "service " << c.service << " power " << c.power << ": " << watch.log.size()
+              << " announcements; braking points met: signals " << counts[Watch::SignalOwed]
+              << ", reductions " << counts[Watch::LineSpeedOwed] << ", slacks "
+              << counts[Watch::SlackOwed] << ", stops " << counts[Watch::StopOwed]
+              << "; AWS warnings " << watch.awsWarnings << std::endl;
+    // Each run meets stops, reductions and AWS warnings; restrictive signals
+    // and slacks are drawn at random.
+    EXPECT_GE(counts[Watch::StopOwed], 1);
+    EXPECT_GE(counts[Watch::LineSpeedOwed], 1);
+    EXPECT_GE(watch.awsWarnings, 1);
+
+    for (std::size_t i = 1; i < watch.log.size(); ++i)
+        EXPECT_NE(watch.log[i].text.view(), watch.log[i - 1].text.view())
+            << "said twice in a row at mile " << watch.log[i].position;
+
+    // The end of the run: the inspector's report and the rating.
+    ASSERT_FALSE(watch.log.empty());
+    EXPECT_EQ(watch.log.back().subject, Subject::Report);
+    EXPECT_NE(watch.log.back().text.view().find("Your rating is"), std::string_view::npos);
+}
+
+const RunCase cases[] = {
+    {1, 1, {6, 0, 0, 0}},   {2, 1, {12, 0, 0, 0}},   {3, 1, {21, 7, 33, 0}},
+    {3, 2, {8, 54, 35, 0}}, {4, 1, {15, 45, 10, 0}}, {4, 2, {23, 59, 30, 0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(AllServices, AnnouncedInTime, ::testing::ValuesIn(cases), caseName);
+
+} // namespace
+} // namespace vk::test
