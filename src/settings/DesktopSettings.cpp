@@ -57,6 +57,12 @@ DesktopSettings fromDocument(const IniDocument& doc, std::vector<IniProblem>& pr
         else
             problems.push_back({e->lineNumber, "show_sounds must be yes or no"});
     }
+    if (const IniEntry* e = doc.find("accessibility", "speech")) {
+        if (std::optional<bool> v = parseBoolean(e->value))
+            settings.accessibility.speech = *v;
+        else
+            problems.push_back({e->lineNumber, "speech must be yes or no"});
+    }
     return settings;
 }
 
@@ -111,8 +117,11 @@ std::string formatDesktopSettings(const DesktopSettings& settings) {
     text += "\n[accessibility]\n"
             "# yes: the AWS horn flashes the AWS dial's ring, other sounds show a note\n"
             "# beside the clock.\n";
-    text += std::string("show_sounds = ") + (settings.accessibility.showSounds ? "yes" : "no") +
-            "\n";
+    text +=
+        std::string("show_sounds = ") + (settings.accessibility.showSounds ? "yes" : "no") + "\n";
+    text += "# yes: signals, restrictions, stops, the AWS warning and the messages are\n"
+            "# spoken (through speech-dispatcher, or espeak-ng when it does not answer).\n";
+    text += std::string("speech = ") + (settings.accessibility.speech ? "yes" : "no") + "\n";
     return text;
 }
 

@@ -20,6 +20,7 @@ TEST(DesktopSettings, WhatIsWrittenIsReadBack) {
             DesktopSettings settings;
             settings.window = w;
             settings.accessibility.showSounds = showSounds;
+            settings.accessibility.speech = !showSounds;
             std::string problems;
             EXPECT_EQ(parseDesktopSettings(formatDesktopSettings(settings), problems), settings);
             EXPECT_EQ(problems, "");
@@ -57,6 +58,7 @@ TEST(DesktopSettings, DamageIsDroppedValueByValue) {
         {"[window\nsound = on\n", {}, "line 1: a section header"},
         {"[window]\na\nb\nc\n", {}, "(and 2 more)"},
         {"[accessibility]\nshow_sounds = loud\n", {}, "line 2: show_sounds must be yes or no"},
+        {"[accessibility]\nspeech = quietly\n", {}, "line 2: speech must be yes or no"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
