@@ -25,6 +25,7 @@
 #include "announce/Braking.h"
 #include "dynamics/Motion.h"
 #include "stories/Story.h"
+#include "support/AllocationCounter.h"
 #include "support/ScratchDir.h"
 
 namespace vk::test {
@@ -58,7 +59,12 @@ public:
     void afterDrivingChecks(const Game& game) override {
         if (inner_) inner_->afterDrivingChecks(game);
         const SimState& s = game.state;
+        // Watching a tick allocates nothing, as the tick itself does not.
+        const long before = allocationCount.load();
+        allocationCounting = true;
         announcer.observe(s);
+        allocationCounting = false;
+        allocations += allocationCount.load() - before;
         take(s);
         check(s);
         previousAws_ = s.awsState;
@@ -74,6 +80,7 @@ public:
     std::map<std::pair<int, int>, Obligation> owed; // (what, index)
     int awsWarnings = 0;
     int awsAnnounced = 0;
+    long allocations = 0;
     std::vector<std::string> failures;
 
     enum What { SignalOwed = 1, LineSpeedOwed, SlackOwed, StopOwed };
@@ -255,6 +262,7 @@ TEST_P(AnnouncedInTime, EverythingToActOnIsSaidBeforeItsBrakingPoint) {
         watch.log.push_back(a);
     ASSERT_EQ(outcome.kind, run::Outcome::Kind::Completed) << story.summary();
     EXPECT_EQ(watch.announcer.overflowed(), 0);
+    EXPECT_EQ(watch.allocations, 0);
 
     for (const std::string& f : watch.failures)
         ADD_FAILURE() << f;
