@@ -190,10 +190,11 @@ void Announcer::signals(const SimState& s) {
     const int aspect = s.signalAspect;
     const Real away = s.nextSignalPos - s.trainPosition;
     const Real v = std::max<Real>(s.trainSpeed, 0);
-    const Real brakeAt = brakingDistance(s, v, 0, leastHelpfulGradientAhead(s, s.nextSignalPos)) +
-                         reactionDistance(s, v);
-    const bool brakeNow = aspect != 0 && away <= brakeAt && v > 1;
-    const FixedText<16> mp = milepost(s.nextSignalPos);
+    // Only a restrictive aspect has a braking point to give.
+    const bool brakeNow =
+        aspect != 0 && v > 1 &&
+        away <= brakingDistance(s, v, 0, leastHelpfulGradientAhead(s, s.nextSignalPos)) +
+                    reactionDistance(s, v);
 
     if (i != signalIndex_) {
         signalIndex_ = i;
@@ -202,13 +203,14 @@ void Announcer::signals(const SimState& s) {
         signalBrakeSaid_ = brakeNow;
         if (aspect != 0 || signalSighted_) {
             Text t = format("Next signal %s, at milepost %s, in %s.", aspectName(aspect).data(),
-                            mp.c_str(), distance(away).c_str());
+                            milepost(s.nextSignalPos).c_str(), distance(away).c_str());
             if (brakeNow) t += " Brake.";
             say(s, SpeechKind::Signal, Subject::SignalAhead, i, aspect, t.view());
         }
         return;
     }
     if (aspect != signalAspect_) {
+        const FixedText<16> mp = milepost(s.nextSignalPos);
         const bool better = aspect < signalAspect_;
         signalAspect_ = aspect;
         if (!better) signalBrakeSaid_ = false;
@@ -234,7 +236,9 @@ void Announcer::signals(const SimState& s) {
     if (!signalSighted_ && away < sightingDistance) {
         signalSighted_ = true;
         say(s, SpeechKind::Signal, Subject::SignalInSight, i, aspect,
-            format("Signal at milepost %s, %s.", mp.c_str(), aspectName(aspect).data()).view());
+            format("Signal at milepost %s, %s.", milepost(s.nextSignalPos).c_str(),
+                   aspectName(aspect).data())
+                .view());
     }
 }
 
@@ -318,13 +322,13 @@ void Announcer::stops(const SimState& s) {
         return;
     }
     const Real v = plannedSpeed(s);
-    const Real brakeAt = brakingDistance(s, v, 0, leastHelpfulGradientAhead(s, s.nextStopPos)) +
-                         reactionDistance(s, v);
     int crossed = 0;
     while (stopMark_ < static_cast<int>(stopMarks.size()) &&
            away * 1760 <= stopMarks[static_cast<std::size_t>(stopMark_)])
         crossed = stopMarks[static_cast<std::size_t>(stopMark_++)];
-    if (!stopBrakeSaid_ && s.trainSpeed > 1 && away <= brakeAt) {
+    if (!stopBrakeSaid_ && s.trainSpeed > 1 &&
+        away <= brakingDistance(s, v, 0, leastHelpfulGradientAhead(s, s.nextStopPos)) +
+                    reactionDistance(s, v)) {
         stopBrakeSaid_ = true;
         say(s, SpeechKind::Stop, Subject::StopBrake, i, static_cast<int>(away * 1760),
             format("%.*s in %s. Brake for the stop.", static_cast<int>(name.size()), name.data(),
@@ -338,10 +342,17 @@ void Announcer::stops(const SimState& s) {
 }
 
 void Announcer::messages(const SimState& s) {
-    const Text m = messageText(s);
-    if (m.view() != message_.view()) {
-        message_ = m;
-        if (!m.empty()) say(s, SpeechKind::Message, Subject::Message, s.displayMode, 0, m.view());
+    // Most ticks the panel shows what it showed: compare the drawn lines first.
+    if (s.lastMessageLine1Shown.view() != line1_.view() ||
+        s.lastMessageLine2Shown.view() != line2_.view()) {
+        line1_ = s.lastMessageLine1Shown.view();
+        line2_ = s.lastMessageLine2Shown.view();
+        const Text m = messageText(s);
+        if (m.view() != message_.view()) {
+            message_ = m;
+            if (!m.empty())
+                say(s, SpeechKind::Message, Subject::Message, s.displayMode, 0, m.view());
+        }
     }
     if (s.statusCode != status_) {
         status_ = s.statusCode;

@@ -92,6 +92,7 @@ private:
     int reportedStop_ = 0;
     // AWS, messages and status.
     Code8 awsState_ = 0;
+    FixedText<80> line1_, line2_; // the panel's lines as last read
     FixedText<160> message_;
     Code8 status_ = 0;
 };

@@ -22,16 +22,29 @@ Real gradientDeceleration(Int16 gradient) {
 Real brakingDistance(const SimState& s, Real fromMph, Real toMph, Int16 gradient, int brakeStep) {
     if (fromMph <= toMph) return 0;
     toMph = std::max<Real>(toMph, 0);
-    // The full-brake rate rises as the speed falls below 50 mph: sum the
-    // distance over 1 mph slices, each at the rate of its faster end, the
-    // lower of the two.
+    const Real slope = gradientDeceleration(gradient);
+    auto rateAt = [&](Real v) { return brakeStep * fullBrakeRate(s, v) / 5 + slope; };
+    // v dv / a, in mph seconds, to miles, between two speeds at one rate.
+    auto part = [](Real high, Real low, Real rate) {
+        return (high * high - low * low) / (2 * rate) / 3600;
+    };
     Real miles = 0;
-    for (Real v = fromMph; v > toMph;) {
-        const Real next = std::max(toMph, v - 1);
-        const Real rate = brakeStep * fullBrakeRate(s, v) / 5 + gradientDeceleration(gradient);
+    Real v = fromMph;
+    // Above 50 mph the full-brake rate is one figure: one step.
+    if (v > 50) {
+        const Real low = std::max<Real>(toMph, 50);
+        const Real rate = rateAt(v);
         if (rate <= 0.01) return 999; // this brake cannot hold the train on this gradient
-        // v dv / a, in mph seconds, to miles.
-        miles += (v * v - next * next) / (2 * rate) / 3600;
+        miles += part(v, low, rate);
+        v = low;
+    }
+    // Below it the rate rises as the speed falls: 1 mph slices, each at the
+    // rate of its faster end, the lower of the two.
+    while (v > toMph) {
+        const Real next = std::max(toMph, v - 1);
+        const Real rate = rateAt(v);
+        if (rate <= 0.01) return 999;
+        miles += part(v, next, rate);
         v = next;
     }
     return miles;
