@@ -16,7 +16,9 @@
 
 #include <cmath>
 #include <iostream>
+#include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -245,6 +247,41 @@ std::string caseName(const ::testing::TestParamInfo<RunCase>& info) {
            std::to_string(info.param.power);
 }
 
+// What every run must show, however it was driven and however it ended.
+void expectInTimeAndNeverTwice(Watch& watch) {
+    EXPECT_EQ(watch.announcer.overflowed(), 0);
+    EXPECT_EQ(watch.allocations, 0);
+    for (const std::string& f : watch.failures)
+        ADD_FAILURE() << f;
+    for (std::size_t i = 1; i < watch.log.size(); ++i)
+        EXPECT_NE(watch.log[i].text.view(), watch.log[i - 1].text.view())
+            << "said twice in a row at mile " << watch.log[i].position;
+}
+
+struct Counts {
+    int signals = 0, reductions = 0, slacks = 0, stops = 0;
+};
+
+Counts met(const Watch& watch) {
+    Counts c;
+    for (const auto& [key, o] : watch.owed) {
+        if (!o.due) continue;
+        if (key.first == Watch::SignalOwed) ++c.signals;
+        if (key.first == Watch::LineSpeedOwed) ++c.reductions;
+        if (key.first == Watch::SlackOwed) ++c.slacks;
+        if (key.first == Watch::StopOwed) ++c.stops;
+    }
+    return c;
+}
+
+void report(const std::string& what, const Watch& watch, const std::string& summary) {
+    const Counts c = met(watch);
+    std::cout << what << ": " << summary << "; " << watch.log.size()
+              << " announcements; met in time: signals " << c.signals << ", reductions "
+              << c.reductions << ", slacks " << c.slacks << ", stops " << c.stops
+              << "; AWS warnings " << watch.awsWarnings << std::endl;
+}
+
 class AnnouncedInTime : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(AnnouncedInTime, EverythingToActOnIsSaidBeforeItsBrakingPoint) {
@@ -261,29 +298,16 @@ TEST_P(AnnouncedInTime, EverythingToActOnIsSaidBeforeItsBrakingPoint) {
     for (const Announcement& a : watch.announcer.made())
         watch.log.push_back(a);
     ASSERT_EQ(outcome.kind, run::Outcome::Kind::Completed) << story.summary();
-    EXPECT_EQ(watch.announcer.overflowed(), 0);
-    EXPECT_EQ(watch.allocations, 0);
+    report("service " + std::to_string(c.service) + " power " + std::to_string(c.power), watch,
+           story.summary());
+    expectInTimeAndNeverTwice(watch);
 
-    for (const std::string& f : watch.failures)
-        ADD_FAILURE() << f;
-
-    int counts[5] = {};
-    for (const auto& [key, o] : watch.owed)
-        if (o.due) ++counts[key.first];
-    std::cout << "service " << c.service << " power " << c.power << ": " << watch.log.size()
-              << " announcements; braking points met: signals " << counts[Watch::SignalOwed]
-              << ", reductions " << counts[Watch::LineSpeedOwed] << ", slacks "
-              << counts[Watch::SlackOwed] << ", stops " << counts[Watch::StopOwed]
-              << "; AWS warnings " << watch.awsWarnings << std::endl;
     // Each run meets stops, reductions and AWS warnings; restrictive signals
     // and slacks are drawn at random.
-    EXPECT_GE(counts[Watch::StopOwed], 1);
-    EXPECT_GE(counts[Watch::LineSpeedOwed], 1);
+    const Counts counts = met(watch);
+    EXPECT_GE(counts.stops, 1);
+    EXPECT_GE(counts.reductions, 1);
     EXPECT_GE(watch.awsWarnings, 1);
-
-    for (std::size_t i = 1; i < watch.log.size(); ++i)
-        EXPECT_NE(watch.log[i].text.view(), watch.log[i - 1].text.view())
-            << "said twice in a row at mile " << watch.log[i].position;
 
     // The end of the run: the inspector's report and the rating.
     ASSERT_FALSE(watch.log.empty());
@@ -297,6 +321,49 @@ const RunCase cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(AllServices, AnnouncedInTime, ::testing::ValuesIn(cases), caseName);
+
+// The autopilot drives, and a meddling hand moves the power and the brake,
+// presses the AWS key and changes the clock rate at random ticks on the move:
+// the train
+// runs faster or slower than a careful driver's, AWS warnings may go
+// unanswered, and a run may end in a breach. The announcements stay in time.
+class AnnouncedWhateverTheDriving : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(AnnouncedWhateverTheDriving, RandomHandsOnTheControls) {
+    const unsigned seed = GetParam();
+    std::mt19937 rng(seed);
+    const RunCase& c = cases[seed % std::size(cases)];
+    ScratchDir dir("announce-meddled-" + std::to_string(seed));
+    Story story(c.start, run::AutopilotPlan{c.service, c.power, 6});
+    story.autopilotFromStart();
+    Game& game = story.testGame().game;
+    Watch watch(game.tickObserver);
+    game.tickObserver = &watch;
+    std::size_t ticksSeen = 0;
+    int presses = 0;
+    story.hook = [&](Story& st) {
+        if (st.ticks().size() == ticksSeen) return false;
+        ticksSeen = st.ticks().size();
+        // Power at a platform is a breach at once: meddle on the move only.
+        if (st.state().trainSpeed < 10) return false;
+        if (std::uniform_int_distribution<int>(0, 3)(rng) != 0) return false;
+        static const char meddling[] = {'.', '.', '.', ',', 'X', 'Z', ' ', '+', '-'};
+        st.press(
+            meddling[std::uniform_int_distribution<std::size_t>(0, std::size(meddling) - 1)(rng)]);
+        ++presses;
+        return false;
+    };
+    story.run();
+    watch.announcer.finish(story.state());
+    for (const Announcement& a : watch.announcer.made())
+        watch.log.push_back(a);
+    report("seed " + std::to_string(seed) + ", " + std::to_string(presses) + " presses", watch,
+           story.summary());
+    EXPECT_GT(presses, 20);
+    expectInTimeAndNeverTwice(watch);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, AnnouncedWhateverTheDriving, ::testing::Range(1u, 9u));
 
 } // namespace
 } // namespace vk::test
