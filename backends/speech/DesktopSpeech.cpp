@@ -20,6 +20,8 @@ struct DesktopSpeech::Shared {
     std::condition_variable quiet; // waitUntilQuiet and the end: nothing left to say
     SpeechQueue queue;
     bool speaking = false;
+    SpeechKind speakingKind = SpeechKind::Message;
+    bool cutShort = false; // the text being spoken gave way to an AWS warning
     bool stop = false;
     bool finished = false;
     Voice* current = nullptr; // the voice speaking now; interrupt() is safe from here
@@ -65,6 +67,13 @@ void DesktopSpeech::say(SpeechKind kind, std::string_view text) {
     if (text.empty()) return;
     std::lock_guard lock(shared_->mutex);
     if (shared_->queue.push(kind, text)) ++shared_->counts.replaced;
+    // The AWS warning wants an answer within seconds: it does not wait for a
+    // long sentence to end. The sentence it cuts short is said again after it.
+    if (kind == SpeechKind::Aws && shared_->speaking && shared_->speakingKind != SpeechKind::Aws &&
+        shared_->current && !shared_->cutShort) {
+        shared_->cutShort = true;
+        shared_->current->interrupt();
+    }
     shared_->wake.notify_one();
 }
 
@@ -108,6 +117,8 @@ void speakingThread(std::shared_ptr<DesktopSpeech::Shared> shared) {
         SpeechQueue::Item item;
         shared->queue.pop(item);
         shared->speaking = true;
+        shared->speakingKind = item.kind;
+        shared->cutShort = false;
         bool spoken = false;
         while (!spoken && !shared->stop) {
             if (!voice) {
@@ -139,10 +150,16 @@ void speakingThread(std::shared_ptr<DesktopSpeech::Shared> shared) {
                 lock.lock();
             }
         }
-        if (spoken)
+        if (shared->cutShort && !shared->stop) {
+            // Again from the start after the warning, unless a newer text of
+            // its kind has come meanwhile.
+            if (!shared->queue.holds(item.kind)) shared->queue.push(item.kind, item.text.view());
+        } else if (spoken) {
             ++shared->counts.spoken;
-        else
+        } else {
             ++shared->counts.failed;
+        }
+        shared->cutShort = false;
         shared->speaking = false;
         shared->quiet.notify_all();
     }

@@ -29,6 +29,12 @@ public:
     // The oldest waiting text; false when none waits.
     bool pop(Item& out);
     void clear() { count_ = 0; }
+    // Whether a text of this kind waits.
+    bool holds(SpeechKind kind) const {
+        for (std::size_t i = 0; i < count_; ++i)
+            if (items_[(head_ + i) % Capacity].kind == kind) return true;
+        return false;
+    }
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
 

@@ -96,6 +96,23 @@ TEST(DesktopSpeech, CancelSilencesTheVoiceAndEmptiesTheQueue) {
     EXPECT_EQ(gate->said, (std::vector<std::string>{"a long report"}));
 }
 
+TEST(DesktopSpeech, AnAwsWarningCutsInAndTheCutSentenceIsSaidAgain) {
+    auto gate = std::make_shared<Gate>();
+    DesktopSpeech speech({[gate](std::string&) { return std::make_unique<GateVoice>(gate); }});
+    speech.say(SpeechKind::Report, "Inspector's report at Stevenage");
+    waitEntered(*gate, 1);
+    speech.say(SpeechKind::Stop, "Stevenage, 500 yards.");
+    speech.say(SpeechKind::Aws, "AWS warning, press Space.");
+    waitEntered(*gate, 2); // the report gave way at once, before the gate opened
+    openGate(*gate);
+    ASSERT_TRUE(speech.waitUntilQuiet(60));
+    std::lock_guard lock(gate->mutex);
+    EXPECT_EQ(gate->interrupts, 1);
+    EXPECT_EQ(gate->said, (std::vector<std::string>{
+                              "Inspector's report at Stevenage", "AWS warning, press Space.",
+                              "Stevenage, 500 yards.", "Inspector's report at Stevenage"}));
+}
+
 TEST(DesktopSpeech, AVoiceThatHangsDoesNotHoldUpTheEnd) {
     auto gate = std::make_shared<Gate>();
     gate->ignoreInterrupt = true;
