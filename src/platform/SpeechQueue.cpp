@@ -2,28 +2,6 @@
 
 namespace vk {
 
-std::string_view speechKindName(SpeechKind kind) {
-    switch (kind) {
-    case SpeechKind::Signal:
-        return "signal";
-    case SpeechKind::Restriction:
-        return "restriction";
-    case SpeechKind::Stop:
-        return "stop";
-    case SpeechKind::Aws:
-        return "aws";
-    case SpeechKind::Message:
-        return "message";
-    case SpeechKind::Report:
-        return "report";
-    case SpeechKind::Prompt:
-        return "prompt";
-    case SpeechKind::Answer:
-        return "answer";
-    }
-    return "message";
-}
-
 bool SpeechQueue::push(SpeechKind kind, std::string_view text) {
     // A waiting text of this kind is stale now: the newer one goes last, in
     // the order things happened, and the older one is dropped.
