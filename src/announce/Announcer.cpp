@@ -166,6 +166,7 @@ void Announcer::observe(const SimState& s) {
     restrictions(s);
     stops(s);
     messages(s);
+    finalReport(s);
 }
 
 void Announcer::aws(const SimState& s) {
@@ -376,12 +377,58 @@ void Announcer::reportHeader(const SimState& s) {
             .view());
 }
 
+namespace {
+
+// How many awards the final report will announce before its rating: -1 when
+// it gives no rating (no run, or quit at the start).
+int finalAwards(const SimState& s) {
+    if (s.trainPosition < 0.5 || s.currentStopIndex == 1) return -1;
+    // A quit while standing at a stop: that stop's report judged the leg.
+    if (!s.stopReached && s.departureTime != 0) return 0;
+    return judgeLeg(s).count;
+}
+
+} // namespace
+
+// The report of a run the driver quit between stops.
+void Announcer::quitHeader(const SimState& s) {
+    if (!s.quitRequested || s.stopReached || quitHeaderSaid_) return;
+    quitHeaderSaid_ = true;
+    const std::string_view reported = trimmed(s.timingText.view());
+    say(s, SpeechKind::Report, Subject::Report, s.currentStopIndex, 0,
+        format("End of simulation, inspector's report. At the last timing point you were "
+               "reported %.*s.",
+               static_cast<int>(reported.size()), reported.data())
+            .view());
+}
+
+void Announcer::sayRating(const SimState& s) {
+    quitHeader(s);
+    ratingSaid_ = true;
+    const ReportRating rating = rateScore(s.score);
+    say(s, SpeechKind::Report, Subject::Report, s.currentStopIndex, rating.shownScore,
+        // The word carries its own stop ("good.", "excellent!").
+        format("Your rating is %.*s Score was %d percent.", static_cast<int>(rating.word.size()),
+               rating.word.data(), rating.shownScore)
+            .view());
+}
+
+void Announcer::finalReport(const SimState& s) {
+    // The rating comes on the screen after the last award, and the report
+    // then waits for the driver: say it there, not after the driver has gone.
+    if (!s.quitRequested || ratingSaid_) return;
+    if (awardsToCome_ < 0) awardsToCome_ = finalAwards(s);
+    if (awardsToCome_ == 0) sayRating(s);
+}
+
 void Announcer::pointsChanged(const SimState& s, int signedPoints, std::string_view reason) {
     // Only the inspector's awards are shown to the driver; the penalties of
     // the driving are silent, and stay so.
     if (!s.stopReached && !s.quitRequested) return;
     if (!started_) start(s);
     if (s.stopReached) reportHeader(s);
+    quitHeader(s);
+    if (s.quitRequested && awardsToCome_ < 0) awardsToCome_ = finalAwards(s);
     const int points = signedPoints < 0 ? -signedPoints : signedPoints;
     const Text t =
         signedPoints < 0
@@ -390,6 +437,7 @@ void Announcer::pointsChanged(const SimState& s, int signedPoints, std::string_v
             : format("You gain %d bonus point%s for %.*s.", points, points > 1 ? "s" : "",
                      static_cast<int>(reason.size()), reason.data());
     say(s, SpeechKind::Report, Subject::Report, s.currentStopIndex, signedPoints, t.view());
+    if (s.quitRequested && awardsToCome_ > 0 && --awardsToCome_ == 0 && !ratingSaid_) sayRating(s);
 }
 
 void Announcer::finish(const SimState& s) {
@@ -398,13 +446,8 @@ void Announcer::finish(const SimState& s) {
             format("Relieved of duty: %s.", s.breachReason.c_str()).view());
         return;
     }
-    if (!s.quitRequested || s.currentStopIndex == 1) return;
-    const ReportRating rating = rateScore(s.score);
-    say(s, SpeechKind::Report, Subject::Report, s.currentStopIndex, rating.shownScore,
-        // The word carries its own stop ("good.", "excellent!").
-        format("Your rating is %.*s Score was %d percent.", static_cast<int>(rating.word.size()),
-               rating.word.data(), rating.shownScore)
-            .view());
+    if (!s.quitRequested || s.currentStopIndex == 1 || ratingSaid_) return;
+    sayRating(s);
 }
 
 } // namespace vk::announce

@@ -68,6 +68,9 @@ private:
     void aws(const SimState& s);
     void messages(const SimState& s);
     void reportHeader(const SimState& s);
+    void finalReport(const SimState& s);
+    void sayRating(const SimState& s);
+    void quitHeader(const SimState& s);
     void say(const SimState& s, SpeechKind kind, Subject subject, int index, int detail,
              std::string_view text);
 
@@ -90,6 +93,9 @@ private:
     bool stopBrakeSaid_ = false;
     int stopMark_ = 0; // index into the countdown marks of the next one to say
     int reportedStop_ = 0;
+    int awardsToCome_ = -1; // the final report's, -1 not known yet
+    bool ratingSaid_ = false;
+    bool quitHeaderSaid_ = false;
     // AWS, messages and status.
     Code8 awsState_ = 0;
     FixedText<80> line1_, line2_; // the panel's lines as last read

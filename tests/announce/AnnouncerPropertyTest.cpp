@@ -313,6 +313,10 @@ TEST_P(AnnouncedInTime, EverythingToActOnIsSaidBeforeItsBrakingPoint) {
     ASSERT_FALSE(watch.log.empty());
     EXPECT_EQ(watch.log.back().subject, Subject::Report);
     EXPECT_NE(watch.log.back().text.view().find("Your rating is"), std::string_view::npos);
+    int ratings = 0;
+    for (const Announcement& a : watch.log)
+        if (a.text.view().find("Your rating is") != std::string_view::npos) ++ratings;
+    EXPECT_EQ(ratings, 1);
 }
 
 const RunCase cases[] = {

@@ -61,6 +61,28 @@ TEST(AnnounceRunner, ARunWithAnnouncementsIsTheSameRun) {
     EXPECT_FALSE(readAll("said.txt").empty());
 }
 
+// A run the driver quits: the report of the end, with the rating, once.
+TEST(AnnounceRunner, AQuitRunEndsWithTheInspectorsReportAndTheRating) {
+    ScratchDir dir("announce-runner-quit");
+    {
+        std::ofstream script("quit.txt");
+        script << "wait 700\nkey Q\n";
+    }
+    const ChildResult r =
+        runChild(VELKRANE_RUN_PATH, {"--autopilot", "1,1", "--start", "06:00:00", "--script",
+                                     "quit.txt", "--announcements", "said.txt"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_NE(r.out.find("result: quit"), std::string::npos) << r.out;
+    const std::string text = readAll("said.txt");
+    const std::size_t header = text.find("End of simulation, inspector's report. At the last "
+                                         "timing point you were reported ");
+    const std::size_t rating = text.find("Your rating is ");
+    ASSERT_NE(header, std::string::npos) << text;
+    ASSERT_NE(rating, std::string::npos) << text;
+    EXPECT_LT(header, rating);
+    EXPECT_EQ(text.find("Your rating is ", rating + 1), std::string::npos) << "said twice";
+}
+
 TEST(AnnounceRunner, AFileThatCannotBeWrittenIsRefusedAtTheStart) {
     ScratchDir dir("announce-runner-bad");
     const ChildResult r = runChild(
