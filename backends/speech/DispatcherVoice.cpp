@@ -78,7 +78,9 @@ public:
         const bool cancel = interrupted_ || !ended;
         lock.unlock();
         if (cancel) api_.cancel(connection_);
-        return true;
+        // A service that never says the message ended has stopped answering:
+        // the fallback takes over.
+        return ended;
     }
 
     void interrupt() override {
@@ -141,7 +143,7 @@ std::unique_ptr<Voice> openSpeechDispatcher(std::string& error) {
         error = reason ? std::string("speech-dispatcher: ") + reason
                        : std::string("speech-dispatcher did not answer");
         std::free(reason);
-        ::dlclose(library);
+        // Left loaded: the next try (and the library's own leftovers) need it.
         return nullptr;
     }
     std::free(reason);
