@@ -120,7 +120,7 @@ void speakingThread(std::shared_ptr<DesktopSpeech::Shared> shared) {
         shared->speakingKind = item.kind;
         shared->cutShort = false;
         bool spoken = false;
-        while (!spoken && !shared->stop) {
+        while (!spoken && !shared->stop && !shared->cutShort) {
             if (!voice) {
                 if (nextFactory >= shared->factories.size()) break;
                 DesktopSpeech::VoiceFactory factory = shared->factories[nextFactory++];
