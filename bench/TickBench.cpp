@@ -10,6 +10,7 @@
 #include "dynamics/Class47.h"
 #include "dynamics/Hst.h"
 #include "dynamics/Motion.h"
+#include "game/GameEffects.h"
 #include "game/MainProgram.h"
 #include "platform/headless/HeadlessPlatform.h"
 
@@ -20,6 +21,8 @@ void BM_SimulationTick(benchmark::State& bench) {
     HeadlessPlatform platform;
     platform.setIdleLimitSeconds(0);
     Game game(platform);
+    GameEffects effects; // the game's own, as in a run
+    game.effects = &effects;
     test::setUpSteadyRun(game);
     const test::SteadyRunStart start(game);
     // One run first, so that the headless platform's tone log has its size:

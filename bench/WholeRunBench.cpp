@@ -76,7 +76,7 @@ void BM_WholeRun(benchmark::State& bench) {
         auto game = std::make_unique<Game>(*platform);
         Driver driver(*platform, *game, plan);
         platform->setInputSource(&driver);
-        game->tickObserver = &driver;
+        game->hub.add(&driver);
         try {
             mainProgram(*game);
         } catch (const ProgramExit&) {

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vk::rec::ReplayPlatform replay(*headless, reader);
     replay.setCallLimit(2'000'000);
     auto game = std::make_unique<vk::Game>(replay);
-    game->tickObserver = &replay;
+    game->hub.add(&replay);
     try {
         const int code = vk::mainProgram(*game);
         vk::rec::ReplayStopped where;

@@ -110,14 +110,21 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         desktop = settings::readDesktopSettings(settingsFile, warning);
         if (!warning.empty()) err << "velkrane: " << warning << '\n';
     }
+    // What the window opens with; only what differs from it at the end is
+    // written back, so --fullscreen is for this run only.
+    if (line.fullscreen) desktop.window.fullscreen = true;
     SdlPlatform::WindowPlacement placement = toPlacement(desktop.window);
-    if (line.fullscreen) placement.fullscreen = true;
 
     // Both are large; keep them off the stack.
     auto platform = std::make_unique<SdlPlatform>();
     platform->setWindowPlacement(placement);
     setUpControls(*platform, settings::configDir(), err);
-    if (desktop.accessibility.showSounds) platform->setShowSounds(showSoundsPlacement());
+    // Placed even when off, so the show-sounds key can switch the cues on.
+    platform->placeShowSounds(showSoundsPlacement(), desktop.accessibility.showSounds);
+    // The band is there from the start whenever an addition that writes in it
+    // is on, so the window never changes size during a run; each addition's
+    // own setting joins --band here as it comes.
+    platform->setBandShown(line.band);
     platform->setExitThrows(true); // so the window is remembered on every way out
     std::string commandLine = "velkrane";
     for (const std::string& a : args)
@@ -133,17 +140,16 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         [&](Game& game) {
             if (hooks.beforeStart) hooks.beforeStart(*platform, game);
             if (!speech) return mainProgram(game);
-            SpokenAnnouncements spoken(*speech, game.tickObserver);
-            game.tickObserver = &spoken;
-            struct Restore { // every way out, an exit included, puts the watcher back
+            SpokenAnnouncements spoken(*speech);
+            game.hub.add(&spoken);
+            struct Leave { // every way out, an exit included, takes the watcher off
                 Game& game;
                 SpokenAnnouncements& spoken;
-                TickObserver* before;
-                ~Restore() {
+                ~Leave() {
                     spoken.finish(game.state);
-                    game.tickObserver = before;
+                    game.hub.remove(&spoken);
                 }
-            } restore{game, spoken, spoken.next()};
+            } leave{game, spoken};
             return mainProgram(game);
         },
         err);
@@ -156,7 +162,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         settings::DesktopSettings now = desktop;
         now.window = fromPlacement(shown);
         std::string writeError;
-        if (now != desktop && !settings::writeDesktopSettings(settingsFile, now, &writeError))
+        if (!settings::writeChangedSettings(settingsFile, desktop, now, &writeError))
             err << "velkrane: the window's place was not remembered: " << writeError << '\n';
     }
     return code;

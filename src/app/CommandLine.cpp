@@ -32,6 +32,8 @@ constexpr Option kOptions[] = {
      [](CommandLine& l, const std::string&) { l.dataDir = true; }},
     {"--fullscreen", "", "start in full screen (F11 or Alt+Enter switches)",
      [](CommandLine& l, const std::string&) { l.fullscreen = true; }},
+    {"--band", "", "show the band under the picture, where the additions write",
+     [](CommandLine& l, const std::string&) { l.band = true; }},
     {"--record", "FILE", "record the run to FILE (default VLRP.REC beside the saved games)",
      [](CommandLine& l, const std::string& v) { l.record = v; }},
     {"--no-record", "", "do not record the run",

@@ -17,6 +17,7 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool fullscreen = false;
+    bool band = false;    // --band: the strip under the picture where the additions write
     std::string dir;      // --dir DIR; empty: the current directory
     bool dataDir = false; // --data-dir: the player's own data folder
     // The run recorder: each run is recorded unless --no-record.

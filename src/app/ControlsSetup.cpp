@@ -14,6 +14,8 @@ void setUpControls(SdlPlatform& platform, const std::filesystem::path& configDir
     controls::LoadedControls loaded = controls::loadControls(file);
     for (const settings::IniProblem& p : loaded.problems)
         err << controls::problemText(file, p) << '\n';
+    // A file written before the additions had keys still gets theirs.
+    loaded.layout.addAdditionKeysNotBound();
     platform.setControls(std::move(loaded.layout));
 
     std::error_code ec;

@@ -9,14 +9,12 @@ void SpokenAnnouncements::speak() {
 }
 
 void SpokenAnnouncements::afterDrivingChecks(const Game& game) {
-    if (next_) next_->afterDrivingChecks(game);
     announcer_.observe(game.state);
     speak();
 }
 
 void SpokenAnnouncements::pointsChanged(const Game& game, int signedPoints,
                                         std::string_view reason) {
-    if (next_) next_->pointsChanged(game, signedPoints, reason);
     announcer_.pointsChanged(game.state, signedPoints, reason);
     speak();
 }

@@ -1,31 +1,27 @@
 #pragma once
 
-#include <memory>
-
 #include "announce/Announcer.h"
 #include "core/Game.h"
 #include "platform/Speech.h"
 
 namespace vk::app {
 
-// Speaks the run's announcements: watches the ticks after whoever watched
-// them before (the recorder or a replay), so the run and its journal stay as
-// they were, and hands each sentence to the speech, which never waits.
-class SpokenAnnouncements : public TickObserver {
+// Speaks the run's announcements: one of the run hub's observers (after the
+// recorder, so the run and its journal stay as they were), handing each
+// sentence to the speech, which never waits.
+class SpokenAnnouncements : public RunObserver {
 public:
-    SpokenAnnouncements(Speech& speech, TickObserver* next) : speech_(speech), next_(next) {}
+    explicit SpokenAnnouncements(Speech& speech) : speech_(speech) {}
 
     void afterDrivingChecks(const Game& game) override;
     void pointsChanged(const Game& game, int signedPoints, std::string_view reason) override;
     // The end of the run: the rating or the breach.
     void finish(const SimState& state);
-    TickObserver* next() const { return next_; }
 
 private:
     void speak();
 
     Speech& speech_;
-    TickObserver* next_;
     announce::Announcer announcer_;
 };
 

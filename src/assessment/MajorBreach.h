@@ -3,13 +3,9 @@
 #include <string_view>
 
 #include "core/FixedText.h"
-#include "core/Game.h"
+#include "core/SimState.h"
 
 namespace vk {
-
-// Relieves the driver of duty: the breach screen, a key or click, then the
-// program ends. Never returns.
-[[noreturn]] void majorBreach(Game& game, std::string_view reason);
 
 // The reasons given on the breach screen.
 namespace breach {

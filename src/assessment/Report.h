@@ -7,7 +7,8 @@
 
 namespace vk {
 
-// Returns when the driver has pressed C.
+// The judgement of the leg at a stop or at the end, shown through the
+// effects; returns when the driver has pressed C.
 void inspectorReport(Game& game);
 
 // One shown penalty or bonus of the inspector's judgement.
@@ -29,12 +30,6 @@ struct ReportJudgement {
 Real minutesLostAfterCredits(const SimState& state);
 ReportJudgement judgeLeg(const SimState& state);
 
-// The final report's rating: the word for the score (already bounded to 100)
-// and the score shown with it (never below 0).
-struct ReportRating {
-    std::string_view word;
-    int shownScore = 0;
-};
 ReportRating rateScore(int score);
 
 } // namespace vk

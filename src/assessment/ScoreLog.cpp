@@ -26,12 +26,12 @@ bool writeLine(std::FILE* file, int signedPoints, std::string_view reason) {
 
 } // namespace
 
-ScoreLogResult appendScoreLog(SimState& state, int signedPoints, std::string_view reason) {
-    if (!state.scoreLogOn) return ScoreLogResult::Off;
+ScoreLogResult writeScoreLogFile(const SimState& state, bool create, int signedPoints,
+                                 std::string_view reason) {
     const FixedText<12> name = scoreLogName(state);
 
     std::FILE* file = nullptr;
-    if (state.logLineCount == 0) {
+    if (create) {
         // A new log replaces whatever file had the name before.
         file = std::fopen(name.c_str(), "wb");
         bool ok = file != nullptr && putAll(file, "Score log for ") &&
@@ -50,21 +50,36 @@ ScoreLogResult appendScoreLog(SimState& state, int signedPoints, std::string_vie
             std::fclose(file);
             file = nullptr;
         }
-        if (file == nullptr) {
-            state.scoreLogOn = false;
-            return ScoreLogResult::AppendFailed;
-        }
+        if (file == nullptr) return ScoreLogResult::AppendFailed;
     }
 
     const bool written = writeLine(file, signedPoints, reason);
     const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        state.scoreLogOn = false;
-        return ScoreLogResult::AppendFailed;
-    }
-    // Not 0 from now on: the log exists, and a continued game appends to it.
-    if (state.logLineCount < 32767) ++state.logLineCount;
+    if (!written || !closed) return ScoreLogResult::AppendFailed;
     return ScoreLogResult::Written;
+}
+
+void noteScoreLog(SimState& state, ScoreLogResult result) {
+    switch (result) {
+    case ScoreLogResult::AppendFailed:
+        state.scoreLogOn = false;
+        break;
+    case ScoreLogResult::Written:
+        // Not 0 from now on: the log exists, and a continued game appends to it.
+        if (state.logLineCount < 32767) ++state.logLineCount;
+        break;
+    case ScoreLogResult::Off:
+    case ScoreLogResult::CreateFailed:
+        break;
+    }
+}
+
+ScoreLogResult appendScoreLog(SimState& state, int signedPoints, std::string_view reason) {
+    if (!state.scoreLogOn) return ScoreLogResult::Off;
+    const ScoreLogResult result =
+        writeScoreLogFile(state, state.logLineCount == 0, signedPoints, reason);
+    noteScoreLog(state, result);
+    return result;
 }
 
 } // namespace vk

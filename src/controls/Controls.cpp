@@ -93,10 +93,38 @@ bool isTrigger(int axis) {
 }
 
 constexpr std::string_view kCommandNames[] = {
-    "power-up",   "power-down", "brake-on",  "brake-off", "aws",  "clock-up",
-    "clock-down", "graph",      "cut-stop",  "pause",     "quit", "options",
-    "help",       "yes",        "no",        "1",         "2",    "3",
-    "4",          "continue",   "backspace", "none",
+    "power-up",
+    "power-down",
+    "brake-on",
+    "brake-off",
+    "aws",
+    "clock-up",
+    "clock-down",
+    "graph",
+    "cut-stop",
+    "pause",
+    "quit",
+    "options",
+    "help",
+    "yes",
+    "no",
+    "1",
+    "2",
+    "3",
+    "4",
+    "continue",
+    "backspace",
+    "none",
+    // the additions'
+    "coach",
+    "say-speed",
+    "say-signal",
+    "say-stop",
+    "say-time",
+    "say-again",
+    "show-sounds",
+    "debrief",
+    "lesson-hint",
 };
 static_assert(std::size(kCommandNames) == static_cast<std::size_t>(Command::Count));
 
@@ -307,10 +335,36 @@ int commandKey(Command c, Prompt p) {
         }
     case Command::Help:
     case Command::None:
+    case Command::Coach:
+    case Command::SaySpeed:
+    case Command::SaySignal:
+    case Command::SayStop:
+    case Command::SayTime:
+    case Command::SayAgain:
+    case Command::ShowSounds:
+    case Command::Debrief:
+    case Command::LessonHint:
     case Command::Count:
         break;
     }
     return 0;
+}
+
+const std::array<AdditionKey, 9>& additionKeys() {
+    // Function keys: the game reads none of them at any prompt; F1 is the
+    // help and F11 full screen.
+    static constexpr std::array<AdditionKey, 9> kKeys{{
+        {Command::Coach, key::F1 + 1},
+        {Command::SaySpeed, key::F1 + 2},
+        {Command::SaySignal, key::F1 + 3},
+        {Command::SayStop, key::F1 + 4},
+        {Command::SayTime, key::F1 + 5},
+        {Command::SayAgain, key::F1 + 6},
+        {Command::ShowSounds, key::F1 + 7},
+        {Command::Debrief, key::F1 + 8},
+        {Command::LessonHint, key::F1 + 9},
+    }};
+    return kKeys;
 }
 
 Layout Layout::defaults() {
@@ -318,6 +372,8 @@ Layout Layout::defaults() {
     auto b = [&l](Section s, Input i, Command c) { l.bind(s, i, c); };
     b(Section::All, Input::keyboard(key::F1), Command::Help);
     b(Section::All, Input::button(Button::Guide), Command::Help);
+    for (const AdditionKey& a : additionKeys())
+        b(Section::All, Input::keyboard(a.key), a.command);
 
     b(Section::Cab, Input::button(Button::LeftShoulder), Command::PowerDown);
     b(Section::Cab, Input::axis(Axis::LeftTrigger), Command::PowerUp);
@@ -355,6 +411,16 @@ void Layout::bind(Section section, const Input& input, Command command) {
         }
     }
     bindings_.push_back({section, input, command});
+}
+
+void Layout::addAdditionKeysNotBound() {
+    for (const AdditionKey& a : additionKeys()) {
+        const Input input = Input::keyboard(a.key);
+        const bool commandBound =
+            std::any_of(bindings_.begin(), bindings_.end(),
+                        [&](const Binding& b) { return b.command == a.command; });
+        if (!commandBound && !find(Section::All, input)) bind(Section::All, input, a.command);
+    }
 }
 
 std::optional<Command> Layout::find(Section section, const Input& input) const {
@@ -401,6 +467,7 @@ Action Translator::keyDown(Prompt p, int keyCode) const {
     const std::optional<Command> c = layout_.commandAt(p, Input::keyboard(keyCode));
     if (!c || *c == Command::None) return {};
     if (*c == Command::Help) return Action::help();
+    if (isAdditionCommand(*c)) return Action::addition(*c);
     const int k = commandKey(*c, p);
     return k != 0 ? Action::gameKey(k) : Action{};
 }
@@ -408,6 +475,7 @@ Action Translator::keyDown(Prompt p, int keyCode) const {
 Action Translator::padAction(Prompt p, const Input& input) const {
     const std::optional<Command> c = layout_.commandAt(p, input);
     if (c && *c == Command::Help) return Action::help();
+    if (c && isAdditionCommand(*c)) return Action::addition(*c);
     if (c && *c != Command::None) {
         const int k = commandKey(*c, p);
         if (k != 0) return Action::gameKey(k);

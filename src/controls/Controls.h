@@ -112,8 +112,23 @@ enum class Command : std::uint8_t {
     Continue,  // go on: C at a report, + after a message, Enter at the number...
     Backspace, // the locomotive number
     None,      // the input does nothing here (not even what [all] gives it)
+    // The additions' commands: handled above the game (see AdditionCommands),
+    // so they never reach readKey nor a recording.
+    Coach,      // the coach's advice on or off
+    SaySpeed,   // speak the speed and the limit
+    SaySignal,  // speak the next signal
+    SayStop,    // speak the next stop
+    SayTime,    // speak how early or late the train runs
+    SayAgain,   // repeat the last announcement
+    ShowSounds, // the speaker's cues on the picture on or off
+    Debrief,    // open the debrief of the run
+    LessonHint, // the lesson's hint
     Count
 };
+inline constexpr Command FirstAdditionCommand = Command::Coach;
+constexpr bool isAdditionCommand(Command c) {
+    return c >= FirstAdditionCommand && c < Command::Count;
+}
 std::optional<Command> parseCommand(std::string_view name);
 std::string_view commandName(Command c);
 
@@ -135,18 +150,39 @@ std::optional<Section> parseSection(std::string_view name);
 std::string_view sectionName(Section s);
 Section sectionOf(Prompt p);
 
-// What an input does: nothing, a key for the game, or the help screen.
+// What an input does: nothing, a key for the game, the help screen, or one
+// of the additions' commands (never a key: the game does not see it).
 struct Action {
-    enum class Kind : std::uint8_t { Nothing, Key, Help };
+    enum class Kind : std::uint8_t { Nothing, Key, Help, Addition };
     Kind kind = Kind::Nothing;
     int key = 0;
+    Command command = Command::None; // Addition only
     friend bool operator==(const Action&, const Action&) = default;
-    static Action gameKey(int k) { return {Kind::Key, k}; }
-    static Action help() { return {Kind::Help, 0}; }
+    static Action gameKey(int k) { return {Kind::Key, k, Command::None}; }
+    static Action help() { return {Kind::Help, 0, Command::None}; }
+    static Action addition(Command c) { return {Kind::Addition, 0, c}; }
 };
 
-// The key the game reads for a command at a prompt (0 for Help and None).
+// The key the game reads for a command at a prompt (0 for Help, None and the
+// additions' commands).
 int commandKey(Command c, Prompt p);
+
+// The additions' commands and their default keys, in [all]: one table, read by
+// the default layout and the help screen.
+struct AdditionKey {
+    Command command;
+    int key;
+};
+const std::array<AdditionKey, 9>& additionKeys();
+
+// Where the window sends the additions' commands (the coach, the speech, the
+// debrief and the lessons implement it). Called from the input poll, never
+// from inside the game: the game neither reads nor records these.
+class AdditionCommands {
+public:
+    virtual ~AdditionCommands() = default;
+    virtual void onCommand(Command c) = 0;
+};
 
 struct Binding {
     Section section = Section::All;
@@ -161,6 +197,11 @@ public:
 
     // A later binding of the same input in the same section replaces it.
     void bind(Section section, const Input& input, Command command);
+    // Gives each addition's command its default key in [all], unless the
+    // layout already binds that key there or gives the command any input:
+    // a controls file older than the command still gets it, and one that
+    // moved or silenced it keeps its choice.
+    void addAdditionKeysNotBound();
     const std::vector<Binding>& bindings() const { return bindings_; }
 
     // The command an input gives at a prompt: its section's, else [all]'s.

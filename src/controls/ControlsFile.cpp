@@ -1,39 +1,64 @@
 #include "controls/ControlsFile.h"
 
-#include <set>
+#include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace vk::controls {
 
+namespace {
+
+// "pad.lefttrigger-": a trigger written as a stick direction.
+bool isTriggerWithADirection(std::string_view key) {
+    if (key.size() < 2 || (key.back() != '-' && key.back() != '+')) return false;
+    const std::optional<Input> input = parseInput(key.substr(0, key.size() - 1));
+    if (!input || input->device != Input::Device::Axis) return false;
+    const auto axis = static_cast<Axis>(input->code);
+    return axis == Axis::LeftTrigger || axis == Axis::RightTrigger;
+}
+
+} // namespace
+
 Layout layoutFromIni(const settings::IniDocument& doc,
                      std::vector<settings::IniProblem>& problems) {
+    using settings::shortForMessage;
+    const std::size_t first = problems.size();
     problems.insert(problems.end(), doc.problems.begin(), doc.problems.end());
+    // One report for a section, at its header, not one for each of its lines.
+    for (const settings::IniSection& s : doc.sections) {
+        if (!parseSection(s.name))
+            problems.push_back(
+                {s.lineNumber, "unknown section [" + shortForMessage(s.name) + "]", true});
+    }
     Layout layout;
-    std::set<std::string> reportedSections;
     for (const settings::IniEntry& e : doc.entries) {
         if (e.section.empty()) {
             problems.push_back({e.lineNumber, "a line before the first [section]"});
             continue;
         }
         const std::optional<Section> section = parseSection(e.section);
-        if (!section) {
-            // One report for the section, not one for each of its lines.
-            if (reportedSections.insert(e.section).second)
-                problems.push_back(
-                    {e.lineNumber, "unknown section [" + e.section + "]; its lines are ignored"});
-            continue;
-        }
+        if (!section) continue;
         const std::optional<Input> input = parseInput(e.key);
         if (!input) {
-            problems.push_back({e.lineNumber, "unknown key, button or axis \"" + e.key + "\""});
+            if (isTriggerWithADirection(e.key))
+                problems.push_back({e.lineNumber, "a trigger moves only one way: write \"" +
+                                                      e.key.substr(0, e.key.size() - 1) + "\""});
+            else
+                problems.push_back({e.lineNumber, "unknown key, button or axis \"" +
+                                                      shortForMessage(e.key) + "\""});
             continue;
         }
         const std::optional<Command> command = parseCommand(e.value);
         if (!command) {
-            problems.push_back({e.lineNumber, "unknown command \"" + e.value + "\""});
+            problems.push_back(
+                {e.lineNumber, "unknown command \"" + shortForMessage(e.value) + "\""});
             continue;
         }
         layout.bind(*section, *input, *command);
     }
+    // Reported in the file's order.
+    std::stable_sort(problems.begin() + static_cast<std::ptrdiff_t>(first), problems.end(),
+                     [](const auto& a, const auto& b) { return a.lineNumber < b.lineNumber; });
     return layout;
 }
 
@@ -137,13 +162,7 @@ LoadedControls loadControls(const std::filesystem::path& file) {
 }
 
 std::string problemText(const std::filesystem::path& file, const settings::IniProblem& problem) {
-    std::string s = "velkrane: " + file.string();
-    if (problem.lineNumber > 0) {
-        s += ":" + std::to_string(problem.lineNumber) + ": " + problem.text + "; line ignored";
-    } else {
-        s += ": " + problem.text + "; using the default controls";
-    }
-    return s;
+    return "velkrane: " + settings::problemMessage(file, problem, "using the default controls");
 }
 
 } // namespace vk::controls

@@ -29,7 +29,8 @@ struct LoadedControls {
 // cannot be read or written leaves the default layout and one problem.
 LoadedControls loadControls(const std::filesystem::path& file);
 
-// "velkrane: FILE:LINE: TEXT; line ignored" (without a line for the file as a whole).
+// "velkrane: FILE:LINE: TEXT; line ignored" ("its lines are ignored" for an
+// unknown section; "using the default controls" for the file as a whole).
 std::string problemText(const std::filesystem::path& file, const settings::IniProblem& problem);
 
 } // namespace vk::controls

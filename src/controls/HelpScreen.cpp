@@ -65,6 +65,42 @@ constexpr Row kOptions[] = {
     {Command::Continue, "Close", "other letter", ""},
 };
 constexpr Row kOptionsRow{Command::Options, "Options", "Esc", ""};
+
+// The additions' commands, named short: they share lines under the table.
+struct AdditionLabel {
+    Command command;
+    std::string_view label;
+};
+constexpr AdditionLabel kAdditions[] = {
+    {Command::Coach, "Coach"},        {Command::SaySpeed, "Say speed"},
+    {Command::SaySignal, "Signal"},   {Command::SayStop, "Stop"},
+    {Command::SayTime, "Early/late"}, {Command::SayAgain, "Repeat"},
+    {Command::ShowSounds, "Sounds"},  {Command::Debrief, "Debrief"},
+    {Command::LessonHint, "Hint"},
+};
+constexpr int AdditionChars = (BoxRight - 8 - CommandX) / 8;
+
+// "Coach F2  Say speed F3 ..." with the keys in force at the prompt, wrapped;
+// a command with no key there is left out.
+std::vector<std::string> additionLines(const Layout& layout, Prompt p) {
+    std::vector<std::string> lines;
+    std::string line = "Additions:";
+    for (const AdditionLabel& a : kAdditions) {
+        std::vector<Input> inputs = layout.inputsFor(p, a.command, Input::Device::Key);
+        for (const Input& b : layout.inputsFor(p, a.command, Input::Device::Button))
+            inputs.push_back(b);
+        if (inputs.empty()) continue;
+        const std::string item = std::string(a.label) + " " + inputLabel(inputs.front());
+        if (line.size() + 2 + item.size() > static_cast<std::size_t>(AdditionChars)) {
+            lines.push_back(line);
+            line = "  " + item;
+        } else {
+            line += (line == "Additions:" ? " " : "  ") + item;
+        }
+    }
+    if (line != "Additions:") lines.push_back(line);
+    return lines;
+}
 constexpr Row kHelpRow{Command::Help, "This help", "", ""};
 
 struct Page {
@@ -134,8 +170,10 @@ void drawRow(Surface& g, int y, const Layout& layout, Prompt p, bool mouse, cons
 
 void drawHelpBox(Surface& g, const Layout& layout, Prompt p, bool mousePresent, bool showSounds) {
     const Page pg = pageFor(p);
+    const std::vector<std::string> additions = additionLines(layout, p);
+    const int extra = additions.empty() ? 0 : 4 + static_cast<int>(additions.size()) * RowStep;
     const int rows = pg.count + (pg.options ? 1 : 0) + 1;
-    const int bottom = BoxTop + 60 + rows * RowStep + 42;
+    const int bottom = BoxTop + 60 + rows * RowStep + extra + 42;
 
     g.setTextStyle(0, 0, 1);
     g.setTextJustify(HJustify::Left, VJustify::Top);
@@ -162,6 +200,12 @@ void drawHelpBox(Surface& g, const Layout& layout, Prompt p, bool mousePresent, 
         y += RowStep;
     }
     drawRow(g, y, layout, p, mousePresent, kHelpRow);
+    y += RowStep + 4;
+    g.setColor(LightGreen);
+    for (const std::string& line : additions) {
+        g.outTextXY(CommandX, y, line);
+        y += RowStep;
+    }
 
     g.setColor(White);
     g.outTextXY(CommandX, bottom - 34,

@@ -1,29 +1,26 @@
 #pragma once
 
-#include <string_view>
-
+#include "core/Effects.h"
 #include "core/Random.h"
+#include "core/RunEvents.h"
 #include "core/SimState.h"
 #include "platform/Platform.h"
 
 namespace vk {
 
-struct Game;
-
-// Sees each tick right after its driving checks (the runner's trace).
-class TickObserver {
-public:
-    virtual ~TickObserver() = default;
-    virtual void afterDrivingChecks(const Game& game) = 0;
-    // Every change of the score as it is made, with its reason (the run chart).
-    virtual void pointsChanged(const Game& /*game*/, int /*signedPoints*/,
-                               std::string_view /*reason*/) {}
-};
-
 // The context every operation that draws, sounds, reads input or draws a
 // random number is given. There are no mutable globals.
 struct Game {
-    explicit Game(Platform& p) : platform(p) {}
+    // The hub hears the platform's surface and prompt for as long as the game
+    // lives (one game at a time on a platform).
+    explicit Game(Platform& p) : platform(p), hub(*this) {
+        platform.surface().setTextSink(&hub);
+        platform.setPromptSink(&hub);
+    }
+    ~Game() {
+        if (platform.surface().textSink() == &hub) platform.surface().setTextSink(nullptr);
+        if (platform.promptSink() == &hub) platform.setPromptSink(nullptr);
+    }
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
@@ -31,10 +28,19 @@ struct Game {
     SimState state;
     Random rng;
 
-    TickObserver* tickObserver = nullptr;
+    // Everyone who watches the run (see RunObserver).
+    RunHub hub;
+
+    // What the rules make seen, heard, waited for or written (see Effects);
+    // null: nothing (mainProgram puts the game's own in for its run).
+    Effects* effects = nullptr;
+    Effects& fx() { return effects ? *effects : noEffects_; }
 
     Surface& gfx() { return platform.surface(); }
     int random(int n) { return rng.random(n); }
+
+private:
+    NullEffects noEffects_;
 };
 
 } // namespace vk

@@ -47,15 +47,6 @@ void text(Surface& g, int x, int y, int colour, std::string_view t) {
     g.outTextXY(x, y, t);
 }
 
-struct PanelLine {
-    FixedText<80> text;
-    int colour = White;
-};
-
-struct DriverMessage {
-    PanelLine line1, line2;
-};
-
 // The excess a reprimand shows: the present one while it is a reprimand's
 // (9 mph or more), else the one last shown, so that a reprimand still on the
 // panel after the driver has slowed down does not claim a few mph, or less
@@ -66,6 +57,8 @@ int reprimandFigure(const SimState& s) {
         return s.lineSpeedExcess;
     return s.lastExcessShown;
 }
+
+} // namespace
 
 DriverMessage driverMessage(const SimState& s) {
     PanelLine header;
@@ -137,6 +130,8 @@ DriverMessage driverMessage(const SimState& s) {
         return {};
     }
 }
+
+namespace {
 
 void drawMilepostBlock(Game& game) {
     SimState& s = game.state;

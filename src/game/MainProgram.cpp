@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
 
 #include "assessment/Ledger.h"
 #include "assessment/MajorBreach.h"
@@ -10,19 +14,23 @@
 #include "display/Briefing.h"
 #include "display/CabScreen.h"
 #include "display/Dials.h"
+#include "display/Selection.h"
 #include "dynamics/Class47.h"
 #include "dynamics/Hst.h"
 #include "dynamics/Motion.h"
 #include "game/DriverCommands.h"
+#include "game/GameEffects.h"
 #include "game/ShowSounds.h"
 #include "game/StartValues.h"
 #include "operations/LineOperations.h"
 #include "operations/StationStops.h"
+#include "route/Allocation.h"
 #include "route/RouteContent.h"
+#include "route/Services.h"
 #include "savegame/Dialogs.h"
+#include "savegame/SaveFile.h"
 #include "shell/Graphics.h"
 #include "shell/Mouse.h"
-#include "shell/Selection.h"
 
 namespace vk {
 
@@ -104,7 +112,10 @@ void drivingChecks(Game& game) {
     if (s.trainSpeed < 0) {
         if (s.statusCode == status::RollingBack) {
             ++s.rollBackTicks;
-            if (s.rollBackTicks >= 10) majorBreach(game, breach::rolledBack);
+            if (s.rollBackTicks >= 10) {
+                declareBreach(game, breach::rolledBack);
+                return;
+            }
         } else {
             s.statusCode = status::RollingBack;
             takePoints(game, 3, "allowing train to roll backwards");
@@ -116,20 +127,18 @@ void drivingChecks(Game& game) {
 
     // AWS horn, and the brake it applies when the driver does not answer.
     if (s.awsState == 1) {
-        game.platform.soundOn(awsHornHz);
+        game.fx().awsHorn(game, true);
         s.statusCode = status::AwsWarning;
     } else {
         s.awsWarningTicks = 0;
-        game.platform.soundOff();
+        game.fx().awsHorn(game, false);
     }
     if (s.awsState == 1 && s.brakeStep < 5) {
         ++s.awsWarningTicks;
         if (s.awsWarningTicks > 4) {
             s.statusCode = status::AwsAppliedBrakes;
             s.awsState = 0;
-            hideMouse(game);
-            updateAwsDial(game);
-            showMouse(game);
+            game.fx().awsIndicatorChanged(game);
             s.brakeStep = 5;
             takePoints(game, 5, "brakes applied after AWS warning ignored");
         }
@@ -140,7 +149,8 @@ void drivingChecks(Game& game) {
     s.lineSpeedExcessText = intText(s.lineSpeedExcess, 0).view();
 
     if (s.trainSpeed > s.lineSpeed + 25) {
-        majorBreach(game, overspeedBreachReason(s));
+        declareBreach(game, overspeedBreachReason(s));
+        return;
     } else if (s.trainSpeed > s.lineSpeed + 9) {
         s.displayMode = 9; // the official reprimand
         s.messageTimer = 5;
@@ -193,7 +203,7 @@ void runTick(Game& game) {
     SimState& s = game.state;
     s.tickDeadline = s.lastWallSecond + 1;
     simulationStep(game);
-    if (game.tickObserver) game.tickObserver->afterDrivingChecks(game);
+    game.hub.tick();
     updateCabDisplay(game);
     showMouse(game); // undoes one extra hide, if one is outstanding
     waitPhase(game);
@@ -206,7 +216,7 @@ void runTick(Game& game) {
     }
 }
 
-int mainProgram(Game& game) {
+void startPhase(Game& game) {
     SimState& s = game.state;
     startGraphics(game, "VLRP");
     s.programTitle = "Velkrane: Kings Cross - Peterborough";
@@ -214,8 +224,60 @@ int mainProgram(Game& game) {
     detectMouse(game);
     buildRoute(game);
     defineHotSpots(s);
-    startupDialog(game);
-    if (s.simClock == 0) selectScheduleAndPower(game); // no saved game was continued
+}
+
+bool chooseRunPhase(Game& game, const RunStart& start, std::string& error) {
+    SimState& s = game.state;
+    switch (start.kind) {
+    case RunStart::Kind::Menus:
+        startupDialog(game);
+        if (s.simClock == 0) selectScheduleAndPower(game); // no saved game was continued
+        return true;
+    case RunStart::Kind::SavedFile: {
+        std::ifstream in(start.savedFile, std::ios::binary);
+        if (!in) {
+            error = start.savedFile + ": cannot be read";
+            return false;
+        }
+        const std::string text{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+        // Into a copy: the run takes nothing over unless the whole file is good.
+        auto copy = std::make_unique<SimState>(s);
+        switch (parseSavedGame(text, *copy, false)) {
+        case LoadResult::Loaded:
+            break;
+        case LoadResult::VersionChanged:
+            error = start.savedFile + ": saved by another version of the program";
+            return false;
+        case LoadResult::Damaged:
+            error = start.savedFile + ": the saved file is damaged";
+            return false;
+        }
+        afterSavedGameLoaded(*copy);
+        s = *copy;
+        return true;
+    }
+    case RunStart::Kind::Service:
+        if (start.service < 1 || start.service > 4 || start.power < 1 || start.power > 2 ||
+            (start.service < 3 && start.power != 1)) {
+            error = "no service " + std::to_string(start.service) + " with power " +
+                    std::to_string(start.power);
+            return false;
+        }
+        // What the menus do once the choices are made, the number left to
+        // the depot.
+        loadService(s, start.service);
+        s.departureTime = s.timetable[1].time;
+        s.locoNumber = "";
+        allocateLoco(game, start.power);
+        applyFormation(s);
+        return true;
+    }
+    return false;
+}
+
+void drivePhase(Game& game, DriveControl* control) {
+    SimState& s = game.state;
     s.maxSpeedText = maxSpeedTextOf(s.locoMaxSpeed);
     showBriefing(game);
     drawCabScreen(game);
@@ -224,15 +286,43 @@ int mainProgram(Game& game) {
     game.platform.setCloseMeansQuit(true);
     {
         PromptScope prompt(game.platform, Prompt::Cab);
+        game.hub.runStarted();
         do {
             runTick(game);
-        } while (!s.quitRequested);
+        } while (!s.quitRequested && !(control && control->endDrive(game)));
     }
     game.platform.setCloseMeansQuit(false);
+    game.hub.runEnded();
+}
 
+void endPhase(Game& game) {
     inspectorReport(game);
     shutdownGraphics(game);
+}
+
+int mainProgram(Game& game, const RunStart& start, DriveControl* control) {
+    // The game's own effects for this run, unless the caller gave some.
+    GameEffects own;
+    struct Restore {
+        Game& game;
+        Effects* before;
+        ~Restore() { game.effects = before; }
+    } restore{game, game.effects};
+    if (game.effects == nullptr) game.effects = &own;
+    startPhase(game);
+    std::string error;
+    if (!chooseRunPhase(game, start, error)) {
+        shutdownGraphics(game);
+        game.platform.textLine(error);
+        return 1;
+    }
+    drivePhase(game, control);
+    endPhase(game);
     return 0;
+}
+
+int mainProgram(Game& game) {
+    return mainProgram(game, RunStart{});
 }
 
 } // namespace vk

@@ -3,11 +3,9 @@
 #include <algorithm>
 
 #include "assessment/Ledger.h"
-#include "display/Dials.h"
 #include "operations/Signals.h"
 #include "operations/StationStops.h"
 #include "route/RouteTables.h"
-#include "shell/Mouse.h"
 
 namespace vk {
 
@@ -23,9 +21,7 @@ constexpr Real slackMagnetDistance = 1.0;
 constexpr Real magnetReductionRatio = 0.67;
 
 void redrawAwsIndicator(Game& game) {
-    hideMouse(game);
-    updateAwsDial(game);
-    showMouse(game);
+    game.fx().awsIndicatorChanged(game);
 }
 
 } // namespace

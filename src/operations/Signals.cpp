@@ -5,10 +5,7 @@
 
 #include "assessment/Ledger.h"
 #include "assessment/MajorBreach.h"
-#include "display/Dials.h"
 #include "route/RouteTables.h"
-#include "shell/MessageLine.h"
-#include "shell/Mouse.h"
 
 namespace vk {
 
@@ -69,9 +66,7 @@ const SignalEntry& nextSignal(const SimState& s) {
 }
 
 void redrawAwsIndicator(Game& game) {
-    hideMouse(game);
-    updateAwsDial(game);
-    showMouse(game);
+    game.fx().awsIndicatorChanged(game);
 }
 
 void showLineClear(SimState& s) {
@@ -105,7 +100,7 @@ void awsClear(Game& game, Real magnetPos) {
     redrawAwsIndicator(game);
     if (s.beepOn) {
         for (int hz : {2000, 1900, 2000, 1900, 2000})
-            tone(game, hz, 10);
+            game.fx().tone(game, hz, 10);
     }
 }
 
@@ -180,7 +175,10 @@ void approachingRedSignal(Game& game) {
 void passingSignal(Game& game) {
     SimState& s = game.state;
     if (!(s.trainPosition > s.nextSignalPos)) return;
-    if (s.signalAspect == 3) majorBreach(game, "Over-running a signal at danger");
+    if (s.signalAspect == 3) {
+        declareBreach(game, "Over-running a signal at danger");
+        return;
+    }
 
     signalMagnetCheck(game);
     const bool passedClear = s.signalAspect == 0;

@@ -2,10 +2,9 @@
 
 #include <array>
 
-#include "assessment/Report.h"
 #include "assessment/Ledger.h"
 #include "assessment/MajorBreach.h"
-#include "display/CabScreen.h"
+#include "assessment/Report.h"
 #include "operations/Timekeeping.h"
 
 namespace vk {
@@ -50,6 +49,7 @@ void rightAwayIfDue(Game& game) {
         s.displayMode = 11;
         s.messageTimer = 10;
         recordDeparture(s);
+        game.fx().stopLeft(game);
         s.departureTime = 0;
     }
 }
@@ -63,13 +63,14 @@ void stopAt(Game& game) {
         // The end of the run: the tick loop gives the final report.
         s.quitRequested = true;
         s.stopReached = true;
+        game.fx().stopReached(game);
         return;
     }
     s.stopReached = true;
+    game.fx().stopReached(game);
     inspectorReport(game);
     s.stopReached = false;
-    invalidateCabDisplay(s);
-    redrawCabScreen(game);
+    game.fx().cabRedrawAfterStop(game);
 
     s.allowance = 0;
     advanceTimingCursor(s);
@@ -124,7 +125,7 @@ void approachToStop(Game& game) {
 void runningPastStop(Game& game) {
     const SimState& s = game.state;
     if (s.trainPosition > s.nextStopPos)
-        majorBreach(game, s.trainSpeed > 20 ? omittingStop : overrunningPlatform);
+        declareBreach(game, s.trainSpeed > 20 ? omittingStop : overrunningPlatform);
 }
 
 void reachingTimingPoint(Game& game) {
@@ -167,7 +168,10 @@ void stationSteps(Game& game) {
 void departureSteps(Game& game) {
     SimState& s = game.state;
     if (s.displayMode == 6) {
-        if (s.trainSpeed > 0) majorBreach(game, startingBeforeSignal);
+        if (s.trainSpeed > 0) {
+            declareBreach(game, startingBeforeSignal);
+            return;
+        }
         if (s.simClock > bookedDeparture(s) - signalClearsBefore || s.signalAspect == 0) {
             s.signalAspect = 0;
             s.signalRedraw = true;
@@ -177,12 +181,18 @@ void departureSteps(Game& game) {
         }
     }
     if (s.displayMode == 5) {
-        if (s.trainSpeed > 0) majorBreach(game, startingBeforeGuard);
+        if (s.trainSpeed > 0) {
+            declareBreach(game, startingBeforeGuard);
+            return;
+        }
         if (s.simClock > s.departureTime) announceDelay(game);
         rightAwayIfDue(game);
     }
     if (s.displayMode == 15) {
-        if (s.trainSpeed > 0) majorBreach(game, startingBeforeGuard);
+        if (s.trainSpeed > 0) {
+            declareBreach(game, startingBeforeGuard);
+            return;
+        }
         rightAwayIfDue(game);
     }
 }

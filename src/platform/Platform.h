@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Band.h"
 #include "platform/Prompt.h"
 #include "platform/Surface.h"
 
@@ -86,14 +87,26 @@ public:
     // game controllers look at it.
     Prompt prompt() const { return prompt_; }
     // Virtual so that a wrapper can pass it on to the platform it wraps.
-    virtual void setPrompt(Prompt p) { prompt_ = p; }
+    virtual void setPrompt(Prompt p) {
+        const bool changed = p != prompt_;
+        prompt_ = p;
+        if (changed && promptSink_) promptSink_->promptChanged(p);
+    }
+    // One listener for changes of the prompt; null for none.
+    void setPromptSink(PromptSink* sink) { promptSink_ = sink; }
+    PromptSink* promptSink() const { return promptSink_; }
 
     // The key that opens the help screen over whatever is shown, or empty
     // when this platform has none (the banner names it).
     virtual std::string_view helpKeyName() const { return {}; }
 
+    // The band under the picture where the additions write, or null when this
+    // platform has none (or it is off). Neither timed nor journalled.
+    virtual Band* band() { return nullptr; }
+
 private:
     Prompt prompt_ = Prompt::None;
+    PromptSink* promptSink_ = nullptr;
 };
 
 // Marks the prompt for as long as the game waits there, and puts the one

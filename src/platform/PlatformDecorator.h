@@ -7,7 +7,8 @@ namespace vk {
 // A platform that passes every call to another one: the base of wrappers
 // that change only some answers (recording, replaying). The prompt, the help
 // key and the files-written hook pass too, so the wrapped window still knows
-// which prompt waits and still names its help key. The end of the program
+// which prompt waits and still names its help key, and the band passes
+// as it is. The end of the program
 // (exitProgram) is left to each wrapper.
 class PlatformDecorator : public Platform {
 public:
@@ -39,6 +40,7 @@ public:
         inner_.setPrompt(p);
     }
     std::string_view helpKeyName() const override { return inner_.helpKeyName(); }
+    Band* band() override { return inner_.band(); } // passes uncounted
 
 protected:
     Platform& inner_;

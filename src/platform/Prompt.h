@@ -19,4 +19,13 @@ enum class Prompt : std::uint8_t {
     Options,  // the options screen, one letter
 };
 
+// Hears each change of the prompt (the game's run events).
+class PromptSink {
+public:
+    virtual void promptChanged(Prompt p) = 0;
+
+protected:
+    ~PromptSink() = default;
+};
+
 } // namespace vk

@@ -3,8 +3,8 @@
 namespace vk {
 
 void SoundCues::enable(const SoundCuePlacement& placement) {
+    place(placement);
     enabled_ = true;
-    at_ = placement;
 }
 
 void SoundCues::soundOn(int hz, std::int64_t nowMs) {

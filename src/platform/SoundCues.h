@@ -29,6 +29,14 @@ public:
 
     void enable(const SoundCuePlacement& placement);
     bool enabled() const { return enabled_; }
+    // Where the cues go, kept while they are off so the player can switch
+    // them on and off during a run; setEnabled does nothing before place.
+    void place(const SoundCuePlacement& placement) {
+        at_ = placement;
+        placed_ = true;
+    }
+    bool placed() const { return placed_; }
+    void setEnabled(bool on) { enabled_ = on && placed_; }
 
     // What the platform's speaker was told, at the platform's own time.
     void soundOn(int hz, std::int64_t nowMs);
@@ -42,6 +50,7 @@ public:
 
 private:
     bool enabled_ = false;
+    bool placed_ = false;
     SoundCuePlacement at_;
     int hz_ = 0;
     std::int64_t hornSinceMs_ = 0;

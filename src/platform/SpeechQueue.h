@@ -2,8 +2,9 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
+#include <string_view>
 
-#include "core/FixedText.h"
 #include "platform/Speech.h"
 
 namespace vk {
@@ -17,7 +18,22 @@ class SpeechQueue {
 public:
     static constexpr std::size_t Capacity = 8;
     static constexpr std::size_t TextCapacity = 240;
-    using Text = FixedText<TextCapacity>;
+    // A sentence kept in place: its first TextCapacity characters.
+    class Text {
+    public:
+        Text() = default;
+        explicit Text(std::string_view t)
+            : size_(t.size() < TextCapacity ? t.size() : TextCapacity) {
+            t.copy(chars_.data(), size_);
+        }
+        std::string_view view() const { return {chars_.data(), size_}; }
+        std::string str() const { return std::string(view()); }
+        std::size_t size() const { return size_; }
+
+    private:
+        std::array<char, TextCapacity> chars_{};
+        std::size_t size_ = 0;
+    };
 
     struct Item {
         SpeechKind kind = SpeechKind::Message;

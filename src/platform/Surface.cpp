@@ -951,7 +951,10 @@ void Surface::setActivePage(int page) {
 }
 
 void Surface::setVisualPage(int page) {
-    if (page == 0 || page == 1) visualPage_ = page;
+    if (page != 0 && page != 1) return;
+    const bool flip = page != visualPage_;
+    visualPage_ = page;
+    if (flip && textSink_.sink) textSink_.sink->pageShown(*this, page);
 }
 
 std::uint8_t Surface::pixel(int page, int x, int y) const {
@@ -1012,6 +1015,7 @@ void Surface::moveTo(int x, int y) {
 void Surface::clearDevice() {
     cpX_ = 0;
     cpY_ = 0;
+    if (textSink_.sink) textSink_.sink->pageCleared(*this, activePage_);
     if (suppressed_) return;
     beginPrimitive();
     pages_[activePage_].fill(static_cast<std::uint8_t>(bkColour_));
@@ -1101,6 +1105,8 @@ void Surface::outTextXY(int x, int y, std::string_view text) {
 }
 
 void Surface::drawText(int x, int y, std::string_view text) {
+    // Inside a skipped group the text is still there on the page: it counts.
+    if (textSink_.sink) textSink_.sink->textDrawn(*this, text, x, y, colour_);
     if (suppressed_) return;
     SurfaceInternals in(*this);
     const auto at = in.textOrigin(x, y, text.size());

@@ -36,6 +36,21 @@ struct Point {
     int y = 0;
 };
 
+class Surface;
+
+// Hears the texts a surface draws and the pages it clears and shows (the
+// game's run events decide which of them anyone sees). It must not draw.
+class SurfaceTextSink {
+public:
+    virtual void textDrawn(const Surface& surface, std::string_view text, int x, int y,
+                           int colour) = 0;
+    virtual void pageCleared(const Surface& surface, int page) = 0;
+    virtual void pageShown(const Surface& surface, int page) = 0;
+
+protected:
+    ~SurfaceTextSink() = default;
+};
+
 struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;
     friend bool operator==(const Rgb&, const Rgb&) = default;
@@ -119,6 +134,11 @@ public:
     void outTextXY(int x, int y, std::string_view text);
     int textWidth(std::string_view text) const;
     int textHeight(std::string_view text) const;
+
+    // One listener for the texts drawn and the pages cleared or shown; null for
+    // none. A copy of the surface does not take it along.
+    void setTextSink(SurfaceTextSink* sink) { textSink_.sink = sink; }
+    SurfaceTextSink* textSink() const { return textSink_.sink; }
 
     // A count of primitives drawn, for tests that show what a redraw touched.
     std::uint64_t drawCount() const { return drawCount_; }
@@ -235,6 +255,13 @@ private:
     // Bit row % 64 of word row / 64: the row was written since its last take.
     static constexpr int RowWords = (Height + 63) / 64;
     std::array<std::array<std::uint64_t, RowWords>, 2> rowsWritten_{};
+    struct SinkSlot {
+        SurfaceTextSink* sink = nullptr;
+        SinkSlot() = default;
+        SinkSlot(const SinkSlot&) {}
+        SinkSlot& operator=(const SinkSlot&) { return *this; }
+    };
+    SinkSlot textSink_;
     bool skipIntact_ = true;
     bool suppressed_ = false; // inside a skipped Group
     bool recording_ = false;  // inside a Group that draws

@@ -53,7 +53,7 @@ int runSession(Platform& inner, std::function<double()> wallSeconds, const Sessi
         ReplayPlatform replay(inner, reader);
         replay.setPace(std::move(wallSeconds));
         auto game = std::make_unique<Game>(replay);
-        game->tickObserver = &replay;
+        game->hub.add(&replay);
         Ending end;
         try {
             end = play(*game, program);
@@ -90,7 +90,7 @@ int runSession(Platform& inner, std::function<double()> wallSeconds, const Sessi
     }
     RecordingPlatform recorder(inner, std::move(wallSeconds), writer);
     auto game = std::make_unique<Game>(recorder);
-    game->tickObserver = &recorder;
+    game->hub.add(&recorder);
     const Ending end = play(*game, program);
     if (end.noInput)
         recorder.inputRanOut();

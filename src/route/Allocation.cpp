@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "core/TextFormat.h"
 #include "dynamics/Class47.h"
 #include "dynamics/Hst.h"
-#include "shell/MessageLine.h"
 
 namespace vk {
 

@@ -83,6 +83,7 @@ int askYesNo(Game& game, std::string_view question, int group) {
 
 void startupDialog(Game& game) {
     SimState& s = game.state;
+    if (removeStaleSaveTemporaries(s)) game.platform.filesWritten();
     hideMouse(game);
     drawBanner(game, s.programTitle);
     if (s.mousePresent) {

@@ -1,12 +1,15 @@
 #include "savegame/SaveFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "operations/Timekeeping.h"
 #include "shell/MessageLine.h"
@@ -112,6 +115,9 @@ bool writeSavedGameFile(const SimState& state, std::string_view text) {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
                           hadOld ? (old.st_mode & 07777) : 0666);
     if (fd < 0) return false;
+    // Held until the rename, so that a game starting meanwhile in the same
+    // folder does not take this file for one left by a killed save.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     bool ok = writeAll(fd, text);
     if (ok && hadOld) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     // On disk before it replaces the old file, so a crash leaves one or the other.
@@ -121,6 +127,72 @@ bool writeSavedGameFile(const SimState& state, std::string_view text) {
     if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
     return ok;
+}
+
+std::string_view loadResultMessage(LoadResult result) {
+    switch (result) {
+    case LoadResult::VersionChanged:
+        return "Can't continue - version of program has changed";
+    case LoadResult::Damaged:
+        return "Can't continue - saved file is damaged";
+    case LoadResult::Loaded:
+        break;
+    }
+    return {};
+}
+
+namespace {
+
+// "VLRP.SAV" for programCode VLRP: the saved game's name for some suffix
+// (three capitals or digits, as the options make it).
+bool isSavedGameName(std::string_view name, std::string_view programCode) {
+    if (name.size() != programCode.size() + 4 || name.substr(0, programCode.size()) != programCode)
+        return false;
+    if (name[programCode.size()] != '.') return false;
+    for (char c : name.substr(programCode.size() + 1))
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// Removes one temporary file if it is a plain file no save is writing.
+bool removeIfStale(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool removed = false;
+    struct stat held {};
+    struct stat now {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(name.c_str(), &now) == 0 && now.st_ino == held.st_ino && now.st_dev == held.st_dev)
+        removed = ::unlink(name.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+} // namespace
+
+bool removeStaleSaveTemporaries(const SimState& state) {
+    const std::string_view code = state.programCode.view();
+    if (code.empty()) return false;
+    DIR* dir = ::opendir(".");
+    if (dir == nullptr) return false;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        constexpr std::string_view newEnd = ".new";
+        if (name.size() > newEnd.size() && name.substr(name.size() - newEnd.size()) == newEnd &&
+            isSavedGameName(name.substr(0, name.size() - newEnd.size()), code)) {
+            stale.emplace_back(name);
+        } else if (isSavedGameName(name, code)) {
+            // A saved game kept elsewhere through a link is saved beside its target.
+            const std::string target = fileBehindLinks(std::string(name));
+            if (target != name) stale.push_back(target + ".new");
+        }
+    }
+    ::closedir(dir);
+    bool removed = false;
+    for (const std::string& name : stale)
+        removed = removeIfStale(name) || removed;
+    return removed;
 }
 
 void loadGame(Game& game, bool skipVersionCheck) {
@@ -135,15 +207,9 @@ void loadGame(Game& game, bool skipVersionCheck) {
     const LoadResult result = read == ReadResult::Read
                                   ? parseSavedGame(text, *copy, skipVersionCheck)
                                   : LoadResult::Damaged;
-    switch (result) {
-    case LoadResult::VersionChanged:
-        showMessage(game, "Can't continue - version of program has changed");
+    if (result != LoadResult::Loaded) {
+        showMessage(game, loadResultMessage(result));
         return;
-    case LoadResult::Damaged:
-        showMessage(game, "Can't continue - saved file is damaged");
-        return;
-    case LoadResult::Loaded:
-        break;
     }
     afterSavedGameLoaded(*copy);
     game.state = *copy;

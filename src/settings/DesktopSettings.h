@@ -4,8 +4,10 @@
 #include <string>
 
 // The desktop program's own settings, kept in velkrane.ini in the config
-// folder. A new setting adds a field here, a line to formatDesktopSettings and
-// a read in readDesktopSettings; keys this build does not know are ignored.
+// folder. The file is the player's: the game reads it, warns about what it
+// cannot use, and writes back only the values that changed in the game, line
+// by line. A new setting adds a field here and a row to the table in
+// DesktopSettings.cpp, which both reads and writes it.
 namespace vk::settings {
 
 struct WindowSettings {
@@ -44,14 +46,28 @@ inline constexpr int maxWindowOffset = 32767;
 std::filesystem::path desktopSettingsFile();
 
 // Reads the file. A missing file gives the defaults silently; anything in it
-// that cannot be used is left at its default and summed up in `warning` as
-// one line naming the file (empty when all was well).
+// that cannot be used (a bad value, an unknown key or section, a key given
+// twice) is left at its default and summed up in `warning` as one line naming
+// the file and the line (empty when all was well). A UTF-8 byte-order mark is
+// accepted.
 DesktopSettings readDesktopSettings(const std::filesystem::path& file, std::string& warning);
 DesktopSettings parseDesktopSettings(std::string_view text, std::string& problems);
 
+// The text with each setting whose value differs between `before` and
+// `after` set to its value in `after` (setIniValue: one line each), every
+// other line as it was. A setting `after` does not know is left alone.
+std::string updateSettingsText(std::string_view text, const DesktopSettings& before,
+                               const DesktopSettings& after);
+
+// A new file holding these settings, with comments.
 std::string formatDesktopSettings(const DesktopSettings& settings);
-// Written whole through a temporary file, so a failed write keeps the old one.
-bool writeDesktopSettings(const std::filesystem::path& file, const DesktopSettings& settings,
-                          std::string* error = nullptr);
+
+// Writes into the file what changed between `before` (as the game started)
+// and `after`, reading the file again first so that it keeps every other
+// line, even ones the player wrote while the game ran; a missing file is
+// made. A file that exists but cannot be read is never written (false with a
+// message). Written whole through a temporary file, following a link.
+bool writeChangedSettings(const std::filesystem::path& file, const DesktopSettings& before,
+                          const DesktopSettings& after, std::string* error = nullptr);
 
 } // namespace vk::settings

@@ -41,6 +41,69 @@ bool isPrintableText(std::string_view s) {
     return true;
 }
 
+// One line of a settings file, the same for the reader and the editor.
+struct Line {
+    enum class Kind { Blank, Header, Entry, Bad };
+    Kind kind = Kind::Blank;
+    std::string_view name;  // the section's or the key's, views into the line
+    std::string_view value; // an entry's
+    const char* problem = "";
+};
+
+Line classify(std::string_view raw) {
+    Line out;
+    const std::string_view line = trim(raw);
+    if (line.empty() || line.front() == '#' || line.front() == ';') return out;
+    out.kind = Line::Kind::Bad;
+    if (!isPrintableText(line)) {
+        out.problem = "control characters in the line";
+        return out;
+    }
+    if (line.front() == '[') {
+        if (line.back() != ']' || trim(line.substr(1, line.size() - 2)).empty()) {
+            out.problem = "a section header is \"[name]\"";
+            return out;
+        }
+        out.kind = Line::Kind::Header;
+        out.name = trim(line.substr(1, line.size() - 2));
+        return out;
+    }
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+        out.problem = "expected \"key = value\"";
+        return out;
+    }
+    out.name = trim(line.substr(0, eq));
+    if (out.name.empty()) {
+        out.problem = "the key before '=' is empty";
+        return out;
+    }
+    out.kind = Line::Kind::Entry;
+    out.value = trim(line.substr(eq + 1));
+    // An empty value's place is just after the '=' (and its blanks).
+    if (out.value.empty()) {
+        std::size_t at = eq + 1;
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+            ++at;
+        out.value = line.substr(at, 0);
+    }
+    return out;
+}
+
+// Calls f(line without its '\n', offset of the line in text) for each line.
+// A UTF-8 byte-order mark before the first line is not part of it.
+template <typename F> void forEachLine(std::string_view text, F&& f) {
+    std::size_t offset = 0;
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    if (text.substr(0, bom.size()) == bom) offset = bom.size();
+    while (offset < text.size()) {
+        std::size_t end = text.find('\n', offset);
+        if (end == std::string_view::npos) end = text.size();
+        f(text.substr(offset, end - offset), offset);
+        offset = end + 1;
+    }
+}
+
 } // namespace
 
 const IniEntry* IniDocument::find(std::string_view section, std::string_view key) const {
@@ -55,84 +118,176 @@ IniDocument parseIni(std::string_view text) {
     IniDocument doc;
     std::string section;
     int lineNumber = 0;
-    while (!text.empty()) {
+    forEachLine(text, [&](std::string_view raw, std::size_t) {
         ++lineNumber;
-        std::size_t end = text.find('\n');
-        std::string_view raw = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        std::string_view line = trim(raw);
-        if (line.empty() || line.front() == '#' || line.front() == ';') continue;
-        if (!isPrintableText(line)) {
-            doc.problems.push_back({lineNumber, "control characters in the line"});
-            continue;
+        const Line line = classify(raw);
+        switch (line.kind) {
+        case Line::Kind::Blank:
+            break;
+        case Line::Kind::Bad:
+            doc.problems.push_back({lineNumber, line.problem});
+            break;
+        case Line::Kind::Header:
+            section = std::string(line.name);
+            doc.sections.push_back({lineNumber, section});
+            break;
+        case Line::Kind::Entry:
+            doc.entries.push_back(
+                {lineNumber, section, std::string(line.name), std::string(line.value)});
+            break;
         }
-        if (line.front() == '[') {
-            if (line.back() != ']' || trim(line.substr(1, line.size() - 2)).empty()) {
-                doc.problems.push_back({lineNumber, "a section header is \"[name]\""});
-                continue;
-            }
-            section = std::string(trim(line.substr(1, line.size() - 2)));
-            continue;
-        }
-        std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) {
-            doc.problems.push_back({lineNumber, "expected \"key = value\""});
-            continue;
-        }
-        std::string_view key = trim(line.substr(0, eq));
-        if (key.empty()) {
-            doc.problems.push_back({lineNumber, "the key before '=' is empty"});
-            continue;
-        }
-        doc.entries.push_back(
-            {lineNumber, section, std::string(key), std::string(trim(line.substr(eq + 1)))});
-    }
+    });
     return doc;
 }
 
-IniDocument readIniFile(const std::filesystem::path& path, bool* existed) {
-    if (existed) *existed = false;
+std::string setIniValue(std::string_view text, std::string_view section, std::string_view key,
+                        std::string_view value) {
+    const std::size_t firstEnd = text.find('\n');
+    const std::string_view eol =
+        firstEnd != std::string_view::npos && firstEnd > 0 && text[firstEnd - 1] == '\r' ? "\r\n"
+                                                                                         : "\n";
+    // Where the key's line is (its value's place), and where its section's
+    // last block ends: after its header or its last entry.
+    bool inSection = false;
+    bool found = false;
+    std::size_t valueBegin = 0;
+    std::size_t valueEnd = 0;
+    bool sectionSeen = false;
+    std::size_t sectionEnd = 0;
+    forEachLine(text, [&](std::string_view raw, std::size_t offset) {
+        const Line line = classify(raw);
+        const std::size_t lineEnd = offset + raw.size() + (offset + raw.size() < text.size());
+        if (line.kind == Line::Kind::Header) {
+            inSection = equalsIgnoringCase(line.name, section);
+            if (inSection) {
+                sectionSeen = true;
+                sectionEnd = lineEnd;
+            }
+        } else if (line.kind == Line::Kind::Entry && inSection) {
+            sectionEnd = lineEnd;
+            if (equalsIgnoringCase(line.name, key)) {
+                found = true;
+                valueBegin = offset + static_cast<std::size_t>(line.value.data() - raw.data());
+                valueEnd = valueBegin + line.value.size();
+            }
+        }
+    });
+    std::string out;
+    if (found) {
+        out.append(text.substr(0, valueBegin));
+        // "key =" with nothing after it gets the usual blank before the value.
+        if (valueBegin > 0 && text[valueBegin - 1] == '=' && valueEnd == valueBegin) out += ' ';
+        out.append(value);
+        out.append(text.substr(valueEnd));
+        return out;
+    }
+    const std::string entry = std::string(key) + " = " + std::string(value) + std::string(eol);
+    if (sectionSeen) {
+        out.append(text.substr(0, sectionEnd));
+        if (!out.empty() && out.back() != '\n') out += eol;
+        out += entry;
+        out.append(text.substr(sectionEnd));
+        return out;
+    }
+    out = text;
+    // A file of nothing but a byte-order mark has no line to follow.
+    const std::size_t content = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    if (out.size() > content && out.back() != '\n') out += eol;
+    if (out.size() > content) out += eol;
+    out += "[" + std::string(section) + "]" + std::string(eol) + entry;
+    return out;
+}
+
+std::string shortForMessage(std::string_view text) {
+    constexpr std::size_t kept = 40;
+    if (text.size() <= kept) return std::string(text);
+    std::size_t cut = kept;
+    // Not inside a UTF-8 character.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut)) + "...";
+}
+
+std::string problemMessage(const std::filesystem::path& file, const IniProblem& problem,
+                           std::string_view forWholeFile) {
+    std::string s = file.string();
+    if (problem.lineNumber > 0) {
+        s += ":" + std::to_string(problem.lineNumber) + ": " + problem.text +
+             (problem.wholeSection ? "; its lines are ignored" : "; line ignored");
+    } else {
+        s += ": " + problem.text + "; " + std::string(forWholeFile);
+    }
+    return s;
+}
+
+FileRead readSettingsText(const std::filesystem::path& path, std::string& text,
+                          std::string& problem) {
+    text.clear();
+    problem.clear();
     // O_NONBLOCK so a named pipe in the file's place cannot hang the start.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        IniDocument doc;
-        if (errno != ENOENT) doc.problems.push_back({0, std::strerror(errno)});
-        return doc;
+        if (errno == ENOENT) return FileRead::Missing;
+        problem = std::strerror(errno);
+        return FileRead::Unusable;
     }
-    if (existed) *existed = true;
-    IniDocument doc;
+    auto unusable = [&](const char* why) {
+        ::close(fd);
+        text.clear();
+        problem = why;
+        return FileRead::Unusable;
+    };
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        doc.problems.push_back({0, "not a regular file"});
-        return doc;
-    }
-    if (static_cast<std::uintmax_t>(st.st_size) > maxIniFileBytes) {
-        ::close(fd);
-        doc.problems.push_back({0, "file too large"});
-        return doc;
-    }
-    std::string text;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return unusable("not a regular file");
+    if (static_cast<std::uintmax_t>(st.st_size) > maxIniFileBytes)
+        return unusable("file too large");
     char buffer[4096];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            doc.problems.push_back({0, std::strerror(errno)});
-            return doc;
-        }
+        if (n < 0) return unusable(std::strerror(errno));
         if (n == 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > maxIniFileBytes) {
-            ::close(fd);
-            doc.problems.push_back({0, "file too large"});
-            return doc;
-        }
+        if (text.size() > maxIniFileBytes) return unusable("file too large");
     }
     ::close(fd);
+    return FileRead::Read;
+}
+
+IniDocument readIniFile(const std::filesystem::path& path, bool* existed) {
+    std::string text;
+    std::string problem;
+    const FileRead read = readSettingsText(path, text, problem);
+    if (existed) *existed = read != FileRead::Missing;
+    if (read == FileRead::Unusable) {
+        IniDocument doc;
+        doc.problems.push_back({0, problem});
+        return doc;
+    }
     return parseIni(text);
 }
+
+namespace {
+
+// The file a write really replaces: a symbolic link is followed to the file it
+// names (which need not exist yet), as the saved game's writer does.
+std::string fileBehindLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        char target[4096];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+        if (n <= 0) return path;
+        std::string next(target, static_cast<std::size_t>(n));
+        const std::size_t slash = path.rfind('/');
+        if (next.front() != '/' && slash != std::string::npos)
+            next = path.substr(0, slash + 1) + next;
+        path = std::move(next);
+    }
+    return path; // a loop of links: the write then fails as for any bad name
+}
+
+} // namespace
 
 bool writeTextFileAtomically(const std::filesystem::path& path, std::string_view text,
                              std::string* error) {
@@ -145,29 +300,36 @@ bool writeTextFileAtomically(const std::filesystem::path& path, std::string_view
         std::filesystem::create_directories(path.parent_path(), ec);
         if (ec) return fail(path.parent_path().string() + ": " + ec.message());
     }
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(temp.string() + ": " + std::strerror(errno));
+    const std::string target = fileBehindLinks(path.string());
+    const std::string temp = target + ".new";
+    // The new file keeps the permission bits of the one it replaces.
+    struct stat old {};
+    const bool hadOld = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const mode_t mode = hadOld ? (old.st_mode & 07777) : 0644;
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) return fail(temp + ": " + std::strerror(errno));
+    auto failAndRemove = [&](const std::string& message) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return fail(message);
+    };
     std::size_t done = 0;
     while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            std::string message = temp.string() + ": " + std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return fail(message);
-        }
+        if (n <= 0) return failAndRemove(temp + ": " + std::strerror(errno));
         done += static_cast<std::size_t>(n);
     }
+    if (hadOld && ::fchmod(fd, mode) != 0) return failAndRemove(temp + ": " + std::strerror(errno));
+    if (::fsync(fd) != 0) return failAndRemove(temp + ": " + std::strerror(errno));
     if (::close(fd) != 0) {
-        std::string message = temp.string() + ": " + std::strerror(errno);
+        const std::string message = temp + ": " + std::strerror(errno);
         ::unlink(temp.c_str());
         return fail(message);
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        std::string message = path.string() + ": " + std::strerror(errno);
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const std::string message = target + ": " + std::strerror(errno);
         ::unlink(temp.c_str());
         return fail(message);
     }

@@ -4,6 +4,7 @@
 
 #include "core/FixedText.h"
 #include "core/Game.h"
+#include "core/TextFormat.h"
 
 namespace vk {
 
@@ -18,7 +19,6 @@ int readKey(Game& game);             // Escape opens the options screen; never r
 FixedText<10> enterText(Game& game); // assign the result to the destination field
 void waitMs(Game& game, int ms);
 void tone(Game& game, int hz, int ms);
-FixedText<2> twoDigitText(int n);
 
 // Waits, sleeping 1 ms between polls, until a key is waiting or a click is
 // pending. Leaves both to the caller.

@@ -54,12 +54,10 @@ struct Obligation {
     std::string what;
 };
 
-class Watch : public TickObserver {
+class Watch : public RunObserver {
 public:
-    explicit Watch(TickObserver* inner) : inner_(inner) {}
 
     void afterDrivingChecks(const Game& game) override {
-        if (inner_) inner_->afterDrivingChecks(game);
         const SimState& s = game.state;
         // Watching a tick allocates nothing, as the tick itself does not.
         const long before = allocationCount.load();
@@ -72,7 +70,6 @@ public:
         previousAws_ = s.awsState;
     }
     void pointsChanged(const Game& game, int points, std::string_view reason) override {
-        if (inner_) inner_->pointsChanged(game, points, reason);
         announcer.pointsChanged(game.state, points, reason);
         take(game.state);
     }
@@ -226,7 +223,6 @@ private:
         return false;
     }
 
-    TickObserver* inner_;
     Code8 previousAws_ = 0;
     int signal_ = 0;
     double signalPos_ = 0;
@@ -290,8 +286,8 @@ TEST_P(AnnouncedInTime, EverythingToActOnIsSaidBeforeItsBrakingPoint) {
     Story story(c.start, run::AutopilotPlan{c.service, c.power, 6});
     story.autopilotFromStart();
     Game& game = story.testGame().game;
-    Watch watch(game.tickObserver);
-    game.tickObserver = &watch;
+    Watch watch;
+    game.hub.add(&watch);
 
     const run::Outcome outcome = story.run();
     watch.announcer.finish(story.state());
@@ -341,8 +337,8 @@ TEST_P(AnnouncedWhateverTheDriving, RandomHandsOnTheControls) {
     Story story(c.start, run::AutopilotPlan{c.service, c.power, 6});
     story.autopilotFromStart();
     Game& game = story.testGame().game;
-    Watch watch(game.tickObserver);
-    game.tickObserver = &watch;
+    Watch watch;
+    game.hub.add(&watch);
     std::size_t ticksSeen = 0;
     int presses = 0;
     story.hook = [&](Story& st) {

@@ -40,6 +40,7 @@ public:
     // The window as it was when first seen open.
     bool sawWindow = false;
     SdlPlatform::WindowPlacement opened;
+    SdlPlatform::Rect bandAtOpen{};
     // Resized by the test once open, as a player would drag it.
     int resizeTo[2] = {0, 0};
 
@@ -50,6 +51,7 @@ private:
         const double now = p.wallSeconds();
         if (!sawWindow && p.windowId() != 0 && p.lastWindowPlacement(opened)) {
             sawWindow = true;
+            bandAtOpen = p.bandRect();
             if (resizeTo[0] > 0) p.setWindowSize(resizeTo[0], resizeTo[1]);
         }
         if (p.waitingKeys() > 0 || now < nextKeyAt_) return nextKeyAt_;
@@ -123,7 +125,10 @@ TEST(App, TheWindowOpensWhereItWasLeftAndIsRememberedAgain) {
     const fs::path ini = scratch.path() / "config" / "velkrane" / "velkrane.ini";
     vk::settings::DesktopSettings before;
     before.window = {800, 600, true, 40, 30, false};
-    ASSERT_TRUE(vk::settings::writeDesktopSettings(ini, before));
+    fs::create_directories(ini.parent_path());
+    // The player's own notes in the file outlive the game's write-back.
+    const std::string notes = "# my notes: the window on the left screen\n";
+    vk::test::writeFile(ini.string(), notes + vk::settings::formatDesktopSettings(before));
 
     QuickSave player;
     player.resizeTo[0] = 900;
@@ -147,6 +152,7 @@ TEST(App, TheWindowOpensWhereItWasLeftAndIsRememberedAgain) {
     EXPECT_EQ(after.window.width, 900);
     EXPECT_EQ(after.window.height, 700);
     EXPECT_FALSE(after.window.fullscreen);
+    EXPECT_EQ(vk::test::readFile(ini.string()).rfind(notes, 0), 0u);
 }
 
 TEST(App, ADamagedSettingsFileIsOneWarningAndTheGamePlaysOn) {
@@ -167,15 +173,24 @@ TEST(App, ADamagedSettingsFileIsOneWarningAndTheGamePlaysOn) {
 
     const std::string warning = err.str();
     EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << warning;
-    EXPECT_EQ(warning.rfind("velkrane: ignoring what cannot be used in " + ini.string(), 0), 0u)
+    EXPECT_EQ(warning.rfind("velkrane: " + ini.string() +
+                                ":2: width must be a whole number from 64 to 16384, not "
+                                "\"huge\"; line ignored (and 2 more)",
+                            0),
+              0u)
         << warning;
     EXPECT_TRUE(player.opened.fullscreen);
 
-    // The damaged file is replaced by a sound one holding what was shown.
+    // The file stays the player's: the window's size is set in its lines,
+    // the line the game cannot read is kept, and --fullscreen was for this
+    // run only.
+    const std::string text = vk::test::readFile(ini.string());
+    EXPECT_EQ(text.rfind("[window]\nwidth = ", 0), 0u) << text;
+    EXPECT_NE(text.find("\n\x01\x02garbage\n"), std::string::npos) << text;
     std::string again;
     vk::settings::DesktopSettings now = vk::settings::readDesktopSettings(ini, again);
-    EXPECT_EQ(again, "");
-    EXPECT_TRUE(now.window.fullscreen);
+    EXPECT_NE(again.find(":4: control characters"), std::string::npos) << again;
+    EXPECT_FALSE(now.window.fullscreen);
 }
 
 TEST(App, AFolderThatCannotBeMadeEndsBeforeTheWindow) {
@@ -200,7 +215,8 @@ TEST(App, ARememberedPlaceOffEveryDisplayOpensCentredAndFitting) {
     const fs::path ini = scratch.path() / "config" / "velkrane" / "velkrane.ini";
     vk::settings::DesktopSettings before;
     before.window = {16000, 12000, true, -30000, 25000, false};
-    ASSERT_TRUE(vk::settings::writeDesktopSettings(ini, before));
+    fs::create_directories(ini.parent_path());
+    vk::test::writeFile(ini.string(), vk::settings::formatDesktopSettings(before));
 
     QuickSave player;
     vk::app::AppHooks hooks;
@@ -247,4 +263,34 @@ TEST(App, SpeechSpeaksTheAnnouncementsThroughTheFallback) {
     said << in.rdbuf();
     EXPECT_NE(said.str().find("Next stop Stevenage"), std::string::npos) << said.str();
     EXPECT_NE(said.str().find("Next signal red"), std::string::npos) << said.str();
+}
+
+// With the band the window opens a whole multiple of 640x528 (the picture
+// and the band under it), and the size remembered is that whole window.
+TEST(App, WithTheBandTheWindowHoldsPictureAndBandAndIsRememberedWhole) {
+    ScratchDir scratch("app-band");
+    EnvVar config("XDG_CONFIG_HOME", scratch.path() / "config");
+    const fs::path ini = scratch.path() / "config" / "velkrane" / "velkrane.ini";
+
+    QuickSave player;
+    vk::app::AppHooks hooks;
+    hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) {
+        player.attach(p, g);
+        ASSERT_NE(p.band(), nullptr);
+        p.band()->show(vk::BandSource::Notice, "band on", 0);
+    };
+    std::ostringstream out, err;
+    ASSERT_EQ(vk::app::runApp({"--band"}, out, err, hooks), 0) << err.str();
+
+    ASSERT_TRUE(player.sawWindow);
+    const int k = player.opened.width / 640;
+    ASSERT_GE(k, 1);
+    EXPECT_EQ(player.opened.width, 640 * k);
+    EXPECT_EQ(player.opened.height, 528 * k);
+    EXPECT_EQ(player.bandAtOpen.h, 48 * k);
+    EXPECT_EQ(player.bandAtOpen.y, 480 * k);
+    std::string warning;
+    const vk::settings::DesktopSettings after = vk::settings::readDesktopSettings(ini, warning);
+    EXPECT_EQ(after.window.width, 640 * k);
+    EXPECT_EQ(after.window.height, 528 * k);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "assessment/GameStart.h"
+#include "assessment/Ledger.h"
 #include "assessment/MajorBreach.h"
 #include "assessment/Snapshot.h"
 #include "support/ReferenceImage.h"
@@ -19,7 +20,7 @@ TEST(MajorBreach, ScreenWaitsThenEndsTheProgramWithCodeZero) {
 
     int code = -1;
     try {
-        majorBreach(t.game, overspeedBreachReason(t.state()));
+        declareBreach(t.game, overspeedBreachReason(t.state()));
     } catch (const ProgramExit& e) {
         code = e.code;
     }

@@ -22,38 +22,43 @@ std::string readAll(const std::filesystem::path& p) {
 // One file with good and bad lines: the good ones bind, every bad one is
 // reported with its own line number and leaves the rest alone.
 TEST(ControlsFile, BindsTheGoodLinesAndReportsEachBadOneWithItsLineNumber) {
-    const char* text = "pad.a = aws\n"                 // 1: before any section
-                       "[cab]\n"                       // 2
-                       "pad.a = aws\n"                 // 3: good
-                       "PageUp = power-up\n"           // 4: good
-                       "pad.lefttrigger- = brake-on\n" // 5: a trigger has one way
-                       "pad.a = flap\n"                // 6: no such command
-                       "pad.b\n"                       // 7: no '='
-                       "Joystick1 = aws\n"             // 8: no such input
-                       "\n"                            // 9
-                       "# a comment\n"                 // 10
-                       "[driving]\n"                   // 11
-                       "pad.x = yes\n"                 // 12: unknown section, reported once
-                       "pad.y = no\n"                  // 13
-                       "[question]\n"                  // 14
-                       "pad.x = YES\n"                 // 15: good, any case
-                       "pad.start = none\n"            // 16: good
-                       "Equals = clock-up\n";          // 17: good
+    const std::string text = "pad.a = aws\n"                 // 1: before any section
+                             "[cab]\n"                       // 2
+                             "pad.a = aws\n"                 // 3: good
+                             "PageUp = power-up\n"           // 4: good
+                             "pad.lefttrigger- = brake-on\n" // 5: a trigger has one way
+                             "pad.a = flap\n"                // 6: no such command
+                             "pad.b\n"                       // 7: no '='
+                             "Joystick1 = aws\n"             // 8: no such input
+                             "\n"                            // 9
+                             "# a comment\n"                 // 10
+                             "[driving]\n"                   // 11: unknown, reported once
+                             "pad.x = yes\n"                 // 12
+                             "pad.y = no\n"                  // 13
+                             "[question]\n"                  // 14
+                             "pad.x = YES\n"                 // 15: good, any case
+                             "pad.start = none\n"            // 16: good
+                             "Equals = clock-up\n"           // 17: good
+                             "pad.y = " +
+                             std::string(5000, 'z') + "\n"; // 18: cut in the message
     std::vector<settings::IniProblem> problems;
     const Layout l = layoutFromIni(settings::parseIni(text), problems);
 
-    std::vector<int> lines;
+    std::vector<std::string> messages;
     for (const settings::IniProblem& p : problems)
-        lines.push_back(p.lineNumber);
-    std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<int>{1, 5, 6, 7, 8, 12}));
-    for (const settings::IniProblem& p : problems) {
-        const char* named = p.lineNumber == 6    ? "\"flap\""
-                            : p.lineNumber == 8  ? "Joystick1"
-                            : p.lineNumber == 12 ? "[driving]"
-                                                 : "";
-        EXPECT_NE(p.text.find(named), std::string::npos) << p.text;
-    }
+        messages.push_back(problemText("controls.ini", p));
+    const std::vector<std::string> expected = {
+        "velkrane: controls.ini:1: a line before the first [section]; line ignored",
+        "velkrane: controls.ini:5: a trigger moves only one way: write \"pad.lefttrigger\"; line "
+        "ignored",
+        "velkrane: controls.ini:6: unknown command \"flap\"; line ignored",
+        "velkrane: controls.ini:7: expected \"key = value\"; line ignored",
+        "velkrane: controls.ini:8: unknown key, button or axis \"Joystick1\"; line ignored",
+        "velkrane: controls.ini:11: unknown section [driving]; its lines are ignored",
+        "velkrane: controls.ini:18: unknown command \"" + std::string(40, 'z') +
+            "...\"; line ignored",
+    };
+    EXPECT_EQ(messages, expected);
 
     const Translator t(l);
     EXPECT_EQ(t.buttonDown(Prompt::Cab, Button::A), Action::gameKey(' '));

@@ -201,3 +201,83 @@ TEST(Layout, PromptSectionBeatsAllAndNoneSilencesIt) {
 
 } // namespace
 } // namespace vk::controls
+
+namespace vk::controls {
+namespace {
+
+// The additions' commands are never a key for the game: wherever the game
+// waits, their keys (and buttons bound to them) give the command itself.
+TEST(AdditionCommands, DefaultKeysGiveTheCommandAtEveryPromptAndNeverAGameKey) {
+    const Translator t;
+    const Prompt prompts[] = {Prompt::None,   Prompt::Cab,    Prompt::Question, Prompt::Service,
+                              Prompt::Power,  Prompt::Number, Prompt::Report,   Prompt::Message,
+                              Prompt::AnyKey, Prompt::Options};
+    struct Case {
+        int key;
+        Command command;
+        std::string_view name;
+    };
+    const Case cases[] = {
+        {key::F1 + 1, Command::Coach, "coach"},
+        {key::F1 + 2, Command::SaySpeed, "say-speed"},
+        {key::F1 + 3, Command::SaySignal, "say-signal"},
+        {key::F1 + 4, Command::SayStop, "say-stop"},
+        {key::F1 + 5, Command::SayTime, "say-time"},
+        {key::F1 + 6, Command::SayAgain, "say-again"},
+        {key::F1 + 7, Command::ShowSounds, "show-sounds"},
+        {key::F1 + 8, Command::Debrief, "debrief"},
+        {key::F1 + 9, Command::LessonHint, "lesson-hint"},
+    };
+    ASSERT_EQ(std::size(cases), additionKeys().size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_TRUE(isAdditionCommand(c.command));
+        EXPECT_EQ(commandName(c.command), c.name);
+        EXPECT_EQ(parseCommand(c.name), c.command);
+        for (Prompt p : prompts) {
+            EXPECT_EQ(t.keyDown(p, c.key), Action::addition(c.command));
+            EXPECT_EQ(commandKey(c.command, p), 0);
+        }
+    }
+    // The game's own commands are not the additions'.
+    for (int i = 0; i < static_cast<int>(FirstAdditionCommand); ++i)
+        EXPECT_FALSE(isAdditionCommand(static_cast<Command>(i)));
+    // F11 stays the window's (full screen), F12 free.
+    EXPECT_EQ(t.keyDown(Prompt::Cab, key::F1 + 10).kind, Action::Kind::Nothing);
+    EXPECT_EQ(t.keyDown(Prompt::Cab, key::F1 + 11).kind, Action::Kind::Nothing);
+
+    // A controller button bound to one gives it too, even at "press any key".
+    Layout layout = Layout::defaults();
+    layout.bind(Section::All, Input::button(Button::RightStick), Command::SayAgain);
+    const Translator pad(layout);
+    EXPECT_EQ(pad.buttonDown(Prompt::AnyKey, Button::RightStick),
+              Action::addition(Command::SayAgain));
+    EXPECT_EQ(pad.buttonDown(Prompt::Cab, Button::RightStick), Action::addition(Command::SayAgain));
+}
+
+TEST(AdditionCommands, AnOlderFileGetsTheKeysAndAMovedOrSilencedOneKeepsItsChoice) {
+    Layout old; // a file from before: only the game's commands
+    old.bind(Section::Cab, Input::keyboard(key::PageUp), Command::PowerUp);
+    old.bind(Section::All, Input::keyboard(key::F1 + 2), Command::Graph); // F3 taken
+    old.bind(Section::All, Input::keyboard('j'), Command::Coach);         // coach moved
+    old.bind(Section::All, Input::keyboard(key::F1 + 8), Command::None);  // F9 silenced
+    old.addAdditionKeysNotBound();
+    const Translator t(old);
+    EXPECT_EQ(t.keyDown(Prompt::Cab, key::F1 + 1).kind, Action::Kind::Nothing); // not doubled
+    EXPECT_EQ(t.keyDown(Prompt::Cab, 'j'), Action::addition(Command::Coach));
+    EXPECT_EQ(t.keyDown(Prompt::Cab, key::F1 + 2), Action::gameKey('G'));
+    EXPECT_EQ(t.keyDown(Prompt::Cab, key::F1 + 3), Action::addition(Command::SaySignal));
+    EXPECT_EQ(t.keyDown(Prompt::Cab, key::F1 + 8).kind, Action::Kind::Nothing);
+    EXPECT_EQ(t.keyDown(Prompt::Cab, key::F1 + 9), Action::addition(Command::LessonHint));
+    EXPECT_EQ(t.keyDown(Prompt::Cab, key::PageUp), Action::gameKey('>'));
+    // SaySpeed's key was taken, so it has none; nothing else moved.
+    EXPECT_TRUE(old.inputsFor(Prompt::Cab, Command::SaySpeed, Input::Device::Key).empty());
+    // The default layout already has them all: nothing to add.
+    Layout d = Layout::defaults();
+    const std::size_t before = d.bindings().size();
+    d.addAdditionKeysNotBound();
+    EXPECT_EQ(d.bindings().size(), before);
+}
+
+} // namespace
+} // namespace vk::controls

@@ -236,5 +236,25 @@ TEST_F(Class47Test, MassesAndResistanceOfThe1D13) {
     EXPECT_NEAR(s.trainResistance, base + 315 * 10 * 0.00025, 1e-9);
 }
 
+TEST_F(Class47Test, TheOverSpeedResistanceStartsAt95Mph) {
+    // Either side of the threshold, so that a term starting at 90 mph (or one
+    // missing up to 100) shows.
+    const Real m = s.resistanceMass;
+    const Real trailing = s.trailingMass;
+    const Real loco = s.locoMass;
+    const struct {
+        Real mph;
+        Real excess; // mph above the threshold
+    } cases[] = {{89.9, 0}, {90.0, 0}, {91.0, 0},   {92.5, 0},   {94.0, 0},
+                 {94.9, 0}, {95.0, 0}, {95.5, 0.5}, {97.0, 2.0}, {100.0, 5.0}};
+    for (const auto& c : cases) {
+        atSpeed(c.mph);
+        runModel();
+        const Real v = c.mph;
+        const Real base = 0.001 * (m * (v / 22.97 + v * v / 1148) + 3.1 * trailing + 4.5 * loco);
+        EXPECT_NEAR(s.trainResistance, base + m * c.excess * 0.00025, 1e-9) << c.mph << " mph";
+    }
+}
+
 } // namespace
 } // namespace vk

@@ -60,7 +60,7 @@ protected:
         drawCabScreen(g.game);
         const TimeOfDay t = g.platform.timeOfDay();
         s.lastWallSecond = t.hours * 3600 + t.minutes * 60 + t.seconds + 1;
-        g.game.tickObserver = &recorder;
+        g.game.hub.add(&recorder);
     }
 
     void runTicks(int n) {
@@ -217,7 +217,7 @@ namespace {
 TEST(WholeProgram, ANewRunQuitAnsweredNoThenYes) {
     test::TestGame g({4, 0, 0, 0});
     TickRecorder recorder(g.platform);
-    g.game.tickObserver = &recorder;
+    g.game.hub.add(&recorder);
     // No saved game, service 1, a random locomotive, past the briefing.
     g.pushText("N1");
     g.pushKey(keys::Enter);
@@ -288,7 +288,7 @@ TEST_F(InScratchDirectory, AContinuedGameSkipsTheSelection) {
 
     test::TestGame second({9, 0, 0, 0});
     SimClockRecorder recorder;
-    second.game.tickObserver = &recorder;
+    second.game.hub.add(&recorder);
     second.pushKey('Y');     // continue the saved game...
     second.pushKey(' ', 10); // ...straight to the briefing: no selection screens
     second.pushKey('Q', 40);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ParamName.h"
 #include "support/ScratchDir.h"
 #include "support/TestGame.h"
 
@@ -146,7 +147,7 @@ protected:
     void SetUp() override {
         scratch.emplace(
             "ops-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        tg.game.tickObserver = &driver;
+        tg.game.hub.add(&driver);
         tg.platform.setInputSource(&answers);
         tg.pushKey('N', 0);         // no saved game
         tg.pushKey('1', 1);         // service 1
@@ -271,7 +272,8 @@ TEST_P(RunThrough, RunningPastTheStopRelievesTheDriver) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, RunThrough,
                          ::testing::Values(ThroughCase{15, "Overrunning platform"},
-                                           ThroughCase{30, "Omitting scheduled stop"}));
+                                           ThroughCase{30, "Omitting scheduled stop"}),
+                         [](const auto& info) { return caseParamName("Mph", info.param.mph); });
 
 } // namespace
 } // namespace vk::test

@@ -6,6 +6,7 @@
 
 #include "OperationsFixture.h"
 #include "operations/LineOperations.h"
+#include "support/ParamName.h"
 
 namespace vk::test {
 namespace {
@@ -74,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ReductionCase{70, 90, 17.51, 17.91, -1},
                       // at or below the new limit less 20 mph: no warning, no approach
                       ReductionCase{60, 35, -1, -1, 18.61}, ReductionCase{60, 40, -1, -1, 18.61},
-                      ReductionCase{60, 45, 17.51, 17.91, 18.61}));
+                      ReductionCase{60, 45, 17.51, 17.91, 18.61}),
+    [](const auto& info) {
+        return caseParamName("To", info.param.newSpeed, "At", info.param.mph, "Mph");
+    });
 
 TEST_F(RouteTracking, SlackIsNotAnnouncedWhileAPermanentReductionIsApproached) {
     addLineSpeed(s, 20.0, 60);
@@ -201,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{"Long Tunnel", LocationKind::Tunnel, 0.3, 0.14, 1.3, true},
                       NameCase{"Short Tunnel", LocationKind::Tunnel, 0.05, 0.14, 1.14, true},
                       NameCase{"Junction", LocationKind::Landmark, 0, 0.09, 1.09, false},
-                      NameCase{"Viaduct", LocationKind::Viaduct, 0.26, 0.11, 1.26, false}));
+                      NameCase{"Viaduct", LocationKind::Viaduct, 0.26, 0.11, 1.26, false}),
+    [](const auto& info) { return caseParamName(info.param.what); });
 
 TEST_F(RouteTracking, TwoCloseLocationsAreTakenOnTwoTicks) {
     addLocation(s, 5.00, "First", LocationKind::Landmark, 0);

@@ -7,6 +7,7 @@
 #include "OperationsFixture.h"
 #include "operations/LineOperations.h"
 #include "operations/Signals.h"
+#include "support/ParamName.h"
 
 namespace vk::test {
 namespace {
@@ -64,15 +65,18 @@ TEST_P(CautionAfterClear, ChanceIsRaisedForATrainOffItsTime) {
     EXPECT_NEAR(restrictive / double(trials), c.v / 100.0, 0.03);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lateness, CautionAfterClear,
-                         ::testing::Values(LatenessCase{2, 30, 30}, LatenessCase{-3, 30, 40},
-                                           LatenessCase{6, 30, 40}, LatenessCase{11, 30, 70},
-                                           LatenessCase{-6, 30, 70}, LatenessCase{5, 30, 30},
-                                           LatenessCase{10.5, 30, 70}, LatenessCase{11, 80, 80},
-                                           LatenessCase{11, 0, 0},
-                                           // The bands' edges belong to the milder band.
-                                           LatenessCase{10, 30, 40}, LatenessCase{-5, 30, 40},
-                                           LatenessCase{-2.5, 30, 30}));
+INSTANTIATE_TEST_SUITE_P(
+    Lateness, CautionAfterClear,
+    ::testing::Values(LatenessCase{2, 30, 30}, LatenessCase{-3, 30, 40}, LatenessCase{6, 30, 40},
+                      LatenessCase{11, 30, 70}, LatenessCase{-6, 30, 70}, LatenessCase{5, 30, 30},
+                      LatenessCase{10.5, 30, 70}, LatenessCase{11, 80, 80}, LatenessCase{11, 0, 0},
+                      // The bands' edges belong to the milder band.
+                      LatenessCase{10, 30, 40}, LatenessCase{-5, 30, 40},
+                      LatenessCase{-2.5, 30, 30}),
+    [](const auto& info) {
+        const LatenessCase& c = info.param;
+        return caseParamName("Late", c.lateness, "Chance", c.cautionChance, "Draw", c.v);
+    });
 
 TEST_F(Signals, ExpectedCautionIsNotASignalCheck) {
     struct Row {
@@ -129,11 +133,16 @@ INSTANTIATE_TEST_SUITE_P(Rules, RestrictiveAspect,
                                            AspectCase{0, 5, 0, 2},  // no double yellow
                                            AspectCase{0, 3, 0,
                                                       1}, // never red, double yellow allowed
-                                           AspectCase{1, 0, 0, 1},    // not worse: same as before
-                                           AspectCase{1, 0, 100, 2},  // worse
-                                           AspectCase{2, 0, 100, 3},  // single yellow then red
-                                           AspectCase{2, 3, 100, 2},  // type 3 never red
-                                           AspectCase{2, 17, 0, 2})); // always single yellow
+                                           AspectCase{1, 0, 0, 1},   // not worse: same as before
+                                           AspectCase{1, 0, 100, 2}, // worse
+                                           AspectCase{2, 0, 100, 3}, // single yellow then red
+                                           AspectCase{2, 3, 100, 2}, // type 3 never red
+                                           AspectCase{2, 17, 0, 2}), // always single yellow
+                         [](const auto& info) {
+                             const AspectCase& c = info.param;
+                             return caseParamName("Passed", int(c.passed), "Type", int(c.type),
+                                                  "Worsen", c.worsen);
+                         });
 
 TEST_F(Signals, ClearAfterACautionSaysLineClearOnlyWhenNear) {
     struct Row {

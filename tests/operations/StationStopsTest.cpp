@@ -6,6 +6,7 @@
 
 #include "OperationsFixture.h"
 #include "operations/StationStops.h"
+#include "support/ParamName.h"
 
 namespace vk::test {
 namespace {
@@ -146,7 +147,11 @@ INSTANTIATE_TEST_SUITE_P(Positions, Arrival,
                          ::testing::Values(ArrivalCase{20 * yards, 0, true},
                                            ArrivalCase{0, 0, true}, ArrivalCase{0.019, 0.4, true},
                                            ArrivalCase{0.021, 0, false},
-                                           ArrivalCase{10 * yards, 1, false}));
+                                           ArrivalCase{10 * yards, 1, false}),
+                         [](const auto& info) {
+                             const ArrivalCase& c = info.param;
+                             return caseParamName("Yards", c.shortBy / yards, "Mph", c.mph);
+                         });
 
 TEST_F(StationStops, StoppingShortFourTicksCostsTwelvePoints) {
     approachingMiddle();
@@ -187,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(Speeds, Overrun,
                          ::testing::Values(OverrunCase{15, "Overrunning platform"},
                                            OverrunCase{20, "Overrunning platform"},
                                            OverrunCase{20.01, "Omitting scheduled stop"},
-                                           OverrunCase{30, "Omitting scheduled stop"}));
+                                           OverrunCase{30, "Omitting scheduled stop"}),
+                         [](const auto& info) { return caseParamName("Mph", info.param.mph); });
 
 TEST_F(StationStops, ArrivalQueuesTheDepartureMessageByTheSignal) {
     for (Code8 aspect : {3, 2}) {
@@ -259,7 +265,10 @@ TEST_P(ExtraDelay, ShownOnlyAboveThirtySecondsAndRightAwayAfterIt) {
 INSTANTIATE_TEST_SUITE_P(Seconds, ExtraDelay,
                          ::testing::Values(DelayCase{0, -1, 1}, DelayCase{25, -1, 26},
                                            DelayCase{30, -1, 31}, DelayCase{31, 1, 32},
-                                           DelayCase{119, 1, 120}));
+                                           DelayCase{119, 1, 120}),
+                         [](const auto& info) {
+                             return caseParamName("Seconds", info.param.extraDelay);
+                         });
 
 TEST_F(StationStops, StartingSignalClears45SecondsBeforeTheBookedDeparture) {
     s.displayMode = 6;
@@ -313,7 +322,10 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, MovingOff,
     ::testing::Values(StartCase{6, 0.01, "Starting before signal has cleared"},
                       StartCase{5, 0.01, "Starting before guard has given \"Right away\""},
-                      StartCase{15, 2, "Starting before guard has given \"Right away\""}));
+                      StartCase{15, 2, "Starting before guard has given \"Right away\""}),
+    [](const auto& info) {
+        return caseParamName("Mode", int(info.param.mode), "Mph", info.param.mph);
+    });
 
 TEST_F(StationStops, StandingStillNeverBreaches) {
     s.departureTime = tenAm;

@@ -10,6 +10,7 @@
 #include "operations/StationStops.h"
 #include "route/RouteContent.h"
 #include "route/Services.h"
+#include "support/ParamName.h"
 #include "support/TestGame.h"
 
 namespace vk::test {
@@ -153,7 +154,8 @@ TEST_P(WholeRoute, Service2TakesEveryEntryOnceInOrderAndEndsAtPeterborough) {
     EXPECT_GT(slacksSeen, 0) << "no seed imposed a slack";
 }
 
-INSTANTIATE_TEST_SUITE_P(ClockRates, WholeRoute, ::testing::Values(1, 6));
+INSTANTIATE_TEST_SUITE_P(ClockRates, WholeRoute, ::testing::Values(1, 6),
+                         [](const auto& info) { return caseParamName("Clock", info.param); });
 
 } // namespace
 } // namespace vk::test

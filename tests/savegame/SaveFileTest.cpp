@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "assessment/Snapshot.h"
 #include "route/Allocation.h"
 #include "route/Services.h"
+#include "savegame/Dialogs.h"
 #include "savegame/SaveFile.h"
 #include "support/ScratchDir.h"
 #include "support/TestGame.h"
@@ -372,6 +374,61 @@ TEST(SavedGameFile, SavingKeepsThePermissionsOfAPlainFile) {
     EXPECT_FALSE(fs::is_symlink("VLRP.SAV"));
     EXPECT_EQ(fs::status("VLRP.SAV").permissions(), rw);
     EXPECT_EQ(readFile("VLRP.SAV"), formatSavedGame(t.state()));
+}
+
+// A save killed between writing its temporary file and the rename leaves
+// "VLRP.SAV.new"; the next start removes such files, and only those.
+TEST(SavedGameFile, TheNextStartRemovesTemporaryFilesOfKilledSavesAndNothingElse) {
+    namespace fs = std::filesystem;
+    test::ScratchDir dir("save-stale");
+    test::TestGame t;
+    startUp(t);
+    writeFile("VLRP.SAV", formatSavedGame(t.state()));
+    const char* stale[] = {"VLRP.SAV.new", "VLRP.AB1.new", "VLRP.XXX.new"};
+    for (const char* name : stale)
+        writeFile(name, "half a saved game");
+    writeFile("VLRP.EMP.new", "");
+    // Not ours, or not a file a save leaves: all stay.
+    const char* kept[] = {"VLRP.SAV",     "VLRP.SAV.new.keep", "VLRP.SAVE.new",
+                          "vlrp.sav.new", "OTHER.SAV.new",     "VLRPLOG.SAV",
+                          "VLRP.S_V.new", "VLRP.SAV.NEW",      "notes.new"};
+    for (const char* name : kept)
+        if (!fs::exists(name)) writeFile(name, "the player's");
+    fs::create_directory("VLRP.DIR.new");
+    fs::create_symlink("notes.new", "VLRP.LNK.new");
+    // A saved game kept elsewhere through a link is saved beside its target.
+    fs::create_directory("elsewhere");
+    writeFile("elsewhere/game.sav", "an older saved game");
+    writeFile("elsewhere/game.sav.new", "half a saved game");
+    writeFile("elsewhere/other.new", "the player's");
+    fs::create_symlink("elsewhere/game.sav", "VLRP.LKD");
+    // A save in progress in another game holds its file: it stays.
+    writeFile("VLRP.BSY.new", "being written");
+    const int busy = ::open("VLRP.BSY.new", O_RDONLY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+
+    // Through the start-up question, answered No.
+    t.pushKey('N');
+    startupDialog(t.game);
+    EXPECT_FALSE(removeStaleSaveTemporaries(t.state())) << "nothing more to remove";
+
+    for (const char* name : stale)
+        EXPECT_FALSE(fs::exists(name)) << name;
+    EXPECT_FALSE(fs::exists("VLRP.EMP.new"));
+    EXPECT_FALSE(fs::exists("elsewhere/game.sav.new"));
+    for (const char* name : kept)
+        EXPECT_TRUE(fs::exists(name)) << name;
+    EXPECT_EQ(readFile("VLRP.SAV"), formatSavedGame(t.state()));
+    EXPECT_TRUE(fs::is_directory("VLRP.DIR.new"));
+    EXPECT_TRUE(fs::is_symlink("VLRP.LNK.new"));
+    EXPECT_TRUE(fs::exists("elsewhere/game.sav"));
+    EXPECT_TRUE(fs::exists("elsewhere/other.new"));
+    EXPECT_TRUE(fs::exists("VLRP.BSY.new"));
+    // Once that save is over (here: killed), its file is stale too.
+    ::close(busy);
+    EXPECT_TRUE(removeStaleSaveTemporaries(t.state()));
+    EXPECT_FALSE(fs::exists("VLRP.BSY.new"));
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "settings/IniFile.h"
 #include "settings/Paths.h"
@@ -112,7 +116,7 @@ TEST(IniFile, AtomicWriteCreatesTheFolderAndReplacesWhole) {
     IniDocument doc = readIniFile(path);
     EXPECT_EQ(doc.find("", "a"), nullptr);
     ASSERT_NE(doc.find("", "b"), nullptr);
-    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".new"));
 
     // A folder in the file's place: the write fails and says so.
     std::filesystem::path blocked = dir.path() / "blocked";
@@ -149,4 +153,76 @@ TEST(SettingsPaths, FollowTheXdgVariables) {
     restore("XDG_CONFIG_HOME", savedConfig, keepConfig);
     restore("XDG_DATA_HOME", savedData, keepData);
     restore("HOME", savedHome, keepHome);
+}
+
+// setIniValue on many made-up files: the key then reads as the new value,
+// and every other line of the file is still there, in order, unchanged.
+TEST(IniFile, SettingAValueKeepsEveryOtherLine) {
+    const char* pieces[] = {"[window]",     "[Window]", "[other]", "width = 800",   "WIDTH=1",
+                            "height = 600", "x =",      "# note",  "; note",        "",
+                            "  ",           "garbage",  "[broken", "other = thing", "\x01 = 2"};
+    std::mt19937 random(20270102u);
+    for (int round = 0; round < 2000; ++round) {
+        bool crlf = random() % 3 == 0;
+        std::string text = random() % 5 == 0 ? "\xEF\xBB\xBF" : "";
+        std::vector<std::string> lines;
+        const int count = static_cast<int>(random() % 9);
+        for (int i = 0; i < count; ++i) {
+            lines.emplace_back(pieces[random() % std::size(pieces)]);
+            text += lines.back();
+            if (i + 1 < count || random() % 4 != 0)
+                text += crlf ? "\r\n" : "\n";
+            else if (lines.back().empty())
+                lines.pop_back(); // an empty last line without its end is no line
+        }
+        const char* sections[] = {"window", "other", "new"};
+        const char* keys[] = {"width", "x", "fresh"};
+        const std::string section = sections[random() % 3];
+        const std::string key = keys[random() % 3];
+        std::string shown;
+        for (char c : text)
+            shown += c == '\n'   ? std::string("\\n")
+                     : c == '\r' ? std::string("\\r")
+                                 : std::string(1, c);
+        SCOPED_TRACE(shown + " <- [" + section + "] " + key);
+        const std::string edited = setIniValue(text, section, key, "1234");
+
+        const IniDocument before = parseIni(text);
+        const IniDocument after = parseIni(edited);
+        const IniEntry* set = after.find(section, key);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->value, "1234");
+        EXPECT_EQ(after.problems.size(), before.problems.size());
+        EXPECT_EQ(after.entries.size(),
+                  before.entries.size() + (before.find(section, key) ? 0 : 1));
+        // The old lines, but the one set, are the new file's lines in order.
+        std::vector<std::string> newLines;
+        std::string_view rest = edited;
+        if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+        while (!rest.empty()) {
+            const std::size_t end = rest.find('\n');
+            std::string line(rest.substr(0, end));
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            newLines.push_back(line);
+            rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        }
+        // The same lines before and after the place of the change, and there
+        // at most one old line (the one set) and three new ones (a blank line,
+        // a header and the key).
+        std::size_t same = 0;
+        while (same < lines.size() && same < newLines.size() && lines[same] == newLines[same])
+            ++same;
+        std::size_t sameAtEnd = 0;
+        while (sameAtEnd < lines.size() - same && sameAtEnd < newLines.size() - same &&
+               lines[lines.size() - 1 - sameAtEnd] == newLines[newLines.size() - 1 - sameAtEnd])
+            ++sameAtEnd;
+        EXPECT_LE(lines.size() - same - sameAtEnd, 1u);
+        EXPECT_LE(newLines.size() - same - sameAtEnd, 3u);
+        // New lines end as the file's first line does (LF when it has none).
+        if (text.find('\n') == std::string::npos) crlf = false;
+        for (std::size_t i = 0; i < edited.size(); ++i)
+            if (edited[i] == '\n') {
+                EXPECT_EQ(i > 0 && edited[i - 1] == '\r', crlf) << i;
+            }
+    }
 }

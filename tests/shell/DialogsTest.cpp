@@ -9,7 +9,7 @@
 #include "savegame/Dialogs.h"
 #include "savegame/SaveFile.h"
 #include "shell/MessageLine.h"
-#include "shell/Selection.h"
+#include "display/Selection.h"
 #include "support/ReferenceImage.h"
 #include "support/ScratchDir.h"
 #include "support/TestGame.h"

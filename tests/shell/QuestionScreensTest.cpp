@@ -7,7 +7,7 @@
 #include "route/RouteContent.h"
 #include "savegame/Dialogs.h"
 #include "shell/Options.h"
-#include "shell/Selection.h"
+#include "display/Selection.h"
 #include "support/ReferenceImage.h"
 #include "support/ScratchDir.h"
 

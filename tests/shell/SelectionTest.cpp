@@ -6,7 +6,7 @@
 #include "route/Allocation.h"
 #include "route/RouteContent.h"
 #include "shell/MessageLine.h"
-#include "shell/Selection.h"
+#include "display/Selection.h"
 #include "support/ReferenceImage.h"
 
 namespace vk::test {

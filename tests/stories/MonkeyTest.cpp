@@ -14,9 +14,10 @@
 #include <random>
 #include <string>
 
-#include "support/ScratchDir.h"
 #include "platform/PngImage.h"
 #include "stories/Story.h"
+#include "support/ParamName.h"
+#include "support/ScratchDir.h"
 
 namespace vk::test {
 namespace {
@@ -157,7 +158,8 @@ TEST_P(MonkeyAtTheControls, NeverBreaksTheGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedSeeds, MonkeyAtTheControls,
-                         ::testing::Values(1u, 20261222u, 47401u, 43198u));
+                         ::testing::Values(1u, 20261222u, 47401u, 43198u),
+                         [](const auto& info) { return caseParamName("Seed", info.param); });
 
 } // namespace
 } // namespace vk::test

@@ -9,7 +9,7 @@ namespace vk::test {
 Story::Story(TimeOfDay start, run::AutopilotPlan plan)
     : tg_(std::make_unique<TestGame>(start)), autopilot_(run::makeAutopilot(plan)) {
     tg_->platform.setInputSource(this);
-    tg_->game.tickObserver = this;
+    tg_->game.hub.add(this);
 }
 
 void Story::setScript(const std::string& text) {

@@ -4,7 +4,9 @@
 
 namespace vk::test {
 
-TestGame::TestGame(TimeOfDay start) : platform(start), game(platform) {}
+TestGame::TestGame(TimeOfDay start) : platform(start), game(platform) {
+    game.effects = &effects;
+}
 
 const std::uint8_t* TestGame::shownPage() const {
     const Surface& s = platform.surface();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/Game.h"
+#include "game/GameEffects.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace vk::test {
@@ -16,6 +17,7 @@ public:
     explicit TestGame(TimeOfDay start = {12, 0, 0, 0});
 
     HeadlessPlatform platform;
+    GameEffects effects; // the game's own, as mainProgram would put in
     Game game;
 
     SimState& state() { return game.state; }

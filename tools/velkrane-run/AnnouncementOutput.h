@@ -9,7 +9,7 @@ namespace vk::run {
 
 // The runner's --announcements: what the announcer says during the run, one
 // line each with the clock and the milepost, written whole at the end.
-class AnnouncementOutput : public TickObserver {
+class AnnouncementOutput : public RunObserver {
 public:
     void afterDrivingChecks(const Game& game) override;
     void pointsChanged(const Game& game, int signedPoints, std::string_view reason) override;

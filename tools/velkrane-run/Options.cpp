@@ -95,6 +95,8 @@ std::string usage() {
         "  --show-sounds             draw the speaker's cues (AWS horn, tones) on the\n"
         "                            shown page, for shots\n"
         "  --window                  run in a real window at real pace instead\n"
+        "  --band-logs DIR           what the additions write in the band, one file\n"
+        "                            for each (points.log...), with time and mile\n"
         "  --record FILE             record the run, to be replayed exactly\n"
         "  --replay FILE             play a recording again (in a folder of its own,\n"
         "                            holding the files the recorded run found)\n"
@@ -114,7 +116,8 @@ std::string usage() {
             "script line; 65 when the input has run out for ten virtual minutes, or\n"
             "when the program has not moved on (no tick, no new screen) for ten virtual\n"
             "minutes whatever keys came; 66 when a replay stopped before its end (a\n"
-            "damaged recording).\n";
+            "damaged recording); 73 when the chart could not be written or its range\n"
+            "held none of the run.\n";
     return text;
 }
 
@@ -182,6 +185,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             options.showSounds = true;
         } else if (a == "--window") {
             options.window = true;
+        } else if (a == "--band-logs") {
+            if (!value(options.bandLogsDir)) return false;
         } else if (a == "--record") {
             if (!value(options.recordPath)) return false;
         } else if (a == "--replay") {
@@ -225,6 +230,22 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
     }
     if (options.chartRangeSet && options.chartPath.empty()) {
         error = "--chart-range goes with --chart";
+        return false;
+    }
+    if (options.chartRangeSet) {
+        // Every service runs the same line: a range past its end can only be empty.
+        auto state = std::make_unique<SimState>(); // large: not on the stack
+        loadService(*state, 1);
+        if (options.chartFrom >= state->routeEnd) {
+            char end[32];
+            std::snprintf(end, sizeof end, "%.2f", static_cast<double>(state->routeEnd));
+            error =
+                "--chart-range starts beyond the end of the route (mile " + std::string(end) + ")";
+            return false;
+        }
+    }
+    if (!options.bandLogsDir.empty() && options.window) {
+        error = "--band-logs goes with a headless run, not --window";
         return false;
     }
     return true;

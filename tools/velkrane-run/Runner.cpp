@@ -19,6 +19,7 @@
 #include "recorder/RecordingPlatform.h"
 #include "recorder/ReplayPlatform.h"
 #include "velkrane-run/AnnouncementOutput.h"
+#include "velkrane-run/BandLog.h"
 #include "velkrane-run/ChartOutput.h"
 #include "velkrane-run/InputPort.h"
 #include "velkrane-run/ScriptPlayer.h"
@@ -110,24 +111,6 @@ struct RunEnd {
     rec::ReplayStopped where;
 };
 
-// Every observer of the ticks, in order.
-class TickObservers : public TickObserver {
-public:
-    void add(TickObserver* o) { list_.push_back(o); }
-    bool empty() const { return list_.empty(); }
-    void afterDrivingChecks(const Game& game) override {
-        for (TickObserver* o : list_)
-            o->afterDrivingChecks(game);
-    }
-    void pointsChanged(const Game& game, int signedPoints, std::string_view reason) override {
-        for (TickObserver* o : list_)
-            o->pointsChanged(game, signedPoints, reason);
-    }
-
-private:
-    std::vector<TickObserver*> list_;
-};
-
 // Paths given on the command line, fixed before a replay changes folder.
 void makeAbsolute(std::string& path) {
     if (path.empty()) return;
@@ -209,6 +192,12 @@ int runnerMain(const std::vector<std::string>& args) {
     }
     if (!options.announcementsPath.empty() && !canWriteFile(options.announcementsPath)) {
         std::cerr << "velkrane-run: cannot write " << options.announcementsPath << '\n';
+        return ExitUsage;
+    }
+
+    // So is the chart: a path it cannot be written to fails now, not after the run.
+    if (!options.chartPath.empty() && !canWriteFile(options.chartPath)) {
+        std::cerr << "velkrane-run: cannot write the chart " << options.chartPath << '\n';
         return ExitUsage;
     }
 
@@ -299,6 +288,11 @@ int runnerMain(const std::vector<std::string>& args) {
         platform = replay.get();
     }
     auto game = std::make_unique<Game>(*platform);
+    std::unique_ptr<BandLog> bandLog;
+    if (headless && !options.bandLogsDir.empty()) {
+        bandLog = std::make_unique<BandLog>(options.bandLogsDir, game->state);
+        headless->setBand(bandLog.get());
+    }
 
     std::unique_ptr<HeadlessPort> headlessPort;
     std::unique_ptr<WindowPort> windowPort;
@@ -322,28 +316,23 @@ int runnerMain(const std::vector<std::string>& args) {
     if (recorder) wallSeconds = [r = recorder.get()]() { return r->tickWallSeconds(); };
     if (replay) wallSeconds = [r = replay.get()]() { return r->wallSeconds(); };
     TraceWriter trace(wallSeconds);
-    TickObservers observers;
+    // The recorder (or the replay) first: its tick entry is written, or
+    // checked, before anyone else sees the tick.
+    if (recorder) game->hub.add(recorder.get());
+    if (replay) game->hub.add(replay.get());
     if (!options.tracePath.empty()) {
         if (!trace.open(options.tracePath, error)) {
             std::cerr << "velkrane-run: " << error << '\n';
             return ExitUsage;
         }
-        observers.add(&trace);
+        game->hub.add(&trace);
     }
     ChartOutput chart;
-    if (!options.chartPath.empty()) observers.add(&chart.observer());
+    if (!options.chartPath.empty()) game->hub.add(&chart.observer());
+    PointsToBand pointsToBand;
+    if (bandLog) game->hub.add(&pointsToBand);
     AnnouncementOutput announcements;
-    if (!options.announcementsPath.empty()) observers.add(&announcements);
-    TickObserver* afterRecorder = observers.empty() ? nullptr : &observers;
-    if (recorder) {
-        recorder->setNextObserver(afterRecorder);
-        game->tickObserver = recorder.get();
-    } else if (replay) {
-        replay->setNextObserver(afterRecorder);
-        game->tickObserver = replay.get();
-    } else {
-        game->tickObserver = afterRecorder;
-    }
+    if (!options.announcementsPath.empty()) game->hub.add(&announcements);
 
     RunEnd end = runProgram(*game);
 
@@ -365,6 +354,7 @@ int runnerMain(const std::vector<std::string>& args) {
                   << '\n';
 
     if (!trace.close()) std::cerr << "velkrane-run: the trace file could not be written\n";
+    if (bandLog && !bandLog->write(error)) std::cerr << "velkrane-run: " << error << '\n';
     if (!options.finalShotPath.empty()) {
         const std::unique_ptr<Surface> shown =
             headless ? headless->shownPage() : std::make_unique<Surface>(platform->surface());
@@ -376,8 +366,11 @@ int runnerMain(const std::vector<std::string>& args) {
     if (window && !window->textLines().empty()) firstLine = window->textLines().front();
     if (window) window->closeGraphics();
 
-    if (!options.chartPath.empty() && !chart.write(*game, options, error))
+    bool chartFailed = false;
+    if (!options.chartPath.empty() && !chart.write(*game, options, error)) {
         std::cerr << "velkrane-run: " << error << '\n';
+        chartFailed = true;
+    }
     if (!options.announcementsPath.empty() &&
         !announcements.write(*game, options.announcementsPath, error))
         std::cerr << "velkrane-run: " << error << '\n';
@@ -401,6 +394,9 @@ int runnerMain(const std::vector<std::string>& args) {
         std::cerr << (player.autopilotOn() ? ", the autopilot on" : "") << '\n';
     }
     std::cout << summaryLine(outcome, game->state) << std::endl;
+    // A chart that was asked for and not written is a failed run, whatever
+    // the program's own end.
+    if (chartFailed && outcome.exitStatus == 0) return ExitChartNotWritten;
     return outcome.exitStatus;
 }
 

@@ -11,9 +11,10 @@
 namespace vk::run {
 
 // Exit statuses of the runner beyond the program's own codes.
-inline constexpr int ExitUsage = 64;         // bad arguments or a bad script line
-inline constexpr int ExitNoInput = 65;       // no input, or no change, for ten virtual minutes
-inline constexpr int ExitReplayStopped = 66; // a replay could not go on to the end
+inline constexpr int ExitUsage = 64;           // bad arguments or a bad script line
+inline constexpr int ExitNoInput = 65;         // no input, or no change, for ten virtual minutes
+inline constexpr int ExitReplayStopped = 66;   // a replay could not go on to the end
+inline constexpr int ExitChartNotWritten = 73; // the chart could not be written (or was empty)
 
 struct Options {
     std::optional<TimeOfDay> start; // virtual start time; default 12:00:00.00
@@ -24,6 +25,7 @@ struct Options {
     std::string finalShotPath;
     bool noMouse = false;
     bool showSounds = false; // draw the speaker's cues on the shown page
+    std::string bandLogsDir; // the band's lines, one log for each source
     bool window = false;
     bool help = false;
     // The run recorder and the run chart.

@@ -123,6 +123,10 @@ public:
     // "Show sounds": the cues are drawn over the page as shown (shots), never
     // into the game's pages.
     SoundCues& soundCues() { return soundCues_; }
+    // The band: none unless one is given (the runner's logs); the platform
+    // only hands it on.
+    void setBand(Band* band) { band_ = band; }
+    Band* band() override { return band_; }
     // The visual page as a player would see it, cues and all.
     std::unique_ptr<Surface> shownPage() const;
 
@@ -203,6 +207,7 @@ private:
     int soundHz_ = 0;
     std::vector<ToneEvent> toneLog_;
     SoundCues soundCues_;
+    Band* band_ = nullptr;
 
     std::string graphicsFailure_;
     bool graphicsOpen_ = false;

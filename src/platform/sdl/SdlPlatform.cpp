@@ -205,18 +205,41 @@ std::string noDisplayReason(bool videoStarted) {
     return "no display found: the display named by DISPLAY or WAYLAND_DISPLAY cannot be opened";
 }
 
+// Without a runtime folder, and with no absolute WAYLAND_DISPLAY, Wayland
+// cannot be reached, and its client library says so on standard error the
+// moment SDL tries it: leave it out of the drivers SDL tries, so the one
+// message about the display is the game's own. The player's choice of
+// driver (SDL_VIDEODRIVER) stays untouched.
+void skipUnreachableWayland() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && chosen[0] != '\0') return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((runtime != nullptr && runtime[0] != '\0') || (wayland != nullptr && wayland[0] == '/'))
+        return;
+    std::string others;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (name == nullptr || std::strcmp(name, "wayland") == 0) continue;
+        if (!others.empty()) others += ',';
+        others += name;
+    }
+    if (!others.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
+}
+
 // The window's size and position at start: the one asked for if it fits a
 // display, else the largest whole multiple of 640x480 that fits the desktop,
 // centred.
-void placeWindow(const SdlPlatform::WindowPlacement& asked, int& x, int& y, int& width,
+void placeWindow(const SdlPlatform::WindowPlacement& asked, bool band, int& x, int& y, int& width,
                  int& height) {
     SDL_Rect usable{};
     const bool haveUsable =
         SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    const int unitH = band ? SdlPlatform::MinWindowHeightWithBand : SdlPlatform::MinWindowHeight;
     int scale = 1;
-    if (haveUsable) scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
+    if (haveUsable) scale = std::max(1, std::min(usable.w / 640, usable.h / unitH));
     width = 640 * scale;
-    height = 480 * scale;
+    height = unitH * scale;
     x = y = SDL_WINDOWPOS_CENTERED;
     if (asked.width > 0 && asked.height > 0) {
         width = asked.width;
@@ -378,6 +401,27 @@ struct SdlPlatform::Impl {
     bool helpDismissed = false;
     int helpOpenings = 0;
     controls::HelpOverlay help;
+    controls::AdditionCommands* additions = nullptr;
+
+    // The band: its lines, and the strip as shown at scale 1, drawn with the
+    // game's font on a page of its own.
+    struct WindowBand : Band {
+        Impl* s = nullptr;
+        void show(BandSource source, std::string_view text, int holdMs) override {
+            s->bandText.show(source, text, holdMs, s->nowMs());
+        }
+        void clear(BandSource source) override { s->bandText.clear(source); }
+    };
+    bool bandOn = false;
+    WindowBand windowBand;
+    BandLines bandText;
+    std::uint32_t bandDrawnVersion = ~0u;  // bandPixels holds this version
+    std::uint32_t bandUploaded = ~0u;      // the texture holds this version
+    bool bandStale = true;                 // the framebuffer's strip wants drawing
+    std::unique_ptr<Surface> bandPage;     // made when the band is first drawn
+    std::vector<std::uint32_t> bandPixels; // 640 x 48
+    std::vector<std::uint32_t> bandScaled; // the framebuffer's strip at its size
+    SDL_Texture* bandTexture = nullptr;
 
     SdlPlatform* owner = nullptr;
 
@@ -449,22 +493,58 @@ struct SdlPlatform::Impl {
         return renderer != nullptr && SDL_GetRendererOutputSize(renderer, &ow, &oh) == 0;
     }
 
-    SdlPlatform::Rect outputRect() const {
-        SdlPlatform::Rect r;
+    // The picture and, when it is on, the band under it, in output pixels.
+    void layOut(SdlPlatform::Rect& picture, SdlPlatform::Rect& strip) const {
+        picture = strip = {};
         int ow = 0, oh = 0;
-        if (!outputSize(ow, oh)) return r;
-        if (ow <= 0 || oh <= 0) return r;
-        // The largest 4:3 rectangle that fits, centred.
-        int w = ow, h = static_cast<int>(std::lround(ow * 3.0 / 4.0));
-        if (h > oh) {
-            h = oh;
-            w = static_cast<int>(std::lround(oh * 4.0 / 3.0));
+        if (!outputSize(ow, oh)) return;
+        if (ow <= 0 || oh <= 0) return;
+        int bandH = 0;
+        if (bandOn) {
+            const int k = std::max(1, std::min(ow / MinWindowWidth, oh / MinWindowHeightWithBand));
+            bandH = std::min(BandHeight * k, oh / 2);
         }
-        r.w = std::max(1, w);
-        r.h = std::max(1, h);
-        r.x = (ow - r.w) / 2;
-        r.y = (oh - r.h) / 2;
-        return r;
+        const int room = oh - bandH;
+        // The largest 4:3 rectangle that fits above the band, the two centred.
+        int w = ow, h = static_cast<int>(std::lround(ow * 3.0 / 4.0));
+        if (h > room) {
+            h = room;
+            w = static_cast<int>(std::lround(room * 4.0 / 3.0));
+        }
+        picture.w = std::max(1, w);
+        picture.h = std::max(1, h);
+        picture.x = (ow - picture.w) / 2;
+        picture.y = (oh - picture.h - bandH) / 2;
+        if (bandH > 0) strip = {picture.x, picture.y + picture.h, picture.w, bandH};
+    }
+
+    SdlPlatform::Rect outputRect() const {
+        SdlPlatform::Rect picture, strip;
+        layOut(picture, strip);
+        return picture;
+    }
+
+    SdlPlatform::Rect outputBandRect() const {
+        SdlPlatform::Rect picture, strip;
+        layOut(picture, strip);
+        return strip;
+    }
+
+    // Window coordinates to output pixels (they differ on a high-density display).
+    void windowToOutput(int wx, int wy, double& fx, double& fy) const {
+        int ww = 1, wh = 1, ow = 1, oh = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        outputSize(ow, oh);
+        fx = ww > 0 ? wx * static_cast<double>(ow) / ww : wx;
+        fy = wh > 0 ? wy * static_cast<double>(oh) / wh : wy;
+    }
+
+    bool inBand(int wx, int wy) const {
+        if (!bandOn) return false;
+        const SdlPlatform::Rect b = outputBandRect();
+        double fx = 0, fy = 0;
+        windowToOutput(wx, wy, fx, fy);
+        return b.h > 0 && fx >= b.x && fx < b.x + b.w && fy >= b.y && fy < b.y + b.h;
     }
 
     // Remembers the window as the player left it: its size and position only
@@ -489,12 +569,9 @@ struct SdlPlatform::Impl {
     }
 
     void windowToPage(int wx, int wy, int& px, int& py) const {
-        int ww = 1, wh = 1, ow = 1, oh = 1;
-        SDL_GetWindowSize(window, &ww, &wh);
-        outputSize(ow, oh);
         SdlPlatform::Rect r = outputRect();
-        double fx = ww > 0 ? wx * static_cast<double>(ow) / ww : wx;
-        double fy = wh > 0 ? wy * static_cast<double>(oh) / wh : wy;
+        double fx = 0, fy = 0;
+        windowToOutput(wx, wy, fx, fy);
         px = r.w > 0 ? static_cast<int>(std::floor((fx - r.x) * Surface::Width / r.w)) : 0;
         py = r.h > 0 ? static_cast<int>(std::floor((fy - r.y) * Surface::Height / r.h)) : 0;
         // The pointer cannot leave the screen, as with the driver.
@@ -543,6 +620,7 @@ struct SdlPlatform::Impl {
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             textureStale = true; // the texture's contents are gone
+            bandUploaded = ~0u;
             forceRedraw = true;
             break;
         case SDL_KEYDOWN: {
@@ -570,6 +648,9 @@ struct SdlPlatform::Impl {
                     suppressText = true;
                     if (a.kind == controls::Action::Kind::Help) {
                         helpWanted = true;
+                        releaseHeld();
+                    } else if (a.kind == controls::Action::Kind::Addition) {
+                        runAddition(a.command); // before the key buffer: never the game's
                         releaseHeld();
                     } else {
                         pushKey(a.key);
@@ -616,7 +697,9 @@ struct SdlPlatform::Impl {
                 helpDismissed = true; // a click closes the help, and is not a command
                 break;
             }
-            if (e.button.button == SDL_BUTTON_LEFT && mousePresent) {
+            // A click in the band is the band's: no press for the game.
+            if (e.button.button == SDL_BUTTON_LEFT && mousePresent &&
+                !inBand(e.button.x, e.button.y)) {
                 windowToPage(e.button.x, e.button.y, lastPressX, lastPressY);
                 ++pressCount;
                 ++inputSerial;
@@ -750,6 +833,21 @@ struct SdlPlatform::Impl {
     void act(const controls::Action& a) {
         if (a.kind == controls::Action::Kind::Key) pushKey(a.key);
         if (a.kind == controls::Action::Kind::Help) helpWanted = true;
+        if (a.kind == controls::Action::Kind::Addition) runAddition(a.command);
+    }
+
+    // An addition's command, from any device. Show sounds is the window's own.
+    void runAddition(controls::Command c) {
+        if (c == controls::Command::ShowSounds) {
+            cues.setEnabled(!cues.enabled());
+            // A notice says which way it went (nothing said before a placement).
+            if (bandOn && cues.placed())
+                bandText.show(BandSource::Notice,
+                              cues.enabled() ? "Show sounds: on" : "Show sounds: off",
+                              Band::NoticeMs, nowMs());
+            return;
+        }
+        if (additions != nullptr) additions->onCommand(c);
     }
 
     static bool wasPressed(const Pad& pad, int axis) { return pad.held[axis]; }
@@ -846,6 +944,7 @@ struct SdlPlatform::Impl {
                 handleEvent(e);
         }
         if (helpWanted) runHelp();
+        if (bandOn) bandText.expire(nowMs());
         callHook();
         drainInjected();
         typematic();
@@ -860,6 +959,10 @@ struct SdlPlatform::Impl {
         if (heldKey != 0) until = std::min(until, nextRepeatMs - now);
         if (needsPresent())
             until = std::min<std::int64_t>(until, lastPresentMs + framePeriodMs - now);
+        for (int line = 1; bandOn && line <= Band::Lines; ++line) {
+            const std::int64_t end = bandText.line(line).untilMs;
+            if (end != 0) until = std::min<std::int64_t>(until, end - now);
+        }
         if (hook && std::isfinite(hookNext)) {
             double ms = (hookNext - now / 1000.0) * 1000.0;
             until = std::min<std::int64_t>(until,
@@ -941,7 +1044,8 @@ struct SdlPlatform::Impl {
         if (!canPresent()) return false;
         return forceRedraw || surface->drawCount() != shownDrawCount ||
                surface->paletteVersion() != shownPalette ||
-               surface->visualPage() != shownVisualPage || cues.look(nowMs()) != shownCueLook;
+               surface->visualPage() != shownVisualPage || cues.look(nowMs()) != shownCueLook ||
+               (bandOn && bandText.version() != bandDrawnVersion);
     }
 
     void autoPresent() {
@@ -982,6 +1086,89 @@ struct SdlPlatform::Impl {
         lutValid = true;
         changes.forget(); // every pixel may look different
         textureStale = true;
+    }
+
+    // --- the band -------------------------------------------------------------
+
+    static Colour bandColour(BandSource s) {
+        switch (s) {
+        case BandSource::Coach:
+            return LightGreen;
+        case BandSource::Lesson:
+            return LightCyan;
+        case BandSource::Points:
+            return Yellow;
+        case BandSource::Notice:
+        case BandSource::Count:
+            break;
+        }
+        return White;
+    }
+
+    // The strip at scale 1: a grey rule, then the two lines in the game's
+    // 8x8 font, each row doubled (8x16 cells, as the text screen has).
+    void drawBandImage() {
+        if (!bandPage) bandPage = std::make_unique<Surface>();
+        Surface& g = *bandPage;
+        g.setActivePage(0);
+        g.setFillStyle(1, Black);
+        g.bar(0, 0, Surface::MaxX, BandHeight / 2 - 1);
+        g.setTextStyle(0, 0, 1);
+        g.setTextJustify(HJustify::Left, VJustify::Top);
+        for (int line = 1; line <= Band::Lines; ++line) {
+            g.setColor(bandColour(bandText.line(line).source));
+            g.outTextXY(8, line == 1 ? 3 : 14, bandText.text(line));
+        }
+        bandPixels.resize(static_cast<std::size_t>(Surface::Width) * BandHeight);
+        for (int y = 0; y < BandHeight; ++y) {
+            for (int x = 0; x < Surface::Width; ++x) {
+                const Rgb c = g.rgbOf(y == 0 ? int{DarkGrey} : int{g.pixel(0, x, y / 2)});
+                bandPixels[static_cast<std::size_t>(y) * Surface::Width + x] =
+                    0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+            }
+        }
+        bandDrawnVersion = bandText.version();
+        bandStale = true;
+    }
+
+    void renderBandWithRenderer() {
+        const SdlPlatform::Rect b = outputBandRect();
+        if (b.h <= 0) return;
+        if (bandTexture == nullptr) {
+            bandTexture =
+                SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  Surface::Width, BandHeight);
+            if (bandTexture == nullptr) return;
+            SDL_SetTextureScaleMode(bandTexture, SDL_ScaleModeNearest);
+            bandUploaded = ~0u;
+        }
+        if (bandUploaded != bandDrawnVersion &&
+            SDL_UpdateTexture(bandTexture, nullptr, bandPixels.data(), Surface::Width * 4) == 0)
+            bandUploaded = bandDrawnVersion;
+        SDL_Rect dst{b.x, b.y, b.w, b.h};
+        SDL_RenderCopy(renderer, bandTexture, nullptr, &dst);
+    }
+
+    // The strip into the locked window surface, nearest-neighbour.
+    void renderBandWithFramebuffer(SDL_Surface* ws) {
+        const SdlPlatform::Rect b = outputBandRect();
+        if (b.w <= 0 || b.h <= 0) return;
+        bandScaled.resize(static_cast<std::size_t>(b.w) * b.h);
+        for (int y = 0; y < b.h; ++y) {
+            const std::uint32_t* src =
+                bandPixels.data() + static_cast<std::size_t>(y * BandHeight / b.h) * Surface::Width;
+            std::uint32_t* out = bandScaled.data() + static_cast<std::size_t>(y) * b.w;
+            for (int x = 0; x < b.w; ++x)
+                out[x] = src[x * Surface::Width / b.w];
+        }
+        const std::uint8_t bpp = ws->format->BytesPerPixel;
+        auto* dst = static_cast<std::uint8_t*>(ws->pixels) +
+                    static_cast<std::ptrdiff_t>(b.y) * ws->pitch +
+                    static_cast<std::ptrdiff_t>(b.x) * bpp;
+        SDL_ConvertPixels(b.w, b.h, SDL_PIXELFORMAT_ARGB8888, bandScaled.data(), b.w * 4,
+                          ws->format->format, dst, ws->pitch);
+        addRect(b.x, b.y, b.w, b.h);
+        bandStale = false;
     }
 
     // The visual page as it is to be shown: with the speaker's cues over it
@@ -1071,6 +1258,7 @@ struct SdlPlatform::Impl {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, &dst);
+        if (bandOn) renderBandWithRenderer();
         return true;
     }
 
@@ -1148,8 +1336,11 @@ struct SdlPlatform::Impl {
         if (full) {
             SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0)); // the letterbox
             drawPicture(src, r.x, r.y, 0, r.h, 0, r.w);
+            if (bandOn) renderBandWithFramebuffer(ws);
+            rectCount = 0;
             addRect(0, 0, ws->w, ws->h);
         } else {
+            if (bandOn && bandStale) renderBandWithFramebuffer(ws);
             forEachChangedRun([&](int top, int bottom, int left, int right) {
                 int y0 = 0, y1 = -1, x0 = 0, x1 = -1;
                 scaler.outputRows(top, bottom, y0, y1);
@@ -1170,12 +1361,17 @@ struct SdlPlatform::Impl {
         const std::uint8_t* src = shownPage();
         changes.compare(src);
         const bool full = forceRedraw;
-        if (!changes.any() && !full && !always) return false;
+        if (bandOn && bandDrawnVersion != bandText.version()) drawBandImage();
+        const bool bandChanged =
+            bandOn && (useFramebuffer ? bandStale : bandUploaded != bandDrawnVersion);
+        if (!changes.any() && !full && !always && !bandChanged) return false;
         const bool drawn =
             useFramebuffer ? renderWithFramebuffer(src, full) : renderWithRenderer(src);
         if (!drawn) {
             changes.forget();
             textureStale = true;
+            bandStale = true;
+            bandUploaded = ~0u;
             frame = nullptr;
             redrawAfterFailure = true;
         }
@@ -1273,6 +1469,10 @@ struct SdlPlatform::Impl {
         }
         notePlacement();
         if (texture != nullptr) SDL_DestroyTexture(texture);
+        if (bandTexture != nullptr) SDL_DestroyTexture(bandTexture);
+        bandTexture = nullptr;
+        bandUploaded = ~0u;
+        bandStale = true;
         if (renderer != nullptr) SDL_DestroyRenderer(renderer);
         if (window != nullptr) SDL_DestroyWindow(window);
         texture = nullptr;
@@ -1294,6 +1494,7 @@ struct SdlPlatform::Impl {
 
 SdlPlatform::SdlPlatform() : impl_(std::make_unique<Impl>()) {
     impl_->owner = this;
+    impl_->windowBand.s = impl_.get();
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -1315,6 +1516,7 @@ bool SdlPlatform::openGraphics(std::string& errorMessage) {
     // Ctrl+C or a kill from the terminal ends the program as it would any
     // other; only the window's own close button asks the quit question.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    skipUnreachableWayland();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         errorMessage = noDisplayReason(false);
         if (errorMessage.empty()) errorMessage = SDL_GetError();
@@ -1328,7 +1530,7 @@ bool SdlPlatform::openGraphics(std::string& errorMessage) {
     }
 
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = 0, height = 0;
-    placeWindow(s.requested, x, y, width, height);
+    placeWindow(s.requested, s.bandOn, x, y, width, height);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (s.requested.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     s.window = SDL_CreateWindow(s.title.c_str(), x, y, width, height, flags);
@@ -1337,7 +1539,8 @@ bool SdlPlatform::openGraphics(std::string& errorMessage) {
         s.close();
         return false;
     }
-    SDL_SetWindowMinimumSize(s.window, MinWindowWidth, MinWindowHeight);
+    SDL_SetWindowMinimumSize(s.window, MinWindowWidth,
+                             s.bandOn ? MinWindowHeightWithBand : MinWindowHeight);
     s.renderer = s.makeRenderer();
     if (s.renderer == nullptr) {
         errorMessage = SDL_GetError();
@@ -1591,6 +1794,36 @@ void SdlPlatform::setShowSounds(const SoundCuePlacement& placement) {
     impl_->cues.enable(placement);
 }
 
+void SdlPlatform::placeShowSounds(const SoundCuePlacement& placement, bool on) {
+    impl_->cues.place(placement);
+    impl_->cues.setEnabled(on);
+}
+
+bool SdlPlatform::showSoundsOn() const {
+    return impl_->cues.enabled();
+}
+
+void SdlPlatform::setBandShown(bool on) {
+    if (impl_->window != nullptr) return; // the window keeps its size for its life
+    impl_->bandOn = on;
+}
+
+bool SdlPlatform::bandShown() const {
+    return impl_->bandOn;
+}
+
+Band* SdlPlatform::band() {
+    return impl_->bandOn ? &impl_->windowBand : nullptr;
+}
+
+const BandLines& SdlPlatform::bandLines() const {
+    return impl_->bandText;
+}
+
+void SdlPlatform::setAdditionCommands(controls::AdditionCommands* sink) {
+    impl_->additions = sink;
+}
+
 void SdlPlatform::setExitThrows(bool on) {
     impl_->exitThrows = on;
 }
@@ -1650,6 +1883,17 @@ SdlPlatform::Rect SdlPlatform::pageRect() const {
     Impl& s = *impl_;
     Rect r = s.outputRect();
     if (s.window == nullptr) return r;
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(s.window, &ww, &wh);
+    s.outputSize(ow, oh);
+    if (ow == ww && oh == wh) return r;
+    return {r.x * ww / ow, r.y * wh / oh, r.w * ww / ow, r.h * wh / oh};
+}
+
+SdlPlatform::Rect SdlPlatform::bandRect() const {
+    Impl& s = *impl_;
+    Rect r = s.outputBandRect();
+    if (s.window == nullptr || r.h == 0) return r;
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(s.window, &ww, &wh);
     s.outputSize(ow, oh);

@@ -34,6 +34,9 @@ public:
     // The smallest window in which the 8x8 text stays readable.
     static constexpr int MinWindowWidth = 640;
     static constexpr int MinWindowHeight = 480;
+    // The band under the picture: this many window pixels at scale 1.
+    static constexpr int BandHeight = 48;
+    static constexpr int MinWindowHeightWithBand = MinWindowHeight + BandHeight;
     static constexpr const char* DefaultTitle = "Velkrane: Kings Cross - Peterborough";
 
     SdlPlatform();
@@ -63,6 +66,7 @@ public:
     void textLine(std::string_view line) override;
     [[noreturn]] void exitProgram(int code) override;
     std::string_view helpKeyName() const override;
+    Band* band() override; // null unless the band is shown
 
     // Set before openGraphics.
     void setTitle(std::string title);
@@ -72,6 +76,21 @@ public:
     void setMousePresent(bool present);
     // "Show sounds": the speaker's cues drawn over the presented page.
     void setShowSounds(const SoundCuePlacement& placement);
+    // Where the cues go, and whether they start on; the show-sounds command
+    // switches them during the run.
+    void placeShowSounds(const SoundCuePlacement& placement, bool on);
+    bool showSoundsOn() const;
+    // The band: a strip of 48k window pixels under the 640k x 480k picture
+    // (k the whole scale) with the additions' two lines, drawn by the window
+    // and never into the game's pages. Set before openGraphics; it stays for
+    // the window's life, so switching an addition off only clears its line.
+    // Off by default.
+    void setBandShown(bool on);
+    bool bandShown() const;
+    const BandLines& bandLines() const;
+    // Where the additions' commands go (null: nowhere). They never reach the
+    // game's key buffer, so neither the game nor a recording sees them.
+    void setAdditionCommands(controls::AdditionCommands* sink);
     // exitProgram closes the window and then throws ProgramExit instead of
     // ending the process (the runner and tests).
     void setExitThrows(bool on);
@@ -132,6 +151,7 @@ public:
     bool fullscreen() const;
     int soundHz() const;            // 0 when silent
     Rect pageRect() const;          // where the page is shown, in window coordinates
+    Rect bandRect() const;          // where the band is, likewise; empty when off
     std::uint32_t windowId() const; // 0 before openGraphics
     void setWindowSize(int width, int height);
     int presentCount() const; // frames sent to the display

@@ -1,4 +1,4 @@
-#include "shell/Selection.h"
+#include "display/Selection.h"
 
 #include <string_view>
 
