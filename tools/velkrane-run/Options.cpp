@@ -103,6 +103,12 @@ std::string usage() {
         "  --replay-dir DIR          the replay's folder, kept afterwards\n"
         "  --chart FILE.svg|FILE.png the run chart: speed against distance\n"
         "  --chart-range A-B         only miles A to B on the chart\n"
+        "  --energy                  traction and brake energy and fuel on the result\n"
+        "                            line, power and energy on the trace\n"
+        "  --coach FILE              the coach's advice, each change with its time and\n"
+        "                            mile (implies --energy)\n"
+        "  --eco                     the autopilot drives by the coach's plan (with\n"
+        "                            --autopilot; implies --energy)\n"
         "  --announcements FILE      the spoken announcements, a line each with the\n"
         "                            clock and the milepost\n"
         "  --help                    this text\n"
@@ -111,6 +117,7 @@ std::string usage() {
     text += "\n"
             "At the end one line goes to standard output:\n"
             "  result: KIND score=N position=M.MM clock=HH:MM:SS reason=\"TEXT\"\n"
+            "with --energy followed by traction_kwh=T brake_kwh=B fuel_l=F.\n"
             "KIND is completed, quit, breach, no-input, startup-failure or replay-stopped.\n"
             "Exit status: the program's own exit code; 64 for bad arguments or a bad\n"
             "script line; 65 when the input has run out for ten virtual minutes, or\n"
@@ -209,6 +216,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
                 return false;
             }
             options.chartRangeSet = true;
+        } else if (a == "--energy") {
+            options.energy = true;
+        } else if (a == "--coach") {
+            if (!value(options.coachPath)) return false;
+            options.energy = true;
+        } else if (a == "--eco") {
+            options.eco = true;
+            options.energy = true;
         } else {
             error = "unknown argument \"" + a + "\" (see --help)";
             return false;
@@ -226,6 +241,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
         }
     } else if (!options.replayDir.empty()) {
         error = "--replay-dir goes with --replay";
+        return false;
+    }
+    if (options.eco && !options.autopilot) {
+        error = "--eco goes with --autopilot";
         return false;
     }
     if (options.chartRangeSet && options.chartPath.empty()) {
@@ -284,6 +303,13 @@ bool parseMileRange(const std::string& text, double& from, double& to) {
     from = a;
     to = b;
     return true;
+}
+
+std::string energySummary(const coach::EnergyTotals& totals) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, " traction_kwh=%.1f brake_kwh=%.1f fuel_l=%.1f",
+                  totals.tractionKwh, totals.brakeKwh, totals.fuelLitres());
+    return buffer;
 }
 
 Outcome classify(const SimState& state, int code, bool exited, bool noInput,

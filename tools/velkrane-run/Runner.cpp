@@ -21,6 +21,7 @@
 #include "velkrane-run/AnnouncementOutput.h"
 #include "velkrane-run/BandLog.h"
 #include "velkrane-run/ChartOutput.h"
+#include "velkrane-run/CoachLog.h"
 #include "velkrane-run/InputPort.h"
 #include "velkrane-run/ScriptPlayer.h"
 #include "velkrane-run/Trace.h"
@@ -181,6 +182,7 @@ int runnerMain(const std::vector<std::string>& args) {
         }
     }
     std::unique_ptr<Autopilot> autopilot;
+    if (options.eco && options.autopilot) options.autopilot->eco = true;
     if (options.autopilot || autopilotLine > 0) {
         autopilot = makeAutopilot(options.autopilot.value_or(AutopilotPlan{}));
     }
@@ -211,8 +213,9 @@ int runnerMain(const std::vector<std::string>& args) {
         }
     }
 
-    // A replay reads its recording whole before anything starts, and runs in
-    // a folder of its own holding the files the recorded run found.
+    // A replay reads its recording's header before anything starts (the
+    // entries a line at a time as it goes), and runs in a folder of its own
+    // holding the files the recorded run found.
     rec::JournalReader reader;
     rec::ReplayFolder replayFolder;
     const bool replaying = !options.replayPath.empty();
@@ -222,10 +225,9 @@ int runnerMain(const std::vector<std::string>& args) {
     makeAbsolute(options.recordPath);
     makeAbsolute(options.chartPath);
     makeAbsolute(options.announcementsPath);
+    makeAbsolute(options.coachPath);
     if (replaying) {
-        std::string text;
-        if (!rec::readJournalFile(options.replayPath, text, error) ||
-            !reader.open(std::move(text), error)) {
+        if (!reader.openFile(options.replayPath, error)) {
             std::cerr << "velkrane-run: " << options.replayPath << ": " << error << '\n';
             return ExitUsage;
         }
@@ -275,8 +277,10 @@ int runnerMain(const std::vector<std::string>& args) {
     if (!options.recordPath.empty()) {
         rec::Header header;
         header.program = commandLineOf(args);
-        header.files = rec::keepGameFiles(".", options.recordPath);
-        if (!journal.open(options.recordPath, header, error)) {
+        std::string warning;
+        const bool kept = rec::keepGameFiles(".", options.recordPath, header.files, warning, error);
+        if (!warning.empty()) std::cerr << "velkrane-run: " << warning << '\n';
+        if (!kept || !journal.open(options.recordPath, header, error)) {
             std::cerr << "velkrane-run: " << error << '\n';
             return ExitUsage;
         }
@@ -320,6 +324,20 @@ int runnerMain(const std::vector<std::string>& args) {
     // checked, before anyone else sees the tick.
     if (recorder) game->hub.add(recorder.get());
     if (replay) game->hub.add(replay.get());
+    // The coach watches next, so the trace's energy columns are this tick's.
+    coach::EnergyObserver energy;
+    if (options.energy) {
+        game->hub.add(&energy);
+        trace.setEnergy(&energy.meter);
+    }
+    CoachLog coachLog;
+    if (!options.coachPath.empty()) {
+        if (!canWriteFile(options.coachPath)) {
+            std::cerr << "velkrane-run: cannot write " << options.coachPath << '\n';
+            return ExitUsage;
+        }
+        game->hub.add(&coachLog);
+    }
     if (!options.tracePath.empty()) {
         if (!trace.open(options.tracePath, error)) {
             std::cerr << "velkrane-run: " << error << '\n';
@@ -338,7 +356,7 @@ int runnerMain(const std::vector<std::string>& args) {
 
     if (recorder) {
         if (end.noInput) {
-            recorder->inputRanOut();
+            recorder->inputRanOut(headless && headless->stalled());
         } else if (!end.exited) {
             recorder->programEnded(end.code);
         }
@@ -349,11 +367,15 @@ int runnerMain(const std::vector<std::string>& args) {
     if (replay && !end.stopped && !end.exited && !end.noInput &&
         !replay->finish(end.code, end.where))
         end.stopped = true;
-    if (replay && end.exited && !replay->exitMismatch().empty())
-        std::cerr << "velkrane-run: " << options.replayPath << " " << replay->exitMismatch()
-                  << '\n';
+    if (replay && end.exited && !end.stopped && !replay->exitMismatch().reason.empty()) {
+        end.where = replay->exitMismatch();
+        end.stopped = true;
+    }
 
     if (!trace.close()) std::cerr << "velkrane-run: the trace file could not be written\n";
+    if (!options.coachPath.empty() && !coachLog.write(options.coachPath))
+        std::cerr << "velkrane-run: the coach log " << options.coachPath
+                  << " could not be written\n";
     if (bandLog && !bandLog->write(error)) std::cerr << "velkrane-run: " << error << '\n';
     if (!options.finalShotPath.empty()) {
         const std::unique_ptr<Surface> shown =
@@ -378,12 +400,13 @@ int runnerMain(const std::vector<std::string>& args) {
 
     Outcome outcome = classify(game->state, end.code, end.exited, end.noInput, firstLine);
     if (end.stopped) {
-        std::cerr << "velkrane-run: " << options.replayPath << " line " << end.where.line << ": "
-                  << end.where.reason << "; the replay stopped there\n";
+        std::cerr << "velkrane-run: " << rec::replayStoppedMessage(options.replayPath, end.where)
+                  << '\n';
         outcome.kind = Outcome::Kind::ReplayStopped;
         outcome.exitStatus = ExitReplayStopped;
         outcome.reason = "line " + std::to_string(end.where.line) + ": " + end.where.reason;
-    } else if (end.noInput && headless && headless->stalled()) {
+    } else if (end.noInput && ((headless && headless->stalled() && !replay) ||
+                               (replay && replay->endedStalled()))) {
         outcome.reason = "the program did not move on for ten virtual minutes";
         // Where the script had got to, to find what it waited for.
         std::cerr << "velkrane-run: the screen stood still for ten virtual minutes";
@@ -393,7 +416,9 @@ int runnerMain(const std::vector<std::string>& args) {
             std::cerr << " after the end of the script";
         std::cerr << (player.autopilotOn() ? ", the autopilot on" : "") << '\n';
     }
-    std::cout << summaryLine(outcome, game->state) << std::endl;
+    std::string summary = summaryLine(outcome, game->state);
+    if (options.energy) summary += energySummary(energy.meter.run());
+    std::cout << summary << std::endl;
     // A chart that was asked for and not written is a failed run, whatever
     // the program's own end.
     if (chartFailed && outcome.exitStatus == 0) return ExitChartNotWritten;

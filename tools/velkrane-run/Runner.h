@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "coach/EnergyMeter.h"
 #include "core/Game.h"
 #include "velkrane-run/Autopilot.h"
 #include "velkrane-run/Script.h"
@@ -37,6 +38,11 @@ struct Options {
     bool chartRangeSet = false;
     double chartFrom = 0; // miles
     double chartTo = 0;
+    // The driver's coach: energy on the result line and the trace, the
+    // coach's advice log, the autopilot driving by the plan.
+    bool energy = false;
+    std::string coachPath;
+    bool eco = false;
 };
 
 // Parses the arguments (without the program name). False with a message on
@@ -64,6 +70,9 @@ Outcome classify(const SimState& state, int code, bool exited, bool noInput,
                  const std::string& firstTextLine);
 // result: KIND score=N position=M.MM clock=HH:MM:SS reason="TEXT"
 std::string summaryLine(const Outcome& outcome, const SimState& state);
+
+// " traction_kwh=T brake_kwh=B fuel_l=F", added to the result line by --energy.
+std::string energySummary(const coach::EnergyTotals& totals);
 
 // The whole runner: arguments to exit status. Prints the summary line on
 // standard output and every complaint on standard error.
