@@ -16,8 +16,12 @@ std::string AnnouncementOutput::formatLine(const announce::Announcement& a) {
 }
 
 void AnnouncementOutput::take() {
-    for (const announce::Announcement& a : announcer_.made())
+    for (const announce::Announcement& a : announcer_.made()) {
+        // A row grown by another piece replaces its shorter self.
+        if (a.revises) lines_.resize(lastLine_);
+        lastLine_ = lines_.size();
         lines_ += formatLine(a);
+    }
     announcer_.clearMade();
 }
 
@@ -30,6 +34,24 @@ void AnnouncementOutput::pointsChanged(const Game& game, int signedPoints,
                                        std::string_view reason) {
     announcer_.pointsChanged(game.state, signedPoints, reason);
     take();
+}
+
+void AnnouncementOutput::textShown(const Game& game, std::string_view text, Point at, int) {
+    announcer_.textShown(game.state, text, at.y);
+    take();
+}
+
+void AnnouncementOutput::promptChanged(const Game& game, Prompt prompt) {
+    announcer_.promptChanged(game.state, prompt);
+    take();
+}
+
+void AnnouncementOutput::pageCleared(const Game&) {
+    announcer_.pageCleared();
+}
+
+void AnnouncementOutput::runStarted(const Game&) {
+    announcer_.runStarted();
 }
 
 bool AnnouncementOutput::write(const Game& game, const std::string& path, std::string& error) {

@@ -13,6 +13,10 @@ class AnnouncementOutput : public RunObserver {
 public:
     void afterDrivingChecks(const Game& game) override;
     void pointsChanged(const Game& game, int signedPoints, std::string_view reason) override;
+    void textShown(const Game& game, std::string_view text, Point at, int colour) override;
+    void promptChanged(const Game& game, Prompt prompt) override;
+    void pageCleared(const Game& game) override;
+    void runStarted(const Game& game) override;
     // The end of the run's sentences, then the file (a temporary name, then
     // renamed over FILE). False with a reason when it cannot be written.
     bool write(const Game& game, const std::string& path, std::string& error);
@@ -25,6 +29,7 @@ private:
 
     announce::Announcer announcer_;
     std::string lines_;
+    std::size_t lastLine_ = 0; // where the last line starts, for a row that grows
 };
 
 } // namespace vk::run
