@@ -93,7 +93,11 @@ void Coach::makePlan(const SimState& s) {
     if (grid.step != planner_.grid().step) planner_.setGrid(grid);
     const Track track = trackOf(s, from, to, grid.step);
     bookedAt_ = s.timetable[s.nextStopIndex].time;
-    const double allowed = bookedAt_ - marginSeconds - s.simClock;
+    // What the plan leaves in hand: the margin, and a hundredth of the time
+    // for the ticks and the grid (a plan followed tick by tick runs a little
+    // longer than planned).
+    const double left = bookedAt_ - marginSeconds - s.simClock;
+    const double allowed = left * 0.99;
     const double v0 = std::max(s.trainSpeed, 0.0);
     const Planner::Result r = planner_.plan(train_, track, v0, allowed > 0 ? allowed : 0);
     planStopIndex_ = s.nextStopIndex;

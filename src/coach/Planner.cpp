@@ -297,7 +297,7 @@ Planner::Result Planner::solve(const TrainModel& train, const Track& track, doub
 Planner::~Planner() = default;
 
 Grid gridFor(double miles) {
-    return miles > 40 ? Grid{0.1, 1.0} : Grid{0.05, 1.0};
+    return miles > 60 ? Grid{0.1, 1.0} : Grid{0.05, 1.0};
 }
 
 Track coarseTrackOf(const Track& fine, int factor) {
