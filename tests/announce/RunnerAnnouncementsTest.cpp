@@ -28,7 +28,7 @@ TEST(AnnounceRunner, WritesEveryAnnouncementWithItsTimeAndMile) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string text = readAll("said.txt");
     std::istringstream lines(text);
-    const std::regex shape(R"(\d\d:\d\d:\d\d +\d+\.\d\d (signal|restriction|stop|aws|)"
+    const std::regex shape(R"(\d\d:\d\d:\d\d +\d+\.\d\d (signal|restriction|stop|aws|prompt|)"
                            R"(message|report) +\S.*)");
     std::string line;
     int count = 0;
