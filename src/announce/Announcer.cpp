@@ -518,11 +518,22 @@ void Announcer::promptChanged(const SimState& s, Prompt prompt) {
         return;
     }
     if (!waitsForAnswer(prompt)) return;
-    // The game waits: what the screen showed since it last waited.
-    for (std::size_t i = 0; i < pendingRows_; ++i)
-        say(s, SpeechKind::Prompt, Subject::Screen, static_cast<int>(prompt), 0,
-            spokenRow(pending_[i].view()).view());
+    // The game waits: what the screen showed since it last waited, as one
+    // text (a row that carries on the one before joins it with a blank).
+    FixedText<768> screen;
+    for (std::size_t i = 0; i < pendingRows_; ++i) {
+        const FixedText<160> row = spokenRow(pending_[i].view());
+        if (!screen.empty()) {
+            const char last = screen[screen.size() - 1];
+            const bool carriesOn = row[0] >= 'a' && row[0] <= 'z';
+            const bool stopped = last == '.' || last == ':' || last == '?' || last == '!';
+            screen += carriesOn || stopped ? " " : ". ";
+        }
+        screen += row.view();
+    }
     pendingRows_ = 0;
+    if (!screen.empty())
+        say(s, SpeechKind::Screen, Subject::Screen, static_cast<int>(prompt), 0, screen.view());
 }
 
 void Announcer::pageCleared() {

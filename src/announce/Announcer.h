@@ -38,7 +38,7 @@ struct Announcement {
     int detail = 0; // the aspect, the speed in mph, or the yards
     Real simClock = 0;
     Real position = 0;
-    FixedText<160> text;
+    FixedText<768> text; // a sentence, or a whole screen read out
     // The same row as the announcement before, grown by a piece drawn since:
     // it takes that one's place if it has not been heard yet.
     bool revises = false;
