@@ -33,6 +33,7 @@ LAYERS=(
   src/announce
   backends/headless     # backends: each one way to a screen, keys and sound
   backends/sdl
+  backends/speech
   src/platform/web
   backends
   app/desktop           # programs: each one main()

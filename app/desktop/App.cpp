@@ -9,12 +9,12 @@
 #include "app/desktop/CommandLine.h"
 #include "app/desktop/ControlsSetup.h"
 #include "app/desktop/Speaking.h"
+#include "backends/speech/DesktopSpeech.h"
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
 #include "recorder/GameSession.h"
 #include "settings/DesktopSettings.h"
 #include "settings/Paths.h"
-#include "speech/DesktopSpeech.h"
 
 namespace vk::app {
 
