@@ -40,4 +40,15 @@ enum State : Code8 {
 };
 } // namespace aws
 
+// Aspects of the next signal (`signalAspect`, `lastAspectShown`), from the
+// least restrictive; each step up is one more restrictive.
+namespace aspect {
+enum Aspect : Code8 {
+    Clear = 0,        // green
+    DoubleYellow = 1, // preliminary caution
+    SingleYellow = 2, // caution
+    Danger = 3,       // red
+};
+} // namespace aspect
+
 } // namespace vk

@@ -64,7 +64,7 @@ void assignOperationsValues(SimState& s) {
     s.minimumDwell = 30;
     s.nextDisplayMode = message::Running;
     s.awsMagnetPos = 0;
-    s.signalAspect = 3; // danger: the starting signal is red
+    s.signalAspect = aspect::Danger; // danger: the starting signal is red
     s.restrictiveSignalAhead = false;
     s.signalRedraw = false;
     s.linesideRedraw = false;
@@ -106,7 +106,7 @@ void assignDisplayCaches(SimState& s) {
     s.speedGraphOn = true;
     s.traceActive = false;
     s.lastSignalIndexShown = 0;
-    s.lastAspectShown = 1;
+    s.lastAspectShown = aspect::DoubleYellow;
 }
 
 } // namespace

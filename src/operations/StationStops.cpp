@@ -57,7 +57,8 @@ void rightAwayIfDue(Game& game) {
 
 void stopAt(Game& game) {
     SimState& s = game.state;
-    s.nextDisplayMode = s.signalAspect == 3 ? 6 : 5;
+    s.nextDisplayMode =
+        s.signalAspect == aspect::Danger ? message::WaitingForSignal : message::AwaitingGuard;
     s.stopKind = 0;
     s.currentStopIndex = s.nextStopIndex;
     if (s.nextTimingIndex == s.timingPointCount) {
@@ -173,8 +174,9 @@ void departureSteps(Game& game) {
             declareBreach(game, startingBeforeSignal);
             return;
         }
-        if (s.simClock > bookedDeparture(s) - signalClearsBefore || s.signalAspect == 0) {
-            s.signalAspect = 0;
+        if (s.simClock > bookedDeparture(s) - signalClearsBefore ||
+            s.signalAspect == aspect::Clear) {
+            s.signalAspect = aspect::Clear;
             s.signalRedraw = true;
             s.restrictiveSignalAhead = false;
             s.displayMode = message::AwaitingGuard;

@@ -25,7 +25,7 @@ void afterSavedGameLoaded(SimState& s) {
     updateTimingText(s);
     if (s.brakeStep == 0) s.lastBrakeShown = 5;
     if (s.powerNotch == 2) s.lastPowerShown = 0;
-    if (s.signalAspect == 0) s.lastAspectShown = 3;
+    if (s.signalAspect == aspect::Clear) s.lastAspectShown = aspect::Danger;
     // Another code than the one shown, so the message is drawn afresh.
     if (s.displayMode == message::Running) s.lastDisplayModeShown = message::HeldAtRed;
     s.resyncFieldStage = true;
