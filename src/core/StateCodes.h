@@ -51,4 +51,15 @@ enum Aspect : Code8 {
 };
 } // namespace aspect
 
+// What the train is being brought down for next (`stopKind`,
+// `lastStopKindShown`): the route strip and the panel show its approach.
+namespace stop {
+enum Kind : Code8 {
+    None = 0,
+    Slack = 1,          // a permanent way slack
+    SpeedReduction = 2, // a reduction of the line speed
+    Station = 3,        // the station stop
+};
+} // namespace stop
+
 } // namespace vk

@@ -234,17 +234,17 @@ void refreshDriverMessage(Game& game) {
 
 // The approach text, empty when none shows.
 FixedText<60> approachText(const SimState& s) {
-    if (s.stopKind == 0 || s.displayMode == message::HeldAtRed) return {};
+    if (s.stopKind == stop::None || s.displayMode == message::HeldAtRed) return {};
     Real target = 0;
     std::string_view noun;
     switch (s.stopKind) {
-    case 1:
+    case stop::Slack:
         target = s.nextSlackPos, noun = "permanent way slack";
         break;
-    case 2:
+    case stop::SpeedReduction:
         target = s.nextLineSpeedPos, noun = "speed restriction";
         break;
-    case 3:
+    case stop::Station:
         target = s.nextStopPos, noun = "station stop";
         break;
     default:

@@ -44,7 +44,7 @@ void assignCoreValues(SimState& s) {
     s.messageTimer = -1;
     s.statusCode = 0;
     s.awsState = aws::Normal;
-    s.stopKind = 0;
+    s.stopKind = stop::None;
     s.tickDelay = 20;
     s.lastTickDelay = 20;
     s.brakesUnderPowerTicks = 0;
@@ -97,7 +97,7 @@ void assignDisplayCaches(SimState& s) {
     s.lastGradientShown = 1234;
     s.lastLineSpeedShown = 126;
     s.lastLineShown = 99;
-    s.lastStopKindShown = 0;
+    s.lastStopKindShown = stop::None;
     s.stripStart = 0;
     s.stripSpan = 4.0;
     s.lastStripStart = -1.0;

@@ -81,7 +81,7 @@ void lineSpeedSteps(Game& game) {
     const int v = s.lineSpeedTable[s.nextLineSpeedIndex].speed;
 
     // Advance warning; a train already slow enough gets none.
-    if (s.trainPosition > s.nextLineSpeedPos - advanceWarningDistance && s.stopKind == 0 &&
+    if (s.trainPosition > s.nextLineSpeedPos - advanceWarningDistance && s.stopKind == stop::None &&
         v < s.lineSpeed && v < s.locoMaxSpeed && s.displayMode != message::AdvanceWarning &&
         s.displayMode != message::HeldAtRed && v - 20 < s.speedMphInt) {
         s.displayMode = message::AdvanceWarning;
@@ -91,9 +91,9 @@ void lineSpeedSteps(Game& game) {
 
     // Approach indication.
     if (s.trainPosition > s.nextLineSpeedPos - lineSpeedApproachDistance &&
-        s.speedMphInt + 20 > v && s.stopKind == 0 && s.lineSpeed > s.nextLineSpeed &&
+        s.speedMphInt + 20 > v && s.stopKind == stop::None && s.lineSpeed > s.nextLineSpeed &&
         s.locoMaxSpeed > s.nextLineSpeed) {
-        s.stopKind = 2;
+        s.stopKind = stop::SpeedReduction;
         if (s.displayMode == message::AdvanceWarning) s.displayMode = message::Running;
     }
 
@@ -106,7 +106,7 @@ void lineSpeedSteps(Game& game) {
     // The change itself, at the front of the train.
     if (s.trainPosition > s.nextLineSpeedPos) {
         s.lineSpeed = s.nextLineSpeed;
-        if (s.stopKind == 2) s.stopKind = 0;
+        if (s.stopKind == stop::SpeedReduction) s.stopKind = stop::None;
         s.lastLineSpeedIndex = s.nextLineSpeedIndex;
         advanceLineSpeedCursor(s);
     }
@@ -117,14 +117,14 @@ void slackSteps(Game& game) {
     const SlackEntry& slack = s.slackTable[s.nextSlackIndex];
 
     if (s.trainPosition > s.nextSlackPos - advanceWarningDistance &&
-        s.displayMode != message::AdvanceWarning && s.stopKind == 0) {
+        s.displayMode != message::AdvanceWarning && s.stopKind == stop::None) {
         s.displayMode = message::AdvanceWarning;
         s.nextLineSpeed = slack.speed;
         s.approachSpeed = slack.speed;
     }
 
-    if (s.trainPosition > s.nextSlackPos - slackApproachDistance && s.stopKind == 0) {
-        s.stopKind = 1;
+    if (s.trainPosition > s.nextSlackPos - slackApproachDistance && s.stopKind == stop::None) {
+        s.stopKind = stop::Slack;
         s.slackEndPos = s.nextSlackPos + slack.length;
         s.slacksPassed = static_cast<Int16>(s.slacksPassed + 1);
         if (s.displayMode == message::AdvanceWarning) s.displayMode = message::Running;
@@ -139,7 +139,7 @@ void slackSteps(Game& game) {
         s.lineSpeed = s.nextLineSpeed;
         s.lastSlackIndex = s.nextSlackIndex;
         advanceSlackCursor(s);
-        if (s.stopKind == 1 && s.displayMode != message::SpeedReprimand) {
+        if (s.stopKind == stop::Slack && s.displayMode != message::SpeedReprimand) {
             s.displayMode = message::ClearSlack;
             s.messageTimer = -1;
         }
@@ -150,7 +150,7 @@ void slackSteps(Game& game) {
         s.lineSpeed = s.lineSpeedBeforeSlack;
         s.slackEndPos = 0;
         if (s.displayMode == message::ClearSlack) s.displayMode = message::Running;
-        if (s.stopKind == 1) s.stopKind = 0;
+        if (s.stopKind == stop::Slack) s.stopKind = stop::None;
     }
 }
 

@@ -95,7 +95,7 @@ void awsClear(Game& game, Real magnetPos) {
     if (s.awsState == aws::Isolated) return;
     if (!hasMagnet(s) && s.awsState == aws::Normal) return;
     // A restriction's warning stands while it is being approached.
-    if (s.stopKind == 1 || s.stopKind == 2) return;
+    if (s.stopKind == stop::Slack || s.stopKind == stop::SpeedReduction) return;
     s.awsState = aws::Normal;
     s.awsMagnetPos = magnetPos;
     redrawAwsIndicator(game);

@@ -59,7 +59,7 @@ void stopAt(Game& game) {
     SimState& s = game.state;
     s.nextDisplayMode =
         s.signalAspect == aspect::Danger ? message::WaitingForSignal : message::AwaitingGuard;
-    s.stopKind = 0;
+    s.stopKind = stop::None;
     s.currentStopIndex = s.nextStopIndex;
     if (s.nextTimingIndex == s.timingPointCount) {
         // The end of the run: the tick loop gives the final report.
@@ -118,8 +118,8 @@ void announceDelay(Game& game) {
 void approachToStop(Game& game) {
     SimState& s = game.state;
     if (s.nextStopPos - s.stationLeadIn < s.trainPosition &&
-        s.trainPosition < s.nextStopPos - s.stationLeadInEnd && s.stopKind != 3) {
-        s.stopKind = 3;
+        s.trainPosition < s.nextStopPos - s.stationLeadInEnd && s.stopKind != stop::Station) {
+        s.stopKind = stop::Station;
         s.displayMode = message::Running;
     }
 }
@@ -151,7 +151,7 @@ void reachingTimingPoint(Game& game) {
 
 void standingShort(Game& game) {
     SimState& s = game.state;
-    if (s.speedMphInt == 0 && s.stopKind == 3 &&
+    if (s.speedMphInt == 0 && s.stopKind == stop::Station &&
         s.nextStopPos - judgedShortOfStop < s.trainPosition &&
         s.trainPosition < s.nextStopPos - standingAtStop) {
         s.displayMode = message::ShortOfPlatform;
