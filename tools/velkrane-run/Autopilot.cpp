@@ -336,7 +336,9 @@ bool powerMarked(const Surface& screen) {
 
 class CabDriver : public Autopilot {
 public:
-    explicit CabDriver(const AutopilotPlan& plan) : plan_(plan) {}
+    explicit CabDriver(const AutopilotPlan& plan) : plan_(plan) {
+        coach_.setPlainDriverPace(plan.eco || plan.followAdvice);
+    }
 
     void poll(InputPort& port) override {
         const SimState& s = port.game().state;
