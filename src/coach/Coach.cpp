@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "route/RouteQueries.h"
@@ -207,9 +206,6 @@ void Coach::makePlan(const SimState& s) {
                 s.simClock + plainPaceFactor * plainDriverSeconds(train_, track, s.trainSpeed,
                                                                   s.simClock, bookedAt_, curve_,
                                                                   signals_.data(), signals);
-            if (std::getenv("ECO_DEBUG"))
-                std::fprintf(stderr, "PLAN clock=%.0f pos=%.2f plainArrival=%.0f\n", s.simClock,
-                             s.trainPosition, plainArrival_);
         }
         allowed = (plainArrival_ - s.simClock) * 0.99;
     }
@@ -223,7 +219,9 @@ void Coach::makePlan(const SimState& s) {
     planStartClock_ = s.simClock;
     planSeconds_ = r.seconds;
     sectionKwhAtPlan_ = meter_.current().totals.tractionKwh;
-    advice_.onTime = r.onTime;
+    // "As early as possible" only when that is late: a plan that misses the
+    // time it aimed at but still arrives before the booked time is early.
+    advice_.onTime = r.onTime || s.simClock + r.seconds <= bookedAt_;
     advice_.forecastSeconds = s.simClock + r.seconds - bookedAt_;
 
     // The nominal run, and the advice phases along it.

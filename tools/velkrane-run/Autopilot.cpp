@@ -451,9 +451,15 @@ private:
             hold(speed);
         } else if (advice.rfind("Coast", 0) == 0 || advice.rfind("Brake", 0) == 0) {
             want = 0;
+        } else if (advice.rfind("Signal ahead", 0) == 0) {
+            // Told to drive to the signal: no more power than it has, braking
+            // when it must (as the eco autopilot does).
+            followLastSpeed_ = v;
+            if (v > 20) c.power = std::min<int>(c.power, s.powerNotch);
+            return c;
         } else {
             followLastSpeed_ = v;
-            return c; // no advice, or a signal ahead: the driver's own driving
+            return c; // no advice: the driver's own driving
         }
         followLastSpeed_ = v;
         want = std::clamp(want, 0, 5);
