@@ -263,10 +263,12 @@
       // Any key closes the help, as in the window, and is not typed.
       if (e.key !== 'Tab' && !e.repeat) {
         e.preventDefault();
+        swallowPress = true; // nor its character
         el('helpbox').close();
       }
       return;
     }
+    swallowPress = false;
     if (dialogOpen()) return; // its buttons take the keys
     if (e.ctrlKey || e.metaKey) return; // the browser's own shortcuts
     var fn = /^F\d\d?$/.test(e.key);
@@ -299,7 +301,13 @@
     if (c >= 32 && c <= 126) post(Char, c, 0);
   }
 
+  var swallowPress = false;
   function onKeyPress(e) {
+    if (swallowPress) {
+      swallowPress = false;
+      e.preventDefault();
+      return;
+    }
     if (dialogOpen()) return;
     if (e.ctrlKey || e.metaKey) return;
     if (pageControl(e.target)) return;
