@@ -46,6 +46,9 @@ TEST(CommandLine, ParsesEachOptionAndRefusesTheRest) {
         {{"--dir="}, false, "--dir needs a value", {}},
         {{"--fullscreen=yes"}, false, "takes no value", {}},
         {{"--dir", "a", "--data-dir"}, false, "give one", {}},
+        {{"--speech"}, true, "", with([](CommandLine& l) { l.speech = true; })},
+        {{"--no-speech"}, true, "", with([](CommandLine& l) { l.noSpeech = true; })},
+        {{"--speech", "--no-speech"}, false, "cannot go together", {}},
         {{"--bad\x1b[2J"}, false, "--bad?[2J", {}}, // no terminal control reaches the message
     };
     for (const ParseCase& c : cases) {
@@ -62,6 +65,8 @@ TEST(CommandLine, ParsesEachOptionAndRefusesTheRest) {
             EXPECT_EQ(line.fullscreen, c.expected.fullscreen);
             EXPECT_EQ(line.dir, c.expected.dir);
             EXPECT_EQ(line.dataDir, c.expected.dataDir);
+            EXPECT_EQ(line.speech, c.expected.speech);
+            EXPECT_EQ(line.noSpeech, c.expected.noSpeech);
         } else {
             EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
         }
@@ -104,4 +109,17 @@ TEST(CommandLine, NoDisplayIsAGraphicsErrorAtOnce) {
                          "set\n"),
               std::string::npos)
         << r.err;
+}
+
+// With no display and no runtime folder (a bare ssh login, a container), the
+// player reads the game's message and nothing from the libraries underneath.
+TEST(CommandLine, NoDisplayIsTheGamesOwnMessageOnly) {
+    const std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                            "XDG_RUNTIME_DIR"};
+    const std::string config = "XDG_CONFIG_HOME=" + ::testing::TempDir() + "velkrane-nodisplay";
+    vk::test::ChildResult r = vk::test::runChild(VELKRANE_BINARY, {}, unset, {config}, 20);
+    ASSERT_FALSE(r.timedOut) << "the game waited without a display";
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "Graphics error: no display found: DISPLAY and WAYLAND_DISPLAY are not set\n"
+                     "Unable to initialise graphics driver\n");
 }
