@@ -34,10 +34,11 @@ LAYERS=(
   backends/headless     # backends: each one way to a screen, keys and sound
   backends/sdl
   backends/speech
-  src/platform/web
+  backends/web
   backends
   app/desktop           # programs: each one main()
   app/runner
+  app/web
 )
 
 rank_of() { # folder -> rank, or nothing
