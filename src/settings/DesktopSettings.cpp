@@ -92,6 +92,9 @@ constexpr Setting kSettings[] = {
          return readYesNo(v, r.settings.accessibility.showSounds);
      },
      [](const DesktopSettings& s) { return yesNo(s.accessibility.showSounds); }},
+    {"coach", "show", "yes or no",
+     [](std::string_view v, Reading& r) { return readYesNo(v, r.settings.coach.show); },
+     [](const DesktopSettings& s) { return yesNo(s.coach.show); }},
 };
 
 #undef VK_SIDE
@@ -107,7 +110,12 @@ constexpr const char* kNewFile =
     "[accessibility]\n"
     "# yes: the AWS horn flashes the AWS dial's ring, other sounds show a note\n"
     "# beside the clock.\n"
-    "show_sounds = no\n";
+    "show_sounds = no\n"
+    "\n"
+    "[coach]\n"
+    "# yes: the driver's coach gives its advice in the band under the picture;\n"
+    "# its key (F2) switches it during a run, and the game remembers the choice.\n"
+    "show = yes\n";
 
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
