@@ -12,11 +12,10 @@ std::string bandCoachLine(const coach::Advice& a) {
     if (a.deferred) return "Signal ahead: drive to it";
     const long long f = std::llround(a.forecastSeconds);
     char forecast[40];
-    if (!a.onTime)
-        std::snprintf(forecast, sizeof forecast, "%lld s late at best", f);
-    else
-        std::snprintf(forecast, sizeof forecast, "%lld s %s", f < 0 ? -f : f,
-                      f <= 0 ? "early" : "late");
+    // Where the booked time (less the coach's margin) cannot be kept, the
+    // plan is the earliest arrival the train can make.
+    std::snprintf(forecast, sizeof forecast, "%s%lld s %s",
+                  a.onTime ? "" : "flat out: ", f < 0 ? -f : f, f <= 0 ? "early" : "late");
     char line[160];
     std::snprintf(line, sizeof line, "%s | %s | %.0f kWh, plan %.0f", a.textView(), forecast,
                   a.kwhSoFar, a.kwhPlanned);

@@ -248,14 +248,22 @@ TEST(AppCoach, TheBandLineSaysWhatToDoTheForecastAndTheEnergy) {
     a.forecastSeconds = 12;
     a.onTime = false;
     EXPECT_EQ(app::bandCoachLine(a),
-              "Power to 85 until mile 14.2, then coast | 12 s late at best | 41 kWh, plan 40");
+              "Power to 85 until mile 14.2, then coast | flat out: 12 s late");
+    a.forecastSeconds = -376.2; // the margin cannot be kept, the booked time can
+    EXPECT_EQ(app::bandCoachLine(a),
+              "Power to 85 until mile 14.2, then coast | flat out: 376 s early");
+    std::snprintf(a.text.data(), a.text.size(), "Coast until mile 3.2, then brake");
+    EXPECT_EQ(app::bandCoachLine(a),
+              "Coast until mile 3.2, then brake | flat out: 376 s early | 41 kWh, plan 40");
+    std::snprintf(a.text.data(), a.text.size(), "Power to 85 until mile 14.2, then coast");
+    a.forecastSeconds = 12;
     // Too wide: the energy goes first, then the forecast.
     std::snprintf(a.text.data(), a.text.size(),
                   "Brake to 100 by mile 100.0, then coast, and more words");
     a.kwhSoFar = a.kwhPlanned = 12345;
     EXPECT_EQ(app::bandCoachLine(a),
-              "Brake to 100 by mile 100.0, then coast, and more words | 12 s late at best");
-    a.forecastSeconds = 1e6;
+              "Brake to 100 by mile 100.0, then coast, and more words | flat out: 12 s late");
+    a.forecastSeconds = -1e6;
     EXPECT_EQ(app::bandCoachLine(a), "Brake to 100 by mile 100.0, then coast, and more words");
     a.deferred = true;
     EXPECT_EQ(app::bandCoachLine(a), "Signal ahead: drive to it");
