@@ -1,33 +1,15 @@
 #include "app/BandCoach.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 namespace vk::app {
 
 std::string bandCoachLine(const coach::Advice& a) {
-    if (!a.valid) return {};
-    if (a.deferred) return "Signal ahead: drive to it";
-    const long long f = std::llround(a.forecastSeconds);
-    char forecast[40];
-    // Where the booked time (less the coach's margin) cannot be kept, the
-    // plan is the earliest arrival the train can make.
-    std::snprintf(forecast, sizeof forecast, "%s%lld s %s",
-                  a.onTime ? "" : "flat out: ", f < 0 ? -f : f, f <= 0 ? "early" : "late");
-    char line[160];
-    std::snprintf(line, sizeof line, "%s | %s | %.0f kWh, plan %.0f", a.textView(), forecast,
-                  a.kwhSoFar, a.kwhPlanned);
-    std::string text = line;
-    // The band cuts at its width; the energy goes first, then the forecast,
-    // rather than the words of the advice.
-    if (text.size() > static_cast<std::size_t>(Band::Columns)) {
-        std::snprintf(line, sizeof line, "%s | %s", a.textView(), forecast);
-        text = line;
-    }
-    if (text.size() > static_cast<std::size_t>(Band::Columns)) text = a.textView();
-    return text.substr(0, Band::Columns);
+    char text[Band::Columns + 1];
+    coach::bandTextOf(a, text, sizeof text);
+    return text;
 }
 
 BandCoach::BandCoach(Platform& window, bool shown)

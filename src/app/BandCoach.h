@@ -17,10 +17,9 @@
 
 namespace vk::app {
 
-// The coach's line in the band for the advice as it stands, at most
-// Band::Columns characters:
-//   "Power to 85 until mile 14.2, then coast | 35 s early | 41 kWh, plan 40"
-// Empty when there is no advice (standing at a stop, the run not started).
+// The coach's line in the band for the advice as it stands (the coach's own
+// words, coach::bandTextOf, cut to Band::Columns characters); empty when
+// there is no advice (standing at a stop, the run not started).
 std::string bandCoachLine(const coach::Advice& advice);
 
 // The driver's coach in the desktop game: it watches the run through the

@@ -180,9 +180,8 @@ TEST(AppCoach, TheAdviceShowsInTheBandAndTheRunIsTheSameWithTheCoachOnOrOff) {
     for (const std::string& l : watch->lines) {
         EXPECT_LE(l.size(), static_cast<std::size_t>(Band::Columns));
         if (l.find(" until mile ") != std::string::npos &&
-            (l.find(" s early | ") != std::string::npos ||
-             l.find(" s late | ") != std::string::npos) &&
-            l.find(" kWh, plan ") != std::string::npos)
+            (l.find(" s early") != std::string::npos || l.find(" s late") != std::string::npos) &&
+            l.find(" kWh") != std::string::npos)
             plan = true;
     }
     EXPECT_TRUE(plan) << "what to do and until where, the forecast and the energy";
@@ -234,7 +233,9 @@ TEST(AppCoach, TheCoachCommandClearsOnlyItsLineAndIsRemembered) {
     EXPECT_FALSE(after.coach.show) << vk::test::readFile(iniIn(scratch).string());
 }
 
-// The band's line for each kind of advice, never wider than the band.
+// The band's line for each kind of advice: the coach's words, never wider
+// than the band, and an arrival as early as possible that is still early
+// says early.
 TEST(AppCoach, TheBandLineSaysWhatToDoTheForecastAndTheEnergy) {
     coach::Advice a;
     EXPECT_EQ(app::bandCoachLine(a), "");
@@ -244,27 +245,17 @@ TEST(AppCoach, TheBandLineSaysWhatToDoTheForecastAndTheEnergy) {
     a.kwhSoFar = 41.2;
     a.kwhPlanned = 39.6;
     EXPECT_EQ(app::bandCoachLine(a),
-              "Power to 85 until mile 14.2, then coast | 35 s early | 41 kWh, plan 40");
-    a.forecastSeconds = 12;
+              "Power to 85 until mile 14.2, then coast  35 s early  41/40 kWh");
+    std::snprintf(a.text.data(), a.text.size(), "Coast until mile 3.2, then brake");
     a.onTime = false;
+    a.forecastSeconds = 12;
     EXPECT_EQ(app::bandCoachLine(a),
-              "Power to 85 until mile 14.2, then coast | flat out: 12 s late");
+              "Coast until mile 3.2, then brake  12 s late, as early as possible  41/40 kWh");
     a.forecastSeconds = -376.2; // the margin cannot be kept, the booked time can
     EXPECT_EQ(app::bandCoachLine(a),
-              "Power to 85 until mile 14.2, then coast | flat out: 376 s early");
-    std::snprintf(a.text.data(), a.text.size(), "Coast until mile 3.2, then brake");
-    EXPECT_EQ(app::bandCoachLine(a),
-              "Coast until mile 3.2, then brake | flat out: 376 s early | 41 kWh, plan 40");
-    std::snprintf(a.text.data(), a.text.size(), "Power to 85 until mile 14.2, then coast");
-    a.forecastSeconds = 12;
-    // Too wide: the energy goes first, then the forecast.
-    std::snprintf(a.text.data(), a.text.size(),
-                  "Brake to 100 by mile 100.0, then coast, and more words");
-    a.kwhSoFar = a.kwhPlanned = 12345;
-    EXPECT_EQ(app::bandCoachLine(a),
-              "Brake to 100 by mile 100.0, then coast, and more words | flat out: 12 s late");
-    a.forecastSeconds = -1e6;
-    EXPECT_EQ(app::bandCoachLine(a), "Brake to 100 by mile 100.0, then coast, and more words");
+              "Coast until mile 3.2, then brake  376 s early, as early as possible  41/40 kWh");
+    std::snprintf(a.text.data(), a.text.size(), "Power to 100 until mile 100.0, then brake");
+    EXPECT_EQ(app::bandCoachLine(a).size(), static_cast<std::size_t>(Band::Columns));
     a.deferred = true;
     EXPECT_EQ(app::bandCoachLine(a), "Signal ahead: drive to it");
 }
