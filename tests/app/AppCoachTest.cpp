@@ -88,9 +88,22 @@ public:
             autopilot_->poll(*this);
             return t + 0.02;
         }
+        // Each key when its prompt is up, so that none is typed ahead of a
+        // question that clears the keyboard: quit, no save, really quit,
+        // then through the report.
         if (p_.waitingKeys() > 0 || t < nextKeyAt_) return nextKeyAt_;
         nextKeyAt_ = t + 0.5;
-        p_.injectKey(quitKeys_ < 3 ? "QNY"[quitKeys_++] : 'C');
+        const Prompt at = p_.prompt();
+        if (at == Prompt::Cab && quitKeys_ == 0) {
+            p_.injectKey('Q');
+            quitKeys_ = 1;
+        } else if (at == Prompt::Question && quitKeys_ >= 1 && quitKeys_ <= 2) {
+            p_.injectKey(quitKeys_++ == 1 ? 'N' : 'Y');
+        } else if (at == Prompt::Report || at == Prompt::AnyKey) {
+            p_.injectKey('C');
+        } else if (at == Prompt::Message) {
+            p_.injectKey('+');
+        }
         return nextKeyAt_;
     }
 
