@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "app/App.h"
-#include "app/BandCoach.h"
+#include "app/desktop/App.h"
+#include "app/desktop/BandCoach.h"
+#include "app/runner/Autopilot.h"
 #include "settings/DesktopSettings.h"
 #include "support/ScratchDir.h"
-#include "velkrane-run/Autopilot.h"
 
 // SDL's offscreen video driver leaks a few kilobytes by itself (see AppTest).
 extern "C" const char* __lsan_default_options() {
