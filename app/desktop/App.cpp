@@ -6,6 +6,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/desktop/BandCoach.h"
 #include "app/desktop/CommandLine.h"
 #include "app/desktop/ControlsSetup.h"
 #include "app/desktop/Speaking.h"
@@ -127,7 +128,11 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // The band is there from the start whenever an addition that writes in it
     // is on, so the window never changes size during a run; each addition's
     // own setting joins --band here as it comes.
-    platform->setBandShown(line.band);
+    platform->setBandShown(line.band || desktop.coach.show);
+    // The coach watches every run and writes in the band while it is shown;
+    // its command switches it.
+    BandCoach coach(*platform, desktop.coach.show);
+    platform->setAdditionCommands(&coach);
     platform->setExitThrows(true); // so the window is remembered on every way out
     std::string commandLine = "velkrane";
     for (const std::string& a : args)
@@ -141,6 +146,8 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const int code = rec::runSession(
         *platform, [sdl]() { return sdl->wallSeconds(); }, session, commandLine,
         [&](Game& game) {
+            // After the recorder (or the replay), which the session added.
+            game.hub.add(&coach);
             if (hooks.beforeStart) hooks.beforeStart(*platform, game);
             if (!speech) return mainProgram(game);
             SpokenAnnouncements spoken(*speech);
@@ -159,11 +166,13 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // What is still being said may finish, a moment at most.
     if (speech) speech->waitUntilQuiet(5);
     platform->closeGraphics();
+    platform->setAdditionCommands(nullptr);
 
     SdlPlatform::WindowPlacement shown;
     if (!settingsFile.empty() && platform->lastWindowPlacement(shown)) {
         settings::DesktopSettings now = desktop;
         now.window = fromPlacement(shown);
+        now.coach.show = coach.shown();
         std::string writeError;
         if (!settings::writeChangedSettings(settingsFile, desktop, now, &writeError))
             err << "velkrane: the window's place was not remembered: " << writeError << '\n';

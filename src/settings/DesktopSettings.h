@@ -30,9 +30,17 @@ struct AccessibilitySettings {
     bool operator==(const AccessibilitySettings&) const = default;
 };
 
+// The driver's coach: its advice in the band under the picture.
+struct CoachSettings {
+    bool show = true; // on for a player who has not chosen
+
+    bool operator==(const CoachSettings&) const = default;
+};
+
 struct DesktopSettings {
     WindowSettings window;
     AccessibilitySettings accessibility;
+    CoachSettings coach;
 
     bool operator==(const DesktopSettings&) const = default;
 };
