@@ -40,6 +40,10 @@ constexpr Option kOptions[] = {
      [](CommandLine& l, const std::string&) { l.noRecord = true; }},
     {"--replay", "FILE", "play a recorded run again, at the pace it was played",
      [](CommandLine& l, const std::string& v) { l.replay = v; }},
+    {"--speech", "", "speak the run's announcements (signals, restrictions, stops, AWS)",
+     [](CommandLine& l, const std::string&) { l.speech = true; }},
+    {"--no-speech", "", "do not speak them, whatever velkrane.ini says",
+     [](CommandLine& l, const std::string&) { l.noSpeech = true; }},
     {"--version", "", "print the version and exit",
      [](CommandLine& l, const std::string&) { l.version = true; }},
     {"--help", "", "print this text and exit",
@@ -111,6 +115,10 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
     }
     if (!line.record.empty() && line.noRecord) {
         error = "--record and --no-record cannot go together";
+        return false;
+    }
+    if (line.speech && line.noSpeech) {
+        error = "--speech and --no-speech cannot go together";
         return false;
     }
     if (!line.replay.empty() && !line.record.empty()) {

@@ -24,6 +24,10 @@ struct CommandLine {
     std::string record; // --record FILE; empty: VLRP.REC beside the saved games
     bool noRecord = false;
     std::string replay; // --replay FILE
+    // Spoken announcements: on with --speech, off with --no-speech, else as
+    // velkrane.ini says.
+    bool speech = false;
+    bool noSpeech = false;
 };
 
 // Parses the arguments (without the program name). False with a one-line

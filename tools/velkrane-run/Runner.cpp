@@ -18,6 +18,7 @@
 #include "recorder/KeptFiles.h"
 #include "recorder/RecordingPlatform.h"
 #include "recorder/ReplayPlatform.h"
+#include "velkrane-run/AnnouncementOutput.h"
 #include "velkrane-run/BandLog.h"
 #include "velkrane-run/ChartOutput.h"
 #include "velkrane-run/CoachLog.h"
@@ -191,6 +192,10 @@ int runnerMain(const std::vector<std::string>& args) {
         std::cerr << "velkrane-run: cannot write " << options.finalShotPath << '\n';
         return ExitUsage;
     }
+    if (!options.announcementsPath.empty() && !canWriteFile(options.announcementsPath)) {
+        std::cerr << "velkrane-run: cannot write " << options.announcementsPath << '\n';
+        return ExitUsage;
+    }
 
     // So is the chart: a path it cannot be written to fails now, not after the run.
     if (!options.chartPath.empty() && !canWriteFile(options.chartPath)) {
@@ -220,6 +225,7 @@ int runnerMain(const std::vector<std::string>& args) {
     makeAbsolute(options.recordPath);
     makeAbsolute(options.chartPath);
     makeAbsolute(options.coachPath);
+    makeAbsolute(options.announcementsPath);
     if (replaying) {
         if (!reader.openFile(options.replayPath, error)) {
             std::cerr << "velkrane-run: " << options.replayPath << ": " << error << '\n';
@@ -343,6 +349,8 @@ int runnerMain(const std::vector<std::string>& args) {
     if (!options.chartPath.empty()) game->hub.add(&chart.observer());
     PointsToBand pointsToBand;
     if (bandLog) game->hub.add(&pointsToBand);
+    AnnouncementOutput announcements;
+    if (!options.announcementsPath.empty()) game->hub.add(&announcements);
 
     RunEnd end = runProgram(*game);
 
@@ -385,6 +393,9 @@ int runnerMain(const std::vector<std::string>& args) {
         std::cerr << "velkrane-run: " << error << '\n';
         chartFailed = true;
     }
+    if (!options.announcementsPath.empty() &&
+        !announcements.write(*game, options.announcementsPath, error))
+        std::cerr << "velkrane-run: " << error << '\n';
     replayFolder.leave();
 
     Outcome outcome = classify(game->state, end.code, end.exited, end.noInput, firstLine);

@@ -1,0 +1,27 @@
+#include "app/Speaking.h"
+
+namespace vk::app {
+
+void SpokenAnnouncements::speak() {
+    for (const announce::Announcement& a : announcer_.made())
+        speech_.say(a.kind, a.text.view());
+    announcer_.clearMade();
+}
+
+void SpokenAnnouncements::afterDrivingChecks(const Game& game) {
+    announcer_.observe(game.state);
+    speak();
+}
+
+void SpokenAnnouncements::pointsChanged(const Game& game, int signedPoints,
+                                        std::string_view reason) {
+    announcer_.pointsChanged(game.state, signedPoints, reason);
+    speak();
+}
+
+void SpokenAnnouncements::finish(const SimState& state) {
+    announcer_.finish(state);
+    speak();
+}
+
+} // namespace vk::app
