@@ -16,9 +16,20 @@ std::string AnnouncementOutput::formatLine(const announce::Announcement& a) {
 }
 
 void AnnouncementOutput::take() {
-    for (const announce::Announcement& a : announcer_.made())
+    for (const announce::Announcement& a : announcer_.made()) {
         lines_ += formatLine(a);
+        last_ = a.text;
+    }
     announcer_.clearMade();
+}
+
+void AnnouncementOutput::addAnswer(const Game& game, std::string_view text) {
+    announce::Announcement a;
+    a.kind = SpeechKind::Answer;
+    a.simClock = game.state.simClock;
+    a.position = game.state.trainPosition;
+    a.text = text;
+    lines_ += formatLine(a);
 }
 
 void AnnouncementOutput::afterDrivingChecks(const Game& game) {

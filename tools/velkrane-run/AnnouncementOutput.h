@@ -17,6 +17,12 @@ public:
     // renamed over FILE). False with a reason when it cannot be written.
     bool write(const Game& game, const std::string& path, std::string& error);
 
+    // An on-demand answer joins the log where it was asked (kind "answer").
+    void addAnswer(const Game& game, std::string_view text);
+    // The log so far, and the last announcement made (not an answer).
+    std::string_view lines() const { return lines_; }
+    std::string_view lastText() const { return last_.view(); }
+
     // One line as written: "HH:MM:SS  MM.MM  kind  text".
     static std::string formatLine(const announce::Announcement& a);
 
@@ -25,6 +31,7 @@ private:
 
     announce::Announcer announcer_;
     std::string lines_;
+    FixedText<160> last_;
 };
 
 } // namespace vk::run
