@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ControlsSetup.h"
+#include "app/OnDemand.h"
 #include "app/Speaking.h"
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
@@ -143,16 +144,22 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         [&](Game& game) {
             if (hooks.beforeStart) hooks.beforeStart(*platform, game);
             if (!speech) return mainProgram(game);
-            SpokenAnnouncements spoken(*speech);
+            RememberingSpeech remembering(*speech);
+            SpokenAnnouncements spoken(remembering);
             game.hub.add(&spoken);
-            struct Leave { // every way out, an exit included, takes the watcher off
+            // The say-... keys: answered from the state, between the game's polls.
+            OnDemandAnswers answers(remembering, game);
+            platform->setAdditionCommands(&answers);
+            struct Leave { // every way out, an exit included, takes the watchers off
                 Game& game;
                 SpokenAnnouncements& spoken;
+                SdlPlatform& platform;
                 ~Leave() {
+                    platform.setAdditionCommands(nullptr);
                     spoken.finish(game.state);
                     game.hub.remove(&spoken);
                 }
-            } leave{game, spoken};
+            } leave{game, spoken, *platform};
             return mainProgram(game);
         },
         err);
