@@ -145,6 +145,7 @@ void Announcer::say(const SimState& s, SpeechKind kind, Subject subject, int ind
     a.simClock = s.simClock;
     a.position = s.trainPosition;
     a.text = text;
+    a.revises = false;
 }
 
 void Announcer::start(const SimState& s) {
@@ -448,6 +449,95 @@ void Announcer::finish(const SimState& s) {
     }
     if (!s.quitRequested || s.currentStopIndex == 1 || ratingSaid_) return;
     sayRating(s);
+}
+
+namespace {
+
+constexpr int bannerBottom = 30;    // the title and version lines: not read again
+constexpr int messageLineTop = 318; // the message line at the foot of the page
+
+bool waitsForAnswer(Prompt p) {
+    return p != Prompt::None && p != Prompt::Cab;
+}
+
+// One blank for a run of them (figures and columns are padded).
+FixedText<160> spokenRow(std::string_view t) {
+    FixedText<160> out;
+    bool blank = false;
+    for (char c : trimmed(t)) {
+        if (c == ' ' && blank) continue;
+        blank = c == ' ';
+        const char one[2] = {c, '\0'};
+        out += one;
+    }
+    return out;
+}
+
+} // namespace
+
+void Announcer::sayRow(const SimState& s, bool revises) {
+    const FixedText<160> t = spokenRow(row_.view());
+    if (t.empty()) return;
+    say(s, SpeechKind::Prompt, Subject::Screen, static_cast<int>(prompt_), rowY_, t.view());
+    if (count_ > 0) made_[count_ - 1].revises = revises;
+    rowSaid_ = true;
+}
+
+// The row is complete: one not said yet waits for the game to wait.
+void Announcer::endRow() {
+    if (!rowSaid_ && !spokenRow(row_.view()).empty() && pendingRows_ < pending_.size())
+        pending_[pendingRows_++] = row_.view();
+    row_ = "";
+    rowY_ = -1;
+    rowSaid_ = false;
+}
+
+void Announcer::textShown(const SimState& s, std::string_view text, int y) {
+    if (trimmed(text).empty() || trimmed(text) == "_") return; // a cursor, drawn and wiped
+    if (driving_) {
+        // The questions and prompts of the message line; the awards it shows
+        // are said from the score's changes.
+        if (y < messageLineTop || !waitsForAnswer(prompt_) || prompt_ == Prompt::Cab) return;
+    } else if (y < bannerBottom || prompt_ == Prompt::Cab) {
+        return;
+    }
+    if (y != rowY_) endRow();
+    const bool grows = rowSaid_;
+    rowY_ = y;
+    row_ += text;
+    if (driving_ && (row_.view().starts_with("You lose") || row_.view().starts_with("You gain")))
+        return;
+    if (waitsForAnswer(prompt_)) sayRow(s, grows);
+}
+
+void Announcer::promptChanged(const SimState& s, Prompt prompt) {
+    endRow();
+    prompt_ = prompt;
+    if (prompt == Prompt::Cab) {
+        pendingRows_ = 0; // the cab: told from the state, not read out
+        return;
+    }
+    if (!waitsForAnswer(prompt)) return;
+    // The game waits: what the screen showed since it last waited, as one
+    // text (a row that carries on the one before joins it with a blank).
+    FixedText<768> screen;
+    for (std::size_t i = 0; i < pendingRows_; ++i) {
+        const FixedText<160> row = spokenRow(pending_[i].view());
+        if (!screen.empty()) {
+            const char last = screen[screen.size() - 1];
+            const bool carriesOn = row[0] >= 'a' && row[0] <= 'z';
+            const bool stopped = last == '.' || last == ':' || last == '?' || last == '!';
+            screen += carriesOn || stopped ? " " : ". ";
+        }
+        screen += row.view();
+    }
+    pendingRows_ = 0;
+    if (!screen.empty())
+        say(s, SpeechKind::Screen, Subject::Screen, static_cast<int>(prompt), 0, screen.view());
+}
+
+void Announcer::pageCleared() {
+    endRow();
 }
 
 } // namespace vk::announce

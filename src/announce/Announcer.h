@@ -7,6 +7,7 @@
 
 #include "core/FixedText.h"
 #include "core/SimState.h"
+#include "platform/Prompt.h"
 #include "platform/Speech.h"
 
 namespace vk::announce {
@@ -27,6 +28,7 @@ enum class Subject : std::uint8_t {
     Message,        // the driver message on the status panel, as drawn
     Status,         // the status line
     Report,         // the inspector's report and the rating at the end
+    Screen,         // a screen's row before the run; a message-line question or prompt
 };
 
 struct Announcement {
@@ -36,7 +38,10 @@ struct Announcement {
     int detail = 0; // the aspect, the speed in mph, or the yards
     Real simClock = 0;
     Real position = 0;
-    FixedText<160> text;
+    FixedText<768> text; // a sentence, or a whole screen read out
+    // The same row as the announcement before, grown by a piece drawn since:
+    // it takes that one's place if it has not been heard yet.
+    bool revises = false;
 };
 
 // Turns a run into short spoken sentences, each made once and in time to act
@@ -51,6 +56,17 @@ public:
     void pointsChanged(const SimState& state, int signedPoints, std::string_view reason);
     // After the program has ended: the final rating, or the breach.
     void finish(const SimState& state);
+
+    // The texts drawn on the page being shown and the prompt the game waits
+    // at (the run hub's events). Before the run every screen is read, row by
+    // row (pieces of a row make one sentence): what was drawn before the game
+    // waits, when it starts to wait, and what it draws while waiting, at
+    // once. During the run, the message line's questions and prompts; the
+    // cab and the reports are told from the state.
+    void textShown(const SimState& state, std::string_view text, int y);
+    void promptChanged(const SimState& state, Prompt prompt);
+    void pageCleared();
+    void runStarted() { driving_ = true; }
 
     // What was said since the last clearMade(), oldest first.
     std::span<const Announcement> made() const { return {made_.data(), count_}; }
@@ -71,6 +87,8 @@ private:
     void finalReport(const SimState& s);
     void sayRating(const SimState& s);
     void quitHeader(const SimState& s);
+    void endRow();
+    void sayRow(const SimState& s, bool revises);
     void say(const SimState& s, SpeechKind kind, Subject subject, int index, int detail,
              std::string_view text);
 
@@ -101,6 +119,14 @@ private:
     FixedText<80> line1_, line2_; // the panel's lines as last read
     FixedText<160> message_;
     Code8 status_ = 0;
+    // The page's texts.
+    bool driving_ = false;
+    Prompt prompt_ = Prompt::None;
+    FixedText<160> row_; // the row being drawn
+    int rowY_ = -1;
+    bool rowSaid_ = false;                     // the row has been said (as it was then)
+    std::array<FixedText<160>, 24> pending_{}; // rows drawn before the game waits
+    std::size_t pendingRows_ = 0;
 };
 
 } // namespace vk::announce

@@ -19,6 +19,24 @@ void SpokenAnnouncements::pointsChanged(const Game& game, int signedPoints,
     speak();
 }
 
+void SpokenAnnouncements::textShown(const Game& game, std::string_view text, Point at, int) {
+    announcer_.textShown(game.state, text, at.y);
+    speak();
+}
+
+void SpokenAnnouncements::promptChanged(const Game& game, Prompt prompt) {
+    announcer_.promptChanged(game.state, prompt);
+    speak();
+}
+
+void SpokenAnnouncements::pageCleared(const Game&) {
+    announcer_.pageCleared();
+}
+
+void SpokenAnnouncements::runStarted(const Game&) {
+    announcer_.runStarted();
+}
+
 void SpokenAnnouncements::finish(const SimState& state) {
     announcer_.finish(state);
     speak();

@@ -15,6 +15,10 @@ public:
 
     void afterDrivingChecks(const Game& game) override;
     void pointsChanged(const Game& game, int signedPoints, std::string_view reason) override;
+    void textShown(const Game& game, std::string_view text, Point at, int colour) override;
+    void promptChanged(const Game& game, Prompt prompt) override;
+    void pageCleared(const Game& game) override;
+    void runStarted(const Game& game) override;
     // The end of the run: the rating or the breach.
     void finish(const SimState& state);
 

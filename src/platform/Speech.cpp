@@ -18,6 +18,8 @@ std::string_view speechKindName(SpeechKind kind) {
         return "report";
     case SpeechKind::Prompt:
         return "prompt";
+    case SpeechKind::Screen:
+        return "screen";
     case SpeechKind::Answer:
         return "answer";
     }

@@ -15,10 +15,11 @@ enum class SpeechKind : std::uint8_t {
     Aws,
     Message,
     Report,
-    Prompt,
+    Prompt, // a question or prompt the game waits at
+    Screen, // a screen read out before the run
     Answer,
 };
-inline constexpr int SpeechKindCount = 8;
+inline constexpr int SpeechKindCount = 9;
 
 std::string_view speechKindName(SpeechKind kind);
 

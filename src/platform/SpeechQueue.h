@@ -16,8 +16,8 @@ namespace vk {
 // speaking backend holds its own lock around it.
 class SpeechQueue {
 public:
-    static constexpr std::size_t Capacity = 8;
-    static constexpr std::size_t TextCapacity = 240;
+    static constexpr std::size_t Capacity = 10;
+    static constexpr std::size_t TextCapacity = 768; // a whole screen read out
     // A sentence kept in place: its first TextCapacity characters.
     class Text {
     public:

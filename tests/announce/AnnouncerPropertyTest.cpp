@@ -56,7 +56,6 @@ struct Obligation {
 
 class Watch : public RunObserver {
 public:
-
     void afterDrivingChecks(const Game& game) override {
         const SimState& s = game.state;
         // Watching a tick allocates nothing, as the tick itself does not.

@@ -28,8 +28,9 @@ TEST(AnnounceRunner, WritesEveryAnnouncementWithItsTimeAndMile) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string text = readAll("said.txt");
     std::istringstream lines(text);
-    const std::regex shape(R"(\d\d:\d\d:\d\d +\d+\.\d\d (signal|restriction|stop|aws|)"
-                           R"(message|report) +\S.*)");
+    const std::regex shape(
+        R"(\d\d:\d\d:\d\d +\d+\.\d\d (signal|restriction|stop|aws|prompt|screen|)"
+        R"(message|report) +\S.*)");
     std::string line;
     int count = 0;
     while (std::getline(lines, line)) {
@@ -81,6 +82,18 @@ TEST(AnnounceRunner, AQuitRunEndsWithTheInspectorsReportAndTheRating) {
     ASSERT_NE(rating, std::string::npos) << text;
     EXPECT_LT(header, rating);
     EXPECT_EQ(text.find("Your rating is ", rating + 1), std::string::npos) << "said twice";
+    // The questions the game waits at, whole, as the message line shows them:
+    // the start, the choice of service, and the quit's.
+    for (const char* said :
+         {"prompt      Do you want to continue a saved game (Yes/No) ?\n",
+          "screen      Select schedule: 1 1D13 04.09 Kings Cross - Leeds (parcels), "
+          "loco-hauled (47). 2 1N22",
+          "prompt      Press key 1 - 4 or click on your choice.\n",
+          "prompt      Do you want to save your present position (Yes/No) ?\n",
+          "prompt      Do you really want to quit (Yes/No) ?\n"})
+        EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
+    // A row drawn in pieces is one line, not one a piece.
+    EXPECT_EQ(text.find("saved game (\n"), std::string::npos);
 }
 
 TEST(AnnounceRunner, AFileThatCannotBeWrittenIsRefusedAtTheStart) {

@@ -263,6 +263,11 @@ TEST(App, SpeechSpeaksTheAnnouncementsThroughTheFallback) {
     said << in.rdbuf();
     EXPECT_NE(said.str().find("Next stop Stevenage"), std::string::npos) << said.str();
     EXPECT_NE(said.str().find("Next signal red"), std::string::npos) << said.str();
+    // The quit's questions, read from the message line. (The first ones this
+    // player answers before any voice could say them: a newer prompt takes
+    // the place of an answered one.)
+    EXPECT_NE(said.str().find("Do you really want to quit (Yes/No) ?"), std::string::npos)
+        << said.str();
 }
 
 // With the band the window opens a whole multiple of 640x528 (the picture

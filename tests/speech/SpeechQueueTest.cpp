@@ -39,19 +39,20 @@ TEST(SpeechQueue, OrderReplacementAndOverflow) {
         {"AWS first",
          {{K::Signal, "a"}, {K::Stop, "b"}, {K::Aws, "aws"}, {K::Message, "c"}},
          {"aws", "a", "b", "c"}},
-        // Every kind waiting fills the ring: one more text replaces its
-        // kind's, so the ring never loses a kind's newest text.
-        {"full ring keeps the newest",
+        // Every kind waiting: one more text replaces its kind's, so the ring
+        // never loses a kind's newest text.
+        {"every kind waiting",
          {{K::Signal, "1"},
           {K::Restriction, "2"},
           {K::Stop, "3"},
           {K::Message, "4"},
           {K::Report, "5"},
           {K::Prompt, "6"},
-          {K::Answer, "7"},
-          {K::Aws, "8"},
-          {K::Signal, "9"}},
-         {"8", "2", "3", "4", "5", "6", "7", "9"}},
+          {K::Screen, "7"},
+          {K::Answer, "8"},
+          {K::Aws, "9"},
+          {K::Signal, "10"}},
+         {"9", "2", "3", "4", "5", "6", "7", "8", "10"}},
     };
     for (const QueueCase& c : cases) {
         SpeechQueue q;

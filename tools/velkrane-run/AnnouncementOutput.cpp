@@ -17,6 +17,11 @@ std::string AnnouncementOutput::formatLine(const announce::Announcement& a) {
 
 void AnnouncementOutput::take() {
     for (const announce::Announcement& a : announcer_.made()) {
+        // A row grown by another piece replaces its shorter self, unless an
+        // answer was logged after it.
+        if (a.revises && !answeredSince_) lines_.resize(lastLine_);
+        answeredSince_ = false;
+        lastLine_ = lines_.size();
         lines_ += formatLine(a);
         last_ = a.text;
     }
@@ -30,6 +35,7 @@ void AnnouncementOutput::addAnswer(const Game& game, std::string_view text) {
     a.position = game.state.trainPosition;
     a.text = text;
     lines_ += formatLine(a);
+    answeredSince_ = true;
 }
 
 void AnnouncementOutput::afterDrivingChecks(const Game& game) {
@@ -41,6 +47,24 @@ void AnnouncementOutput::pointsChanged(const Game& game, int signedPoints,
                                        std::string_view reason) {
     announcer_.pointsChanged(game.state, signedPoints, reason);
     take();
+}
+
+void AnnouncementOutput::textShown(const Game& game, std::string_view text, Point at, int) {
+    announcer_.textShown(game.state, text, at.y);
+    take();
+}
+
+void AnnouncementOutput::promptChanged(const Game& game, Prompt prompt) {
+    announcer_.promptChanged(game.state, prompt);
+    take();
+}
+
+void AnnouncementOutput::pageCleared(const Game&) {
+    announcer_.pageCleared();
+}
+
+void AnnouncementOutput::runStarted(const Game&) {
+    announcer_.runStarted();
 }
 
 bool AnnouncementOutput::write(const Game& game, const std::string& path, std::string& error) {

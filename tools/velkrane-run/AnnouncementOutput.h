@@ -13,6 +13,10 @@ class AnnouncementOutput : public RunObserver {
 public:
     void afterDrivingChecks(const Game& game) override;
     void pointsChanged(const Game& game, int signedPoints, std::string_view reason) override;
+    void textShown(const Game& game, std::string_view text, Point at, int colour) override;
+    void promptChanged(const Game& game, Prompt prompt) override;
+    void pageCleared(const Game& game) override;
+    void runStarted(const Game& game) override;
     // The end of the run's sentences, then the file (a temporary name, then
     // renamed over FILE). False with a reason when it cannot be written.
     bool write(const Game& game, const std::string& path, std::string& error);
@@ -32,6 +36,8 @@ private:
     announce::Announcer announcer_;
     std::string lines_;
     FixedText<160> last_;
+    std::size_t lastLine_ = 0;   // where the last line starts, for a row that grows
+    bool answeredSince_ = false; // an answer follows the last line: a row grown is a new line
 };
 
 } // namespace vk::run

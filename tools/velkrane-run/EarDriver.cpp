@@ -75,6 +75,7 @@ private:
     // New announcement lines: the AWS warning is answered at once.
     void listen(InputPort& port) {
         const std::string_view all = ears_.heard();
+        read_ = std::min(read_, all.size()); // a grown row replaced its shorter self
         while (read_ < all.size()) {
             const std::size_t end = all.find('\n', read_);
             if (end == std::string_view::npos) break;
