@@ -1434,11 +1434,19 @@ struct SdlPlatform::Impl {
         if (audio == 0) {
             audioUp = false; // no sound, the game goes on
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            noSound();
             return;
         }
         SDL_LockAudioDevice(audio);
         wave = SquareWave(have.freq);
         SDL_UnlockAudioDevice(audio);
+    }
+
+    // Nothing can be heard: the sounds are shown instead, and the band says so once.
+    void noSound() {
+        if (cues.noSpeaker() && bandOn)
+            bandText.show(BandSource::Notice, "No sound device: show sounds on", Band::NoticeMs,
+                          nowMs());
     }
 
     void closeAudioDevice() {
@@ -1573,6 +1581,7 @@ bool SdlPlatform::openGraphics(std::string& errorMessage) {
     s.forceRedraw = true;
     s.openLatencyLog();
     s.audioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!s.audioUp || SDL_GetNumAudioDevices(0) == 0) s.noSound();
     s.startPads();
     // Opened in full screen, the window's own size is the one it was made at.
     s.isFullscreen = s.requested.fullscreen;

@@ -1,0 +1,58 @@
+// A window on a machine with no audio device: the sounds are shown by
+// themselves, the band says so once, and the show-sounds key still toggles.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "game/ShowSounds.h"
+#include "platform/sdl/SdlPlatform.h"
+
+namespace vk::test {
+namespace {
+
+void pressF8(SdlPlatform& platform) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = platform.windowId();
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_F8;
+    e.key.keysym.scancode = SDL_SCANCODE_F8;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    platform.pumpEvents();
+}
+
+TEST(ShowSoundsWindow, NoAudioDeviceShowsTheSoundsAndSaysSoOnce) {
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1); // nothing can be opened
+    SdlPlatform platform;
+    platform.setExitThrows(true);
+    platform.setBandShown(true);
+    platform.placeShowSounds(showSoundsPlacement(), false); // the player's setting: off
+    std::string error;
+    ASSERT_TRUE(platform.openGraphics(error)) << error;
+    platform.pumpEvents();
+    EXPECT_TRUE(platform.showSoundsOn());
+    EXPECT_EQ(platform.bandLines().text(2), "No sound device: show sounds on");
+    // The horn finds no device either: nothing more is said.
+    platform.soundOn(awsHornHz);
+    platform.soundOff();
+    EXPECT_EQ(platform.bandLines().text(2), "No sound device: show sounds on");
+    pressF8(platform);
+    EXPECT_FALSE(platform.showSoundsOn());
+    EXPECT_EQ(platform.bandLines().text(2), "Show sounds: off");
+    platform.soundOn(awsHornHz);
+    EXPECT_FALSE(platform.showSoundsOn()) << "switched off, it stays off";
+    platform.soundOff();
+    platform.closeGraphics();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+} // namespace
+} // namespace vk::test
