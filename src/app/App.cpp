@@ -125,6 +125,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     setUpControls(*platform, settings::configDir(), err);
     // Placed even when off, so the show-sounds key can switch the cues on.
     platform->placeShowSounds(showSoundsPlacement(), desktop.accessibility.showSounds);
+    platform->setHighContrast(desktop.accessibility.contrast);
     // The band is there from the start whenever an addition that writes in it
     // is on, so the window never changes size during a run; each addition's
     // own setting joins --band here as it comes.

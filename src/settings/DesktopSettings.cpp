@@ -95,6 +95,9 @@ constexpr Setting kSettings[] = {
     {"accessibility", "speech", "yes or no",
      [](std::string_view v, Reading& r) { return readYesNo(v, r.settings.accessibility.speech); },
      [](const DesktopSettings& s) { return yesNo(s.accessibility.speech); }},
+    {"accessibility", "contrast", "yes or no",
+     [](std::string_view v, Reading& r) { return readYesNo(v, r.settings.accessibility.contrast); },
+     [](const DesktopSettings& s) { return yesNo(s.accessibility.contrast); }},
 };
 
 #undef VK_SIDE

@@ -26,6 +26,7 @@ struct WindowSettings {
 struct AccessibilitySettings {
     bool showSounds = false; // the speaker's sounds drawn on the cab as well
     bool speech = false;     // the run's announcements spoken
+    bool contrast = false;   // every colour shown raised to read on black
 
     bool operator==(const AccessibilitySettings&) const = default;
 };

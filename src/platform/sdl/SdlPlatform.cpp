@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlPlatform.h"
 
 #include "controls/HelpScreen.h"
+#include "platform/Contrast.h"
 #include "platform/sdl/FrameScaler.h"
 #include "platform/sdl/SquareWave.h"
 
@@ -402,6 +403,7 @@ struct SdlPlatform::Impl {
     int helpOpenings = 0;
     controls::HelpOverlay help;
     controls::AdditionCommands* additions = nullptr;
+    bool highContrast = false; // the shown palette raised to read on black
 
     // The band: its lines, and the strip as shown at scale 1, drawn with the
     // game's font on a page of its own.
@@ -1079,6 +1081,7 @@ struct SdlPlatform::Impl {
         if (lutValid && lutVersion == surface->paletteVersion()) return;
         for (int i = 0; i < 16; ++i) {
             Rgb c = surface->rgbOf(i);
+            if (highContrast) c = raisedContrast(c);
             lut[i] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) |
                      std::uint32_t{c.b};
         }
@@ -1831,6 +1834,16 @@ const BandLines& SdlPlatform::bandLines() const {
 
 void SdlPlatform::setAdditionCommands(controls::AdditionCommands* sink) {
     impl_->additions = sink;
+}
+
+void SdlPlatform::setHighContrast(bool on) {
+    impl_->highContrast = on;
+    impl_->lutValid = false; // shown afresh at the next present
+    impl_->forceRedraw = true;
+}
+
+bool SdlPlatform::highContrastOn() const {
+    return impl_->highContrast;
 }
 
 void SdlPlatform::setExitThrows(bool on) {

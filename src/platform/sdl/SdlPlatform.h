@@ -91,6 +91,10 @@ public:
     // Where the additions' commands go (null: nowhere). They never reach the
     // game's key buffer, so neither the game nor a recording sees them.
     void setAdditionCommands(controls::AdditionCommands* sink);
+    // The high-contrast presentation: every colour shown reads on black
+    // (platform/Contrast.h); the game's pages and palette stay as they are.
+    void setHighContrast(bool on);
+    bool highContrastOn() const;
     // exitProgram closes the window and then throws ProgramExit instead of
     // ending the process (the runner and tests).
     void setExitThrows(bool on);
