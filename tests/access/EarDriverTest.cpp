@@ -28,11 +28,12 @@ void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// One run of each power, heard only: it must reach Peterborough with no
-// breach. The scores go to the test's output for the record.
+// Every service with each power it offers (the Class 47 on all four, the HST
+// on 3 and 4), heard only: each must reach Peterborough with no breach. The
+// scores go to the test's output for the record.
 TEST(EarDriver, EachPowerIsDrivenToTheEndByEarAlone) {
     ScratchDir dir("ear-driver");
-    for (const char* plan : {"1,1", "3,2"}) {
+    for (const char* plan : {"1,1", "2,1", "3,1", "4,1", "3,2", "4,2"}) {
         const ChildResult r = runChild(
             VELKRANE_RUN_PATH, {"--autopilot", plan, "--by-ear", "--announcements", "heard.txt"});
         ASSERT_EQ(r.exitCode, 0) << plan << ": " << r.out << r.err;
@@ -51,6 +52,25 @@ TEST(EarDriver, EachPowerIsDrivenToTheEndByEarAlone) {
         int score = 0;
         ASSERT_EQ(std::sscanf(r.out.c_str(), "result: completed score=%d", &score), 1) << r.out;
         EXPECT_GE(score, 85) << plan; // it keeps time roughly, and loses little else
+    }
+}
+
+// The start time draws the run's slacks, signals and delays: over several,
+// every pair still finishes, heard only, and the brakes never go on by
+// themselves.
+TEST(EarDriver, EveryPairFinishesFromManyStartTimes) {
+    ScratchDir dir("ear-driver-times");
+    for (const char* start : {"00:00:05", "03:17:00", "08:45:10", "17:59:59", "23:59:30"}) {
+        for (const char* plan : {"1,1", "2,1", "3,1", "4,1", "3,2", "4,2"}) {
+            const ChildResult r =
+                runChild(VELKRANE_RUN_PATH, {"--autopilot", plan, "--start", start, "--by-ear",
+                                             "--announcements", "heard.txt"});
+            ASSERT_EQ(r.exitCode, 0) << start << " " << plan << ": " << r.out << r.err;
+            EXPECT_EQ(r.out.rfind("result: completed score=", 0), 0u)
+                << start << " " << plan << ": " << r.out;
+            EXPECT_EQ(readAll("heard.txt").find("Emergency brakes"), std::string::npos)
+                << start << " " << plan;
+        }
     }
 }
 
