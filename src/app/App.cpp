@@ -126,6 +126,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // Placed even when off, so the show-sounds key can switch the cues on.
     platform->placeShowSounds(showSoundsPlacement(), desktop.accessibility.showSounds);
     platform->setHighContrast(desktop.accessibility.contrast);
+    platform->setBandLarge(desktop.accessibility.largeBandText);
     // The band is there from the start whenever an addition that writes in it
     // is on, so the window never changes size during a run; each addition's
     // own setting joins --band here as it comes.

@@ -62,5 +62,37 @@ TEST(ShowSoundsWindow, NoAudioDeviceShowsTheSoundsAndSaysSoOnce) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
+// Large band text: the band is three times as tall at every scale, and the
+// smallest window has room for it.
+TEST(ShowSoundsWindow, LargeBandTextMakesTheBandTaller) {
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    SdlPlatform platform;
+    platform.setExitThrows(true);
+    platform.setPresenter(SdlPlatform::Presenter::Renderer);
+    platform.setBandShown(true);
+    platform.setBandLarge(true);
+    std::string error;
+    ASSERT_TRUE(platform.openGraphics(error)) << error;
+    SDL_Window* w = SDL_GetWindowFromID(platform.windowId());
+    int minW = 0, minH = 0;
+    SDL_GetWindowMinimumSize(w, &minW, &minH);
+    EXPECT_EQ(minW, 640);
+    EXPECT_EQ(minH, 480 + 144);
+    const struct {
+        int w, h;
+        SdlPlatform::Rect band;
+    } cases[] = {{640, 624, {0, 480, 640, 144}}, {1280, 1248, {0, 960, 1280, 288}}};
+    for (const auto& c : cases) {
+        platform.setWindowSize(c.w, c.h);
+        platform.pumpEvents();
+        const SdlPlatform::Rect b = platform.bandRect();
+        EXPECT_EQ(b.y, c.band.y) << c.w;
+        EXPECT_EQ(b.w, c.band.w) << c.w;
+        EXPECT_EQ(b.h, c.band.h) << c.w;
+        EXPECT_EQ(platform.pageRect().h, c.band.y) << c.w;
+    }
+    platform.closeGraphics();
+}
+
 } // namespace
 } // namespace vk::test

@@ -2,6 +2,7 @@
 
 #include "controls/HelpScreen.h"
 #include "platform/Contrast.h"
+#include "platform/LargeBand.h"
 #include "platform/sdl/FrameScaler.h"
 #include "platform/sdl/SquareWave.h"
 
@@ -231,12 +232,12 @@ void skipUnreachableWayland() {
 // The window's size and position at start: the one asked for if it fits a
 // display, else the largest whole multiple of 640x480 that fits the desktop,
 // centred.
-void placeWindow(const SdlPlatform::WindowPlacement& asked, bool band, int& x, int& y, int& width,
-                 int& height) {
+void placeWindow(const SdlPlatform::WindowPlacement& asked, int bandHeight, int& x, int& y,
+                 int& width, int& height) {
     SDL_Rect usable{};
     const bool haveUsable =
         SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
-    const int unitH = band ? SdlPlatform::MinWindowHeightWithBand : SdlPlatform::MinWindowHeight;
+    const int unitH = SdlPlatform::MinWindowHeight + bandHeight;
     int scale = 1;
     if (haveUsable) scale = std::max(1, std::min(usable.w / 640, usable.h / unitH));
     width = 640 * scale;
@@ -404,6 +405,8 @@ struct SdlPlatform::Impl {
     controls::HelpOverlay help;
     controls::AdditionCommands* additions = nullptr;
     bool highContrast = false; // the shown palette raised to read on black
+    bool bandLarge = false;    // the band's text at twice the size, the band twice as tall
+    int bandHeight() const { return bandLarge ? SdlPlatform::LargeBandHeight : BandHeight; }
 
     // The band: its lines, and the strip as shown at scale 1, drawn with the
     // game's font on a page of its own.
@@ -503,8 +506,9 @@ struct SdlPlatform::Impl {
         if (ow <= 0 || oh <= 0) return;
         int bandH = 0;
         if (bandOn) {
-            const int k = std::max(1, std::min(ow / MinWindowWidth, oh / MinWindowHeightWithBand));
-            bandH = std::min(BandHeight * k, oh / 2);
+            const int k =
+                std::max(1, std::min(ow / MinWindowWidth, oh / (MinWindowHeight + bandHeight())));
+            bandH = std::min(bandHeight() * k, oh / 2);
         }
         const int room = oh - bandH;
         // The largest 4:3 rectangle that fits above the band, the two centred.
@@ -1112,6 +1116,7 @@ struct SdlPlatform::Impl {
     // 8x8 font, each row doubled (8x16 cells, as the text screen has).
     void drawBandImage() {
         if (!bandPage) bandPage = std::make_unique<Surface>();
+        if (bandLarge) return drawLargeBandImage();
         Surface& g = *bandPage;
         g.setActivePage(0);
         g.setFillStyle(1, Black);
@@ -1134,13 +1139,30 @@ struct SdlPlatform::Impl {
         bandStale = true;
     }
 
+    // Large text: as the normal strip, each row doubled, at twice the size.
+    static_assert(SdlPlatform::LargeBandHeight == LargeBandHeight);
+    void drawLargeBandImage() {
+        Surface& g = *bandPage;
+        drawLargeBand(g, bandText, &Impl::bandColour);
+        bandPixels.resize(static_cast<std::size_t>(Surface::Width) * LargeBandHeight);
+        for (int y = 0; y < LargeBandHeight; ++y) {
+            for (int x = 0; x < Surface::Width; ++x) {
+                const Rgb c = g.rgbOf(y == 0 ? int{DarkGrey} : int{g.pixel(0, x, y / 2)});
+                bandPixels[static_cast<std::size_t>(y) * Surface::Width + x] =
+                    0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+            }
+        }
+        bandDrawnVersion = bandText.version();
+        bandStale = true;
+    }
+
     void renderBandWithRenderer() {
         const SdlPlatform::Rect b = outputBandRect();
         if (b.h <= 0) return;
         if (bandTexture == nullptr) {
             bandTexture =
                 SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  Surface::Width, BandHeight);
+                                  Surface::Width, bandHeight());
             if (bandTexture == nullptr) return;
             SDL_SetTextureScaleMode(bandTexture, SDL_ScaleModeNearest);
             bandUploaded = ~0u;
@@ -1159,7 +1181,8 @@ struct SdlPlatform::Impl {
         bandScaled.resize(static_cast<std::size_t>(b.w) * b.h);
         for (int y = 0; y < b.h; ++y) {
             const std::uint32_t* src =
-                bandPixels.data() + static_cast<std::size_t>(y * BandHeight / b.h) * Surface::Width;
+                bandPixels.data() +
+                static_cast<std::size_t>(y * bandHeight() / b.h) * Surface::Width;
             std::uint32_t* out = bandScaled.data() + static_cast<std::size_t>(y) * b.w;
             for (int x = 0; x < b.w; ++x)
                 out[x] = src[x * Surface::Width / b.w];
@@ -1541,7 +1564,7 @@ bool SdlPlatform::openGraphics(std::string& errorMessage) {
     }
 
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = 0, height = 0;
-    placeWindow(s.requested, s.bandOn, x, y, width, height);
+    placeWindow(s.requested, s.bandOn ? s.bandHeight() : 0, x, y, width, height);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (s.requested.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     s.window = SDL_CreateWindow(s.title.c_str(), x, y, width, height, flags);
@@ -1551,7 +1574,7 @@ bool SdlPlatform::openGraphics(std::string& errorMessage) {
         return false;
     }
     SDL_SetWindowMinimumSize(s.window, MinWindowWidth,
-                             s.bandOn ? MinWindowHeightWithBand : MinWindowHeight);
+                             MinWindowHeight + (s.bandOn ? s.bandHeight() : 0));
     s.renderer = s.makeRenderer();
     if (s.renderer == nullptr) {
         errorMessage = SDL_GetError();
@@ -1834,6 +1857,10 @@ const BandLines& SdlPlatform::bandLines() const {
 
 void SdlPlatform::setAdditionCommands(controls::AdditionCommands* sink) {
     impl_->additions = sink;
+}
+
+void SdlPlatform::setBandLarge(bool on) {
+    impl_->bandLarge = on;
 }
 
 void SdlPlatform::setHighContrast(bool on) {
