@@ -12,7 +12,7 @@
 
 #include "app/ChildProcess.h"
 #include "support/ScratchDir.h"
-#include "velkrane-run/EarDriver.h"
+#include "app/runner/EarDriver.h"
 
 namespace vk::test {
 namespace {

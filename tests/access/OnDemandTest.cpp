@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/OnDemand.h"
+#include "app/desktop/OnDemand.h"
 #include "route/RouteContent.h"
 #include "route/Services.h"
 #include "support/TestGame.h"

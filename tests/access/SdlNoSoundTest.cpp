@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/ShowSounds.h"
-#include "platform/sdl/SdlPlatform.h"
+#include "backends/sdl/SdlPlatform.h"
 
 // SDL's offscreen video driver leaks a few kilobytes of its graphics
 // libraries' strings by itself, from libraries already unloaded at exit, so
