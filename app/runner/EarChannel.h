@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "announce/Answers.h"
-#include "core/Game.h"
 #include "app/runner/AnnouncementOutput.h"
 #include "app/runner/EarDriver.h"
+#include "core/Game.h"
 
 namespace vk::run {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "announce/Answers.h"
-#include "platform/Prompt.h"
 #include "app/runner/Autopilot.h"
+#include "platform/Prompt.h"
 
 namespace vk::run {
 

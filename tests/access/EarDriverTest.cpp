@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/ChildProcess.h"
-#include "support/ScratchDir.h"
 #include "app/runner/EarDriver.h"
+#include "support/ScratchDir.h"
 
 namespace vk::test {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/ShowSounds.h"
 #include "backends/sdl/SdlPlatform.h"
+#include "game/ShowSounds.h"
 
 // SDL's offscreen video driver leaks a few kilobytes of its graphics
 // libraries' strings by itself, from libraries already unloaded at exit, so
