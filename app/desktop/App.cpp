@@ -9,6 +9,7 @@
 #include "app/desktop/BandCoach.h"
 #include "app/desktop/CommandLine.h"
 #include "app/desktop/ControlsSetup.h"
+#include "app/desktop/OnDemand.h"
 #include "app/desktop/Speaking.h"
 #include "backends/speech/DesktopSpeech.h"
 #include "game/MainProgram.h"
@@ -125,6 +126,8 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     setUpControls(*platform, settings::configDir(), err);
     // Placed even when off, so the show-sounds key can switch the cues on.
     platform->placeShowSounds(showSoundsPlacement(), desktop.accessibility.showSounds);
+    platform->setHighContrast(desktop.accessibility.contrast);
+    platform->setBandLarge(desktop.accessibility.largeBandText);
     // The band is there from the start whenever an addition that writes in it
     // is on, so the window never changes size during a run; each addition's
     // own setting joins --band here as it comes.
@@ -150,16 +153,22 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
             game.hub.add(&coach);
             if (hooks.beforeStart) hooks.beforeStart(*platform, game);
             if (!speech) return mainProgram(game);
-            SpokenAnnouncements spoken(*speech);
+            RememberingSpeech remembering(*speech);
+            SpokenAnnouncements spoken(remembering);
             game.hub.add(&spoken);
-            struct Leave { // every way out, an exit included, takes the watcher off
+            // The say-... keys: answered from the state, between the game's polls.
+            OnDemandAnswers answers(remembering, game);
+            platform->setAdditionCommands(&answers);
+            struct Leave { // every way out, an exit included, takes the watchers off
                 Game& game;
                 SpokenAnnouncements& spoken;
+                SdlPlatform& platform;
                 ~Leave() {
+                    platform.setAdditionCommands(nullptr);
                     spoken.finish(game.state);
                     game.hub.remove(&spoken);
                 }
-            } leave{game, spoken};
+            } leave{game, spoken, *platform};
             return mainProgram(game);
         },
         err);

@@ -98,6 +98,21 @@ constexpr Setting kSettings[] = {
     {"coach", "show", "yes or no",
      [](std::string_view v, Reading& r) { return readYesNo(v, r.settings.coach.show); },
      [](const DesktopSettings& s) { return yesNo(s.coach.show); }},
+    {"accessibility", "contrast", "yes or no",
+     [](std::string_view v, Reading& r) { return readYesNo(v, r.settings.accessibility.contrast); },
+     [](const DesktopSettings& s) { return yesNo(s.accessibility.contrast); }},
+    {"accessibility", "band_text", "normal or large",
+     [](std::string_view v, Reading& r) {
+         std::string word(v);
+         for (char& c : word)
+             c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+         if (word != "normal" && word != "large") return false;
+         r.settings.accessibility.largeBandText = word == "large";
+         return true;
+     },
+     [](const DesktopSettings& s) {
+         return std::optional<std::string>(s.accessibility.largeBandText ? "large" : "normal");
+     }},
 };
 
 #undef VK_SIDE

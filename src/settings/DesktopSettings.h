@@ -24,8 +24,10 @@ struct WindowSettings {
 
 // Settings beyond the original screens, for players who need them.
 struct AccessibilitySettings {
-    bool showSounds = false; // the speaker's sounds drawn on the cab as well
-    bool speech = false;     // the run's announcements spoken
+    bool showSounds = false;    // the speaker's sounds drawn on the cab as well
+    bool speech = false;        // the run's announcements spoken
+    bool contrast = false;      // every colour shown raised to read on black
+    bool largeBandText = false; // the band's text at twice the size
 
     bool operator==(const AccessibilitySettings&) const = default;
 };
