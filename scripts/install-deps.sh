@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(g++ clang cmake make pkg-config gzip libsdl2-dev libpng-dev zlib1g-dev
           console-setup-linux libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
           desktop-file-utils appstream man-db groff-base dpkg-dev file
-          xvfb xdotool)
+          xvfb xdotool tidy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

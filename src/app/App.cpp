@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ControlsSetup.h"
+#include "app/DebriefCommand.h"
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
 #include "recorder/GameSession.h"
@@ -92,6 +93,9 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << versionText();
         return 0;
     }
+    // A debrief opens no window: the recording is replayed headless.
+    if (!line.debriefRecording.empty())
+        return writeDebriefOfRecording(line.debriefRecording, line.debriefOutput, out, err);
     const fs::path settingsFile = settings::desktopSettingsFile();
     // Files named on the command line are where the player meant them, not
     // in the game's folder.

@@ -40,6 +40,8 @@ constexpr Option kOptions[] = {
      [](CommandLine& l, const std::string&) { l.noRecord = true; }},
     {"--replay", "FILE", "play a recorded run again, at the pace it was played",
      [](CommandLine& l, const std::string& v) { l.replay = v; }},
+    {"--debrief", "REC FILE.html", "write the debrief of a recorded run (FILE - : text) and exit",
+     [](CommandLine& l, const std::string& v) { l.debriefRecording = v; }},
     {"--version", "", "print the version and exit",
      [](CommandLine& l, const std::string&) { l.version = true; }},
     {"--help", "", "print this text and exit",
@@ -104,6 +106,13 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
             return false;
         }
         option->apply(line, value);
+        if (option->name == "--debrief") { // the one option with two values
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "--debrief needs two values: REC FILE.html";
+                return false;
+            }
+            line.debriefOutput = args[++i];
+        }
     }
     if (!line.dir.empty() && line.dataDir) {
         error = "--dir and --data-dir name two different folders; give one";
@@ -111,6 +120,11 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
     }
     if (!line.record.empty() && line.noRecord) {
         error = "--record and --no-record cannot go together";
+        return false;
+    }
+    if (!line.debriefRecording.empty() &&
+        (!line.replay.empty() || !line.record.empty() || line.noRecord)) {
+        error = "--debrief plays no run of its own: no --replay, --record or --no-record";
         return false;
     }
     if (!line.replay.empty() && !line.record.empty()) {
@@ -145,7 +159,8 @@ std::string usageText() {
             "$XDG_CONFIG_HOME/velkrane/velkrane.ini.\n"
             "\n"
             "Exit status: 0 at the end of a run; 1-3 when the graphics cannot start;\n"
-            "64 for bad arguments; 73 when the folder for saved games cannot be made.\n";
+            "64 for bad arguments or a file that is not a recording; 66 when a recording\n"
+            "is damaged; 73 when the folder for saved games or a debrief cannot be made.\n";
     return text;
 }
 

@@ -24,6 +24,9 @@ struct CommandLine {
     std::string record; // --record FILE; empty: VLRP.REC beside the saved games
     bool noRecord = false;
     std::string replay; // --replay FILE
+    // --debrief REC FILE.html: write a recording's debrief ("-": text on stdout)
+    std::string debriefRecording;
+    std::string debriefOutput;
 };
 
 // Parses the arguments (without the program name). False with a one-line

@@ -103,6 +103,8 @@ std::string usage() {
         "  --replay-dir DIR          the replay's folder, kept afterwards\n"
         "  --chart FILE.svg|FILE.png the run chart: speed against distance\n"
         "  --chart-range A-B         only miles A to B on the chart\n"
+        "  --debrief FILE.html|-     the run's debrief: where the points went, the\n"
+        "                            stops, AWS and limits (- : as text on stdout)\n"
         "  --help                    this text\n"
         "\n";
     text += scriptHelp();
@@ -197,6 +199,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
                         "\"";
                 return false;
             }
+        } else if (a == "--debrief") {
+            if (!value(options.debriefPath)) return false;
         } else if (a == "--chart-range") {
             if (!value(v)) return false;
             if (!parseMileRange(v, options.chartFrom, options.chartTo)) {

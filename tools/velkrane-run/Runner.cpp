@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 
+#include "debrief/Debrief.h"
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
 #include "platform/PngImage.h"
@@ -200,6 +201,19 @@ int runnerMain(const std::vector<std::string>& args) {
         }
     }
 
+    // The debrief is written at the end: refuse a place it cannot go now,
+    // before a whole run is played for nothing.
+    if (!options.debriefPath.empty() && !debrief::outputAccepted(options.debriefPath, error)) {
+        std::cerr << "velkrane-run: " << error << '\n';
+        return ExitUsage;
+    }
+    // The recording as the player named it, for the debrief's commands.
+    const std::string recordingNamed =
+        !options.replayPath.empty() ? options.replayPath : options.recordPath;
+    if (options.debriefPath != "-") makeAbsolute(options.debriefPath);
+    std::string recordingFile = recordingNamed;
+    makeAbsolute(recordingFile);
+
     // A replay reads its recording whole before anything starts, and runs in
     // a folder of its own holding the files the recorded run found.
     rec::JournalReader reader;
@@ -319,6 +333,12 @@ int runnerMain(const std::vector<std::string>& args) {
     if (!options.chartPath.empty()) game->hub.add(&chart.observer());
     PointsToBand pointsToBand;
     if (bandLog) game->hub.add(&pointsToBand);
+    std::unique_ptr<debrief::DebriefLog> debriefLog;
+    if (!options.debriefPath.empty()) {
+        debriefLog = std::make_unique<debrief::DebriefLog>();
+        debriefLog->setReactionClock(wallSeconds);
+        game->hub.add(debriefLog.get());
+    }
 
     RunEnd end = runProgram(*game);
 
@@ -354,6 +374,19 @@ int runnerMain(const std::vector<std::string>& args) {
 
     if (!options.chartPath.empty() && !chart.write(*game, options, error))
         std::cerr << "velkrane-run: " << error << '\n';
+    // A replay that stopped leaves no debrief: it would tell half a run as whole.
+    if (debriefLog && !end.stopped) {
+        debriefLog->finish(game->state);
+        debrief::Source source;
+        source.recording = recordingNamed;
+        if (!recordingNamed.empty()) source.recordingDate = debrief::fileDate(recordingFile);
+        if (options.debriefPath == "-") {
+            std::cout << debrief::debriefText(*debriefLog, source);
+        } else if (!debrief::writeWhole(options.debriefPath,
+                                        debrief::debriefHtml(*debriefLog, source), error)) {
+            std::cerr << "velkrane-run: " << error << '\n';
+        }
+    }
     replayFolder.leave();
 
     Outcome outcome = classify(game->state, end.code, end.exited, end.noInput, firstLine);

@@ -35,6 +35,7 @@ struct Options {
     bool chartRangeSet = false;
     double chartFrom = 0; // miles
     double chartTo = 0;
+    std::string debriefPath; // "-": the debrief as text on standard output
 };
 
 // Parses the arguments (without the program name). False with a message on
