@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/ControlsSetup.h"
 #include "app/DebriefCommand.h"
+#include "debrief/PointsNotice.h"
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
 #include "recorder/GameSession.h"
@@ -136,6 +137,14 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const int code = rec::runSession(
         *platform, [sdl]() { return sdl->wallSeconds(); }, session, commandLine,
         [&](Game& game) {
+            // Points as they happen, in the band's second line.
+            debrief::PointsNotice pointsNotice;
+            if (line.band) game.hub.add(&pointsNotice);
+            struct Leave {
+                Game& game;
+                RunObserver* observer;
+                ~Leave() { game.hub.remove(observer); }
+            } leave{game, &pointsNotice};
             if (hooks.beforeStart) hooks.beforeStart(*platform, game);
             return mainProgram(game);
         },

@@ -5,6 +5,7 @@
 
 #include "assessment/Report.h"
 #include "core/TrainStatus.h"
+#include "debrief/PointsNotice.h"
 #include "display/StatusPanel.h"
 #include "route/RouteState.h"
 
@@ -14,14 +15,6 @@ namespace {
 
 // More than any run can make; a damaged or endless one stops growing here.
 constexpr std::size_t maxEntries = 20000;
-
-bool isStation(Code8 kind) {
-    return kind == LocationKind::StopStation || kind == LocationKind::TimedStation ||
-           kind == LocationKind::Station;
-}
-
-// Close enough to a station to be "at" it rather than between two.
-constexpr double nearStationMiles = 0.4;
 
 std::string trimmed(std::string_view text) {
     while (!text.empty() && text.back() == ' ')
@@ -48,38 +41,13 @@ double DebriefLog::reactionNow(const SimState& s) const {
 }
 
 std::string DebriefLog::whereOf(const SimState& s) const {
-    const LocationEntry* before = nullptr;
-    const LocationEntry* after = nullptr;
-    for (int i = 1; i <= LocationTable::capacity; ++i) {
-        const LocationEntry& e = s.locationTable[i];
-        if (e.position >= tableEndPos) break;
-        if (i > 1 && e.position <= 0) continue;
-        if (!isStation(e.kind)) continue;
-        if (e.position <= s.trainPosition)
-            before = &e;
-        else if (after == nullptr)
-            after = &e;
-    }
-    std::string where;
-    const double toBefore = before ? s.trainPosition - before->position : 1e9;
-    const double toAfter = after ? after->position - s.trainPosition : 1e9;
-    if (s.speedMphInt == 0 && std::min(toBefore, toAfter) <= nearStationMiles)
-        where = "at " + (toBefore <= toAfter ? before : after)->name.str();
-    else if (toBefore <= nearStationMiles && toBefore <= toAfter)
-        where = (s.speedMphInt == 0 ? "at " : "leaving ") + before->name.str();
-    else if (toAfter <= nearStationMiles)
-        where = "approaching " + after->name.str();
-    else if (before && after)
-        where = before->name.str() + " - " + after->name.str();
-    else if (before)
-        where = "beyond " + before->name.str();
-    else if (after)
-        where = "before " + after->name.str();
+    std::string where = placeOf(s).str();
     const std::string place = trimmed(s.currentLocationName.view());
-    if (!place.empty() && (before == nullptr || place != before->name.str()) &&
-        (after == nullptr || place != after->name.str()))
+    if (!place.empty() && where.find(place) == std::string::npos)
         where += (where.empty() ? "" : ", ") + place;
-    if (s.lineSpeed > 0) where += ", limit " + std::to_string(s.lineSpeed) + " mph";
+    if (s.lineSpeed > 0)
+        where += (where.empty() ? "" : ", ") + std::string("limit ") + std::to_string(s.lineSpeed) +
+                 " mph";
     return where;
 }
 

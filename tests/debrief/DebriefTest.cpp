@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -311,6 +312,45 @@ TEST_F(DebriefPage, BadInputWritesNothing) {
         ++files;
     }
     EXPECT_GT(files, 0);
+}
+
+// Points as they happen in the band: the first loss with its limit and place,
+// its repeats counted on it, a tip once for each kind of loss, and every line
+// within the band's width.
+TEST(PointsNotice, ALossRepeatedIsCountedAndEachKindGetsOneTip) {
+    ScratchDir dir("debrief-notice");
+    ASSERT_EQ(runner("--autopilot 3,2 --script '" VELKRANE_DEBRIEF_DIR
+                     "/bad-drive.txt' --band-logs band --debrief -"),
+              0)
+        << readFile("err.txt");
+    std::istringstream log(readFile("band/points.log"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);)
+        lines.push_back(line.substr(line.find(' ', line.find("mile=")) + 1));
+    ASSERT_GT(lines.size(), 20u);
+    EXPECT_EQ(lines[0], "-1 over the 15 mph limit leaving Kings Cross");
+    EXPECT_EQ(lines[1], "-1 over the 15 mph limit leaving Kings Cross, x2");
+    std::map<std::string, int> tips;
+    std::map<std::string, int> lastCount;
+    for (const std::string& l : lines) {
+        EXPECT_LE(l.size(), 78u) << l;
+        if (l.starts_with("Tip: ")) {
+            ++tips[l];
+            continue;
+        }
+        ASSERT_TRUE(l[0] == '-' || l[0] == '+') << l;
+        const std::size_t x = l.rfind(", x");
+        const std::string head = x == std::string::npos ? l : l.substr(0, x);
+        const int count = x == std::string::npos ? 1 : std::stoi(l.substr(x + 3));
+        // A count only grows while its loss repeats.
+        if (count > 1) {
+            EXPECT_GT(count, lastCount[head]) << l;
+        }
+        lastCount[head] = count;
+    }
+    EXPECT_GE(tips.size(), 4u);
+    for (const auto& [tip, times] : tips)
+        EXPECT_EQ(times, 1) << tip;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "debrief/Debrief.h"
+#include "debrief/PointsNotice.h"
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
 #include "platform/PngImage.h"
@@ -331,8 +332,9 @@ int runnerMain(const std::vector<std::string>& args) {
     }
     ChartOutput chart;
     if (!options.chartPath.empty()) game->hub.add(&chart.observer());
-    PointsToBand pointsToBand;
-    if (bandLog) game->hub.add(&pointsToBand);
+    // Points as they happen, as the game's band shows them.
+    debrief::PointsNotice pointsNotice;
+    if (bandLog) game->hub.add(&pointsNotice);
     std::unique_ptr<debrief::DebriefLog> debriefLog;
     if (!options.debriefPath.empty()) {
         debriefLog = std::make_unique<debrief::DebriefLog>();
