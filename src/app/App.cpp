@@ -13,6 +13,7 @@
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
 #include "recorder/GameSession.h"
+#include "recorder/ReplayMoment.h"
 #include "settings/DesktopSettings.h"
 #include "settings/Paths.h"
 
@@ -105,6 +106,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     std::error_code pathError;
     if (!line.record.empty()) session.recordPath = fs::absolute(line.record, pathError).string();
     if (!line.replay.empty()) session.replayPath = fs::absolute(line.replay, pathError).string();
+    if (!line.from.empty()) rec::parseClock(line.from, session.from);
     if (!enterGameFolder(line, err)) return ExitCantCreate;
 
     settings::DesktopSettings desktop;

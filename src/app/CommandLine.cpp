@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/Version.h"
+#include "recorder/ReplayMoment.h"
 #include "shell/MessageLine.h"
 
 namespace vk::app {
@@ -40,6 +41,8 @@ constexpr Option kOptions[] = {
      [](CommandLine& l, const std::string&) { l.noRecord = true; }},
     {"--replay", "FILE", "play a recorded run again, at the pace it was played",
      [](CommandLine& l, const std::string& v) { l.replay = v; }},
+    {"--from", "HH:MM:SS", "with --replay: from the first moment the cab's clock shows it",
+     [](CommandLine& l, const std::string& v) { l.from = v; }},
     {"--debrief", "REC FILE.html", "write the debrief of a recorded run (FILE - : text) and exit",
      [](CommandLine& l, const std::string& v) { l.debriefRecording = v; }},
     {"--version", "", "print the version and exit",
@@ -126,6 +129,17 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
         (!line.replay.empty() || !line.record.empty() || line.noRecord)) {
         error = "--debrief plays no run of its own: no --replay, --record or --no-record";
         return false;
+    }
+    if (!line.from.empty()) {
+        int seconds = 0;
+        if (line.replay.empty()) {
+            error = "--from goes with --replay";
+            return false;
+        }
+        if (!rec::parseClock(line.from, seconds)) {
+            error = "--from needs HH:MM:SS, not \"" + printable(line.from) + "\"";
+            return false;
+        }
     }
     if (!line.replay.empty() && !line.record.empty()) {
         error = "--replay and --record cannot go together";

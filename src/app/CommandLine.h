@@ -24,6 +24,7 @@ struct CommandLine {
     std::string record; // --record FILE; empty: VLRP.REC beside the saved games
     bool noRecord = false;
     std::string replay; // --replay FILE
+    std::string from;   // --from HH:MM:SS: the replay from that moment
     // --debrief REC FILE.html: write a recording's debrief ("-": text on stdout)
     std::string debriefRecording;
     std::string debriefOutput;

@@ -2,9 +2,11 @@
 
 #include <memory>
 
+#include "game/MainProgram.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "recorder/KeptFiles.h"
 #include "recorder/RecordingPlatform.h"
+#include "recorder/ReplayMoment.h"
 #include "recorder/ReplayPlatform.h"
 
 namespace vk::rec {
@@ -40,8 +42,28 @@ int runSession(Platform& inner, std::function<double()> wallSeconds, const Sessi
         std::string text;
         std::string error;
         JournalReader reader;
-        if (!readJournalFile(choice.replayPath, text, error) ||
-            !reader.open(std::move(text), error)) {
+        if (!readJournalFile(choice.replayPath, text, error)) {
+            err << "velkrane: " << choice.replayPath << ": " << error << '\n';
+            return 64;
+        }
+        // A moment to start from must be one the run reached.
+        ClockSpan span;
+        if (choice.from >= 0) {
+            // The program alone: the caller's may reach for its own window.
+            const auto alone = [](Game& g) { return mainProgram(g); };
+            if (!recordedClockSpan(text, alone, span, error)) {
+                err << "velkrane: " << choice.replayPath << ": " << error << '\n';
+                return error.starts_with("line ") ? 66 : 64;
+            }
+            if (!span.holds(choice.from)) {
+                err << "velkrane: --from " << clockText(choice.from)
+                    << ": the run never reached it; its clock goes from "
+                    << (span.ticked ? clockText(span.first) : std::string("-")) << " to "
+                    << (span.ticked ? clockText(span.last) : std::string("-")) << '\n';
+                return 64;
+            }
+        }
+        if (!reader.open(std::move(text), error)) {
             err << "velkrane: " << choice.replayPath << ": " << error << '\n';
             return 64;
         }
@@ -52,6 +74,7 @@ int runSession(Platform& inner, std::function<double()> wallSeconds, const Sessi
         }
         ReplayPlatform replay(inner, reader);
         replay.setPace(std::move(wallSeconds));
+        if (choice.from >= 0) replay.setFastForward(reachesMoment(span, choice.from));
         auto game = std::make_unique<Game>(replay);
         game->hub.add(&replay);
         Ending end;

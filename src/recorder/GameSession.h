@@ -14,6 +14,7 @@ struct SessionChoice {
     bool record = true;                  // on unless --no-record
     std::string recordPath = "VLRP.REC"; // beside the saved games, in the game's folder
     std::string replayPath;              // --replay FILE
+    int from = -1; // --from: the replay from the first tick at this cab time (seconds of the day)
 };
 
 // Runs the whole program over inner, recording it or replaying a recording as

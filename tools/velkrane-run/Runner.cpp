@@ -19,6 +19,7 @@
 #include "platform/headless/HeadlessPlatform.h"
 #include "recorder/KeptFiles.h"
 #include "recorder/RecordingPlatform.h"
+#include "recorder/ReplayMoment.h"
 #include "recorder/ReplayPlatform.h"
 #include "velkrane-run/BandLog.h"
 #include "velkrane-run/ChartOutput.h"
@@ -225,10 +226,30 @@ int runnerMain(const std::vector<std::string>& args) {
     makeAbsolute(options.finalShotPath);
     makeAbsolute(options.recordPath);
     makeAbsolute(options.chartPath);
+    rec::ClockSpan span;
     if (replaying) {
         std::string text;
-        if (!rec::readJournalFile(options.replayPath, text, error) ||
-            !reader.open(std::move(text), error)) {
+        if (!rec::readJournalFile(options.replayPath, text, error)) {
+            std::cerr << "velkrane-run: " << options.replayPath << ": " << error << '\n';
+            return ExitUsage;
+        }
+        // A moment to start from must be one the run reached: play it through
+        // once, headless, to know its first and last times.
+        if (options.fromSet) {
+            const auto program = [](Game& g) { return mainProgram(g); };
+            if (!rec::recordedClockSpan(text, program, span, error)) {
+                std::cerr << "velkrane-run: " << options.replayPath << ": " << error << '\n';
+                return error.starts_with("line ") ? ExitReplayStopped : ExitUsage;
+            }
+            if (!span.holds(options.from)) {
+                std::cerr << "velkrane-run: --from " << rec::clockText(options.from)
+                          << ": the run never reached it; its clock goes from "
+                          << (span.ticked ? rec::clockText(span.first) : std::string("-")) << " to "
+                          << (span.ticked ? rec::clockText(span.last) : std::string("-")) << '\n';
+                return ExitUsage;
+            }
+        }
+        if (!reader.open(std::move(text), error)) {
             std::cerr << "velkrane-run: " << options.replayPath << ": " << error << '\n';
             return ExitUsage;
         }
@@ -288,6 +309,11 @@ int runnerMain(const std::vector<std::string>& args) {
     } else if (replaying) {
         replay = std::make_unique<rec::ReplayPlatform>(*platform, reader);
         if (window) replay->setPace(innerWall);
+        if (options.fromSet)
+            replay->setFastForward(rec::reachesMoment(span, options.from), [](const Game& g) {
+                std::cerr << "velkrane-run: from " << rec::clockText(rec::cabClockSeconds(g.state))
+                          << '\n';
+            });
         platform = replay.get();
     }
     auto game = std::make_unique<Game>(*platform);

@@ -36,6 +36,8 @@ struct Options {
     double chartFrom = 0; // miles
     double chartTo = 0;
     std::string debriefPath; // "-": the debrief as text on standard output
+    bool fromSet = false;    // --from: a replay from the first tick at this cab time
+    int from = 0;            // seconds of the day
 };
 
 // Parses the arguments (without the program name). False with a message on
