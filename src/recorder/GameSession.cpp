@@ -51,7 +51,8 @@ int runSession(Platform& inner, std::function<double()> wallSeconds, const Sessi
         if (choice.from >= 0) {
             // The program alone: the caller's may reach for its own window.
             const auto alone = [](Game& g) { return mainProgram(g); };
-            if (!recordedClockSpan(text, alone, span, error)) {
+            HeadlessPlatform unseen;
+            if (!recordedClockSpan(text, unseen, alone, span, error)) {
                 err << "velkrane: " << choice.replayPath << ": " << error << '\n';
                 return error.starts_with("line ") ? 66 : 64;
             }

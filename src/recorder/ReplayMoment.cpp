@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/headless/HeadlessPlatform.h"
 #include "recorder/KeptFiles.h"
 #include "recorder/ReplayPlatform.h"
 
@@ -51,26 +50,27 @@ std::string clockText(int seconds) {
     return buffer;
 }
 
-bool recordedClockSpan(const std::string& journalText, const std::function<int(Game&)>& program,
-                       ClockSpan& span, std::string& error) {
+bool recordedClockSpan(const std::string& journalText, Platform& inner,
+                       const std::function<int(Game&)>& program, ClockSpan& span,
+                       std::string& error) {
     span = ClockSpan{};
     JournalReader reader;
     if (!reader.open(journalText, error)) return false;
     ReplayFolder folder;
     if (!folder.enter(reader.header().files, {}, error)) return false;
-    auto headless = std::make_unique<HeadlessPlatform>();
-    ReplayPlatform replay(*headless, reader);
+    ReplayPlatform replay(inner, reader);
     auto game = std::make_unique<Game>(replay);
     game->hub.add(&replay);
     SpanWatch watch(span);
     game->hub.add(&watch);
     try {
         program(*game);
-    } catch (const ProgramExit&) {
-    } catch (const NoInput&) {
     } catch (const ReplayStopped& stopped) {
         error = "line " + std::to_string(stopped.line) + ": " + stopped.reason;
         return false;
+    } catch (...) {
+        // Every other way out of the program (its exit, input run out) is
+        // the run's own end, as recorded.
     }
     return true;
 }

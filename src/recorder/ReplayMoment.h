@@ -24,11 +24,13 @@ struct ClockSpan {
     bool holds(int seconds) const { return ticked && since(seconds) <= since(last); }
 };
 
-// Plays the recording through headless, as fast as it goes, in a folder of its
-// own holding its files, to find its clock span. False with why when it cannot
-// be played to its end.
-bool recordedClockSpan(const std::string& journalText, const std::function<int(Game&)>& program,
-                       ClockSpan& span, std::string& error);
+// Plays the recording through over inner (a headless platform: nothing is
+// shown or waited for), as fast as it goes, in a folder of its own holding its
+// files, to find its clock span. False with why when it cannot be played to
+// its end.
+bool recordedClockSpan(const std::string& journalText, Platform& inner,
+                       const std::function<int(Game&)>& program, ClockSpan& span,
+                       std::string& error);
 
 // The replay's test for --from: the first tick whose cab clock is at or after
 // moment (within the run's span).

@@ -122,10 +122,11 @@ TEST(ReplayFrom, LandsWhereTheWholeReplayIsAtThatMoment) {
     ASSERT_EQ(runner("--autopilot 3,2 --start 23:59:30 --record run.rec"), 0)
         << readFile("err.txt");
     const std::string text = readFile("run.rec");
+    HeadlessPlatform unseen;
     rec::ClockSpan span;
     std::string error;
     ASSERT_TRUE(rec::recordedClockSpan(
-        text, [](Game& g) { return mainProgram(g); }, span, error))
+        text, unseen, [](Game& g) { return mainProgram(g); }, span, error))
         << error;
     ASSERT_TRUE(span.ticked);
 
@@ -171,10 +172,11 @@ TEST(ReplayFrom, ASpanAcrossMidnightHoldsItsTimesOnly) {
 TEST(ReplayFrom, ATimeTheRunNeverReachedIsRefusedWithItsTimes) {
     ScratchDir dir("replay-from-range");
     ASSERT_EQ(runner("--autopilot 1,1 --start 06:00:00 --record run.rec"), 0);
+    HeadlessPlatform unseen;
     rec::ClockSpan span;
     std::string error;
     ASSERT_TRUE(rec::recordedClockSpan(
-        readFile("run.rec"), [](Game& g) { return mainProgram(g); }, span, error));
+        readFile("run.rec"), unseen, [](Game& g) { return mainProgram(g); }, span, error));
     EXPECT_EQ(runner("--replay run.rec --from 03:00:00"), 64);
     const std::string err = readFile("err.txt");
     EXPECT_NE(err.find("never reached it; its clock goes from " + rec::clockText(span.first) +

@@ -237,7 +237,8 @@ int runnerMain(const std::vector<std::string>& args) {
         // once, headless, to know its first and last times.
         if (options.fromSet) {
             const auto program = [](Game& g) { return mainProgram(g); };
-            if (!rec::recordedClockSpan(text, program, span, error)) {
+            HeadlessPlatform unseen;
+            if (!rec::recordedClockSpan(text, unseen, program, span, error)) {
                 std::cerr << "velkrane-run: " << options.replayPath << ": " << error << '\n';
                 return error.starts_with("line ") ? ExitReplayStopped : ExitUsage;
             }
