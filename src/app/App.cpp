@@ -12,6 +12,7 @@
 #include "debrief/PointsNotice.h"
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
+#include "platform/headless/HeadlessPlatform.h"
 #include "recorder/GameSession.h"
 #include "recorder/ReplayMoment.h"
 #include "settings/DesktopSettings.h"
@@ -105,8 +106,17 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     session.record = !line.noRecord;
     std::error_code pathError;
     if (!line.record.empty()) session.recordPath = fs::absolute(line.record, pathError).string();
-    if (!line.replay.empty()) session.replayPath = fs::absolute(line.replay, pathError).string();
+    if (!line.replay.empty()) {
+        session.replayPath = fs::absolute(line.replay, pathError).string();
+        session.replayName = line.replay;
+    }
     if (!line.from.empty()) rec::parseClock(line.from, session.from);
+    // The first pass of a replay from a moment shows nothing.
+    std::unique_ptr<HeadlessPlatform> unseen;
+    if (session.from >= 0) {
+        unseen = std::make_unique<HeadlessPlatform>();
+        session.unseen = unseen.get();
+    }
     if (!enterGameFolder(line, err)) return ExitCantCreate;
 
     settings::DesktopSettings desktop;

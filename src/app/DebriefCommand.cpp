@@ -28,9 +28,8 @@ int writeDebriefOfRecording(const std::string& recording, const std::string& out
     const std::string outputFile =
         output == "-" ? output : std::filesystem::absolute(output, ec).string();
 
-    std::string text;
     rec::JournalReader reader;
-    if (!rec::readJournalFile(recordingFile, text, error) || !reader.open(std::move(text), error)) {
+    if (!reader.openFile(recordingFile, error)) {
         err << "velkrane: " << recording << ": " << error << '\n';
         return 64;
     }

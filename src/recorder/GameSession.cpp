@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "game/MainProgram.h"
-#include "platform/headless/HeadlessPlatform.h"
 #include "recorder/KeptFiles.h"
 #include "recorder/RecordingPlatform.h"
 #include "recorder/ReplayMoment.h"
@@ -39,21 +38,17 @@ int runSession(Platform& inner, std::function<double()> wallSeconds, const Sessi
                const std::string& commandLine, const std::function<int(Game&)>& program,
                std::ostream& err) {
     if (!choice.replayPath.empty()) {
-        std::string text;
+        const std::string& name = choice.replayName.empty() ? choice.replayPath : choice.replayName;
         std::string error;
         JournalReader reader;
-        if (!readJournalFile(choice.replayPath, text, error)) {
-            err << "velkrane: " << choice.replayPath << ": " << error << '\n';
-            return 64;
-        }
         // A moment to start from must be one the run reached.
         ClockSpan span;
         if (choice.from >= 0) {
             // The program alone: the caller's may reach for its own window.
             const auto alone = [](Game& g) { return mainProgram(g); };
-            HeadlessPlatform unseen;
-            if (!recordedClockSpan(text, unseen, alone, span, error)) {
-                err << "velkrane: " << choice.replayPath << ": " << error << '\n';
+            if (choice.unseen == nullptr ||
+                !recordedClockSpan(choice.replayPath, *choice.unseen, alone, span, error)) {
+                err << "velkrane: " << name << ": " << error << '\n';
                 return error.starts_with("line ") ? 66 : 64;
             }
             if (!span.holds(choice.from)) {
@@ -64,8 +59,8 @@ int runSession(Platform& inner, std::function<double()> wallSeconds, const Sessi
                 return 64;
             }
         }
-        if (!reader.open(std::move(text), error)) {
-            err << "velkrane: " << choice.replayPath << ": " << error << '\n';
+        if (!reader.openFile(choice.replayPath, error)) {
+            err << "velkrane: " << name << ": " << error << '\n';
             return 64;
         }
         ReplayFolder folder;
@@ -79,20 +74,24 @@ int runSession(Platform& inner, std::function<double()> wallSeconds, const Sessi
         auto game = std::make_unique<Game>(replay);
         game->hub.add(&replay);
         Ending end;
+        ReplayStopped where;
+        bool stopped = false;
         try {
             end = play(*game, program);
-        } catch (const ReplayStopped& stopped) {
-            err << "velkrane: " << choice.replayPath << " line " << stopped.line << ": "
-                << stopped.reason << "; the replay stopped there\n";
-            inner.closeGraphics();
-            return 66;
+        } catch (const ReplayStopped& e) {
+            where = e;
+            stopped = true;
         }
-        ReplayStopped where;
-        if (end.returned && !replay.finish(end.code, where))
-            err << "velkrane: " << choice.replayPath << " line " << where.line << ": "
-                << where.reason << '\n';
-        if (!replay.exitMismatch().empty())
-            err << "velkrane: " << choice.replayPath << " " << replay.exitMismatch() << '\n';
+        if (!stopped && end.returned && !replay.finish(end.code, where)) stopped = true;
+        if (!stopped && !replay.exitMismatch().reason.empty()) {
+            where = replay.exitMismatch();
+            stopped = true;
+        }
+        if (stopped) {
+            err << "velkrane: " << replayStoppedMessage(name, where) << '\n';
+            inner.closeGraphics();
+            return ReplayStoppedExit;
+        }
         return end.code;
     }
 
@@ -104,9 +103,11 @@ int runSession(Platform& inner, std::function<double()> wallSeconds, const Sessi
     JournalWriter writer;
     Header header;
     header.program = commandLine;
-    header.files = keepGameFiles(".", choice.recordPath);
     std::string error;
-    if (!writer.open(choice.recordPath, header, error)) {
+    std::string warning;
+    const bool kept = keepGameFiles(".", choice.recordPath, header.files, warning, error);
+    if (!warning.empty()) err << "velkrane: " << warning << '\n';
+    if (!kept || !writer.open(choice.recordPath, header, error)) {
         // The run matters more than its recording.
         err << "velkrane: " << error << "; this run is not recorded\n";
         auto game = std::make_unique<Game>(inner);

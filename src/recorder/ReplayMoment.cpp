@@ -50,12 +50,12 @@ std::string clockText(int seconds) {
     return buffer;
 }
 
-bool recordedClockSpan(const std::string& journalText, Platform& inner,
+bool recordedClockSpan(const std::string& path, Platform& inner,
                        const std::function<int(Game&)>& program, ClockSpan& span,
                        std::string& error) {
     span = ClockSpan{};
     JournalReader reader;
-    if (!reader.open(journalText, error)) return false;
+    if (!reader.openFile(path, error)) return false;
     ReplayFolder folder;
     if (!folder.enter(reader.header().files, {}, error)) return false;
     ReplayPlatform replay(inner, reader);

@@ -28,7 +28,7 @@ struct ClockSpan {
 // shown or waited for), as fast as it goes, in a folder of its own holding its
 // files, to find its clock span. False with why when it cannot be played to
 // its end.
-bool recordedClockSpan(const std::string& journalText, Platform& inner,
+bool recordedClockSpan(const std::string& path, Platform& inner,
                        const std::function<int(Game&)>& program, ClockSpan& span,
                        std::string& error);
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FileLinks.h"
 #include "operations/Timekeeping.h"
 #include "shell/MessageLine.h"
 
@@ -71,24 +72,6 @@ ReadResult readWholeFile(const char* name, std::string& text) {
     }
     ::close(fd);
     return result;
-}
-
-// The file a save really replaces: a symbolic link is followed to the file it
-// names (which need not exist yet), so that the link itself survives.
-std::string fileBehindLinks(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        char target[4096];
-        const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-        if (n <= 0) return path;
-        std::string next(target, static_cast<std::size_t>(n));
-        const std::size_t slash = path.rfind('/');
-        if (next.front() != '/' && slash != std::string::npos)
-            next = path.substr(0, slash + 1) + next;
-        path = std::move(next);
-    }
-    return path; // a loop of links: the rename then fails as for any bad name
 }
 
 bool writeAll(int fd, std::string_view text) {

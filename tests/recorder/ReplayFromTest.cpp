@@ -126,7 +126,7 @@ TEST(ReplayFrom, LandsWhereTheWholeReplayIsAtThatMoment) {
     rec::ClockSpan span;
     std::string error;
     ASSERT_TRUE(rec::recordedClockSpan(
-        text, unseen, [](Game& g) { return mainProgram(g); }, span, error))
+        "run.rec", unseen, [](Game& g) { return mainProgram(g); }, span, error))
         << error;
     ASSERT_TRUE(span.ticked);
 
@@ -176,7 +176,7 @@ TEST(ReplayFrom, ATimeTheRunNeverReachedIsRefusedWithItsTimes) {
     rec::ClockSpan span;
     std::string error;
     ASSERT_TRUE(rec::recordedClockSpan(
-        readFile("run.rec"), unseen, [](Game& g) { return mainProgram(g); }, span, error));
+        "run.rec", unseen, [](Game& g) { return mainProgram(g); }, span, error));
     EXPECT_EQ(runner("--replay run.rec --from 03:00:00"), 64);
     const std::string err = readFile("err.txt");
     EXPECT_NE(err.find("never reached it; its clock goes from " + rec::clockText(span.first) +

@@ -23,6 +23,7 @@
 #include "recorder/ReplayPlatform.h"
 #include "velkrane-run/BandLog.h"
 #include "velkrane-run/ChartOutput.h"
+#include "velkrane-run/CoachLog.h"
 #include "velkrane-run/InputPort.h"
 #include "velkrane-run/ScriptPlayer.h"
 #include "velkrane-run/Trace.h"
@@ -183,6 +184,7 @@ int runnerMain(const std::vector<std::string>& args) {
         }
     }
     std::unique_ptr<Autopilot> autopilot;
+    if (options.eco && options.autopilot) options.autopilot->eco = true;
     if (options.autopilot || autopilotLine > 0) {
         autopilot = makeAutopilot(options.autopilot.value_or(AutopilotPlan{}));
     }
@@ -190,6 +192,12 @@ int runnerMain(const std::vector<std::string>& args) {
     // The final shot is written at the end: find out now whether it can be.
     if (!options.finalShotPath.empty() && !canWriteFile(options.finalShotPath)) {
         std::cerr << "velkrane-run: cannot write " << options.finalShotPath << '\n';
+        return ExitUsage;
+    }
+
+    // So is the chart: a path it cannot be written to fails now, not after the run.
+    if (!options.chartPath.empty() && !canWriteFile(options.chartPath)) {
+        std::cerr << "velkrane-run: cannot write the chart " << options.chartPath << '\n';
         return ExitUsage;
     }
 
@@ -216,8 +224,9 @@ int runnerMain(const std::vector<std::string>& args) {
     std::string recordingFile = recordingNamed;
     makeAbsolute(recordingFile);
 
-    // A replay reads its recording whole before anything starts, and runs in
-    // a folder of its own holding the files the recorded run found.
+    // A replay reads its recording's header before anything starts (the
+    // entries a line at a time as it goes), and runs in a folder of its own
+    // holding the files the recorded run found.
     rec::JournalReader reader;
     rec::ReplayFolder replayFolder;
     const bool replaying = !options.replayPath.empty();
@@ -226,31 +235,27 @@ int runnerMain(const std::vector<std::string>& args) {
     makeAbsolute(options.finalShotPath);
     makeAbsolute(options.recordPath);
     makeAbsolute(options.chartPath);
+    makeAbsolute(options.coachPath);
     rec::ClockSpan span;
-    if (replaying) {
-        std::string text;
-        if (!rec::readJournalFile(options.replayPath, text, error)) {
-            std::cerr << "velkrane-run: " << options.replayPath << ": " << error << '\n';
-            return ExitUsage;
-        }
+    if (replaying && options.fromSet) {
         // A moment to start from must be one the run reached: play it through
         // once, headless, to know its first and last times.
-        if (options.fromSet) {
-            const auto program = [](Game& g) { return mainProgram(g); };
-            HeadlessPlatform unseen;
-            if (!rec::recordedClockSpan(text, unseen, program, span, error)) {
-                std::cerr << "velkrane-run: " << options.replayPath << ": " << error << '\n';
-                return error.starts_with("line ") ? ExitReplayStopped : ExitUsage;
-            }
-            if (!span.holds(options.from)) {
-                std::cerr << "velkrane-run: --from " << rec::clockText(options.from)
-                          << ": the run never reached it; its clock goes from "
-                          << (span.ticked ? rec::clockText(span.first) : std::string("-")) << " to "
-                          << (span.ticked ? rec::clockText(span.last) : std::string("-")) << '\n';
-                return ExitUsage;
-            }
+        const auto program = [](Game& g) { return mainProgram(g); };
+        HeadlessPlatform unseen;
+        if (!rec::recordedClockSpan(options.replayPath, unseen, program, span, error)) {
+            std::cerr << "velkrane-run: " << options.replayPath << ": " << error << '\n';
+            return error.starts_with("line ") ? ExitReplayStopped : ExitUsage;
         }
-        if (!reader.open(std::move(text), error)) {
+        if (!span.holds(options.from)) {
+            std::cerr << "velkrane-run: --from " << rec::clockText(options.from)
+                      << ": the run never reached it; its clock goes from "
+                      << (span.ticked ? rec::clockText(span.first) : std::string("-")) << " to "
+                      << (span.ticked ? rec::clockText(span.last) : std::string("-")) << '\n';
+            return ExitUsage;
+        }
+    }
+    if (replaying) {
+        if (!reader.openFile(options.replayPath, error)) {
             std::cerr << "velkrane-run: " << options.replayPath << ": " << error << '\n';
             return ExitUsage;
         }
@@ -300,8 +305,10 @@ int runnerMain(const std::vector<std::string>& args) {
     if (!options.recordPath.empty()) {
         rec::Header header;
         header.program = commandLineOf(args);
-        header.files = rec::keepGameFiles(".", options.recordPath);
-        if (!journal.open(options.recordPath, header, error)) {
+        std::string warning;
+        const bool kept = rec::keepGameFiles(".", options.recordPath, header.files, warning, error);
+        if (!warning.empty()) std::cerr << "velkrane-run: " << warning << '\n';
+        if (!kept || !journal.open(options.recordPath, header, error)) {
             std::cerr << "velkrane-run: " << error << '\n';
             return ExitUsage;
         }
@@ -350,6 +357,20 @@ int runnerMain(const std::vector<std::string>& args) {
     // checked, before anyone else sees the tick.
     if (recorder) game->hub.add(recorder.get());
     if (replay) game->hub.add(replay.get());
+    // The coach watches next, so the trace's energy columns are this tick's.
+    coach::EnergyObserver energy;
+    if (options.energy) {
+        game->hub.add(&energy);
+        trace.setEnergy(&energy.meter);
+    }
+    CoachLog coachLog;
+    if (!options.coachPath.empty()) {
+        if (!canWriteFile(options.coachPath)) {
+            std::cerr << "velkrane-run: cannot write " << options.coachPath << '\n';
+            return ExitUsage;
+        }
+        game->hub.add(&coachLog);
+    }
     if (!options.tracePath.empty()) {
         if (!trace.open(options.tracePath, error)) {
             std::cerr << "velkrane-run: " << error << '\n';
@@ -373,7 +394,7 @@ int runnerMain(const std::vector<std::string>& args) {
 
     if (recorder) {
         if (end.noInput) {
-            recorder->inputRanOut();
+            recorder->inputRanOut(headless && headless->stalled());
         } else if (!end.exited) {
             recorder->programEnded(end.code);
         }
@@ -384,11 +405,15 @@ int runnerMain(const std::vector<std::string>& args) {
     if (replay && !end.stopped && !end.exited && !end.noInput &&
         !replay->finish(end.code, end.where))
         end.stopped = true;
-    if (replay && end.exited && !replay->exitMismatch().empty())
-        std::cerr << "velkrane-run: " << options.replayPath << " " << replay->exitMismatch()
-                  << '\n';
+    if (replay && end.exited && !end.stopped && !replay->exitMismatch().reason.empty()) {
+        end.where = replay->exitMismatch();
+        end.stopped = true;
+    }
 
     if (!trace.close()) std::cerr << "velkrane-run: the trace file could not be written\n";
+    if (!options.coachPath.empty() && !coachLog.write(options.coachPath))
+        std::cerr << "velkrane-run: the coach log " << options.coachPath
+                  << " could not be written\n";
     if (bandLog && !bandLog->write(error)) std::cerr << "velkrane-run: " << error << '\n';
     if (!options.finalShotPath.empty()) {
         const std::unique_ptr<Surface> shown =
@@ -401,9 +426,13 @@ int runnerMain(const std::vector<std::string>& args) {
     if (window && !window->textLines().empty()) firstLine = window->textLines().front();
     if (window) window->closeGraphics();
 
-    if (!options.chartPath.empty() && !chart.write(*game, options, error))
+    bool chartFailed = false;
+    if (!options.chartPath.empty() && !chart.write(*game, options, error)) {
         std::cerr << "velkrane-run: " << error << '\n';
+        chartFailed = true;
+    }
     // A replay that stopped leaves no debrief: it would tell half a run as whole.
+    bool debriefFailed = false;
     if (debriefLog && !end.stopped) {
         debriefLog->finish(game->state);
         debrief::Source source;
@@ -414,18 +443,20 @@ int runnerMain(const std::vector<std::string>& args) {
         } else if (!debrief::writeWhole(options.debriefPath,
                                         debrief::debriefHtml(*debriefLog, source), error)) {
             std::cerr << "velkrane-run: " << error << '\n';
+            debriefFailed = true;
         }
     }
     replayFolder.leave();
 
     Outcome outcome = classify(game->state, end.code, end.exited, end.noInput, firstLine);
     if (end.stopped) {
-        std::cerr << "velkrane-run: " << options.replayPath << " line " << end.where.line << ": "
-                  << end.where.reason << "; the replay stopped there\n";
+        std::cerr << "velkrane-run: " << rec::replayStoppedMessage(options.replayPath, end.where)
+                  << '\n';
         outcome.kind = Outcome::Kind::ReplayStopped;
         outcome.exitStatus = ExitReplayStopped;
         outcome.reason = "line " + std::to_string(end.where.line) + ": " + end.where.reason;
-    } else if (end.noInput && headless && headless->stalled()) {
+    } else if (end.noInput && ((headless && headless->stalled() && !replay) ||
+                               (replay && replay->endedStalled()))) {
         outcome.reason = "the program did not move on for ten virtual minutes";
         // Where the script had got to, to find what it waited for.
         std::cerr << "velkrane-run: the screen stood still for ten virtual minutes";
@@ -435,7 +466,12 @@ int runnerMain(const std::vector<std::string>& args) {
             std::cerr << " after the end of the script";
         std::cerr << (player.autopilotOn() ? ", the autopilot on" : "") << '\n';
     }
-    std::cout << summaryLine(outcome, game->state) << std::endl;
+    std::string summary = summaryLine(outcome, game->state);
+    if (options.energy) summary += energySummary(energy.meter.run());
+    std::cout << summary << std::endl;
+    // A chart that was asked for and not written is a failed run, whatever
+    // the program's own end.
+    if ((chartFailed || debriefFailed) && outcome.exitStatus == 0) return ExitChartNotWritten;
     return outcome.exitStatus;
 }
 

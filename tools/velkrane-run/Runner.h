@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "coach/EnergyMeter.h"
 #include "core/Game.h"
 #include "velkrane-run/Autopilot.h"
 #include "velkrane-run/Script.h"
@@ -11,9 +12,10 @@
 namespace vk::run {
 
 // Exit statuses of the runner beyond the program's own codes.
-inline constexpr int ExitUsage = 64;         // bad arguments or a bad script line
-inline constexpr int ExitNoInput = 65;       // no input, or no change, for ten virtual minutes
-inline constexpr int ExitReplayStopped = 66; // a replay could not go on to the end
+inline constexpr int ExitUsage = 64;           // bad arguments or a bad script line
+inline constexpr int ExitNoInput = 65;         // no input, or no change, for ten virtual minutes
+inline constexpr int ExitReplayStopped = 66;   // a replay could not go on to the end
+inline constexpr int ExitChartNotWritten = 73; // the chart could not be written (or was empty)
 
 struct Options {
     std::optional<TimeOfDay> start; // virtual start time; default 12:00:00.00
@@ -35,6 +37,11 @@ struct Options {
     bool chartRangeSet = false;
     double chartFrom = 0; // miles
     double chartTo = 0;
+    // The driver's coach: energy on the result line and the trace, the
+    // coach's advice log, the autopilot driving by the plan.
+    bool energy = false;
+    std::string coachPath;
+    bool eco = false;
     std::string debriefPath; // "-": the debrief as text on standard output
     bool fromSet = false;    // --from: a replay from the first tick at this cab time
     int from = 0;            // seconds of the day
@@ -65,6 +72,9 @@ Outcome classify(const SimState& state, int code, bool exited, bool noInput,
                  const std::string& firstTextLine);
 // result: KIND score=N position=M.MM clock=HH:MM:SS reason="TEXT"
 std::string summaryLine(const Outcome& outcome, const SimState& state);
+
+// " traction_kwh=T brake_kwh=B fuel_l=F", added to the result line by --energy.
+std::string energySummary(const coach::EnergyTotals& totals);
 
 // The whole runner: arguments to exit status. Prints the summary line on
 // standard output and every complaint on standard error.
