@@ -69,6 +69,7 @@ std::string shellWord(const std::string& word) {
 }
 
 struct Table {
+    std::string caption;
     std::vector<std::string> head;
     std::vector<bool> right; // numbers align right
     std::vector<std::vector<std::string>> rows;
@@ -118,6 +119,8 @@ Document build(const DebriefLog& log, const Source& source) {
     d.facts.push_back({"Ended", endingText(log) + " at " + clockText(log.endClock)});
     d.facts.push_back(
         {"Duration", durationText(log.endClock - log.startClock) + " on the game's clock"});
+    d.facts.push_back({"Energy", format("%.0f kWh at the rail", log.tractionKwh) +
+                                     format(", about %.0f litres of fuel", log.fuelLitres)});
     d.facts.push_back({"Final score", std::to_string(log.finalScore) +
                                           (log.rated ? ", rated " + log.ratingWord : "")});
 
@@ -239,6 +242,40 @@ Document build(const DebriefLog& log, const Source& source) {
     }
     d.sections.push_back(timing);
 
+    Section energy;
+    energy.title = "Energy";
+    Table sections;
+    sections.head = {"From",       "To",           "Miles", "Used (kWh)", "The coach's plan (kWh)",
+                     "Difference", "Fuel (litres)"};
+    sections.right = {false, false, true, true, true, true, true};
+    for (const EnergyEntry& e : log.energy) {
+        const bool planned = e.plannedKwh >= 0;
+        sections.add({e.from, e.to, format("%.2f", e.toMile - e.fromMile), format("%.1f", e.kwh),
+                      planned ? format("%.1f", e.plannedKwh) : std::string("-"),
+                      planned ? format("%+.1f", e.kwh - e.plannedKwh) : std::string("-"),
+                      format("%.1f", e.fuelLitres)});
+    }
+    if (log.energy.empty())
+        energy.paragraphs.push_back("The train did not move.");
+    else
+        energy.tables.push_back(sections);
+    Table costly;
+    costly.head = {"Time", "Miles", "Beyond the plan (kWh)", "You had", "The plan instead"};
+    costly.right = {false, false, true, false, false};
+    for (const CostlyMoment& m : log.costliest) {
+        std::string had = m.brake > 0 ? "brake step " + std::to_string(m.brake)
+                                      : "power notch " + std::to_string(m.notch);
+        costly.add({clockText(m.clock), format("%.2f", m.fromMile) + "-" + format("%.2f", m.toMile),
+                    format("%.1f", m.extraKwh), had, m.planned.empty() ? "-" : m.planned});
+    }
+    if (log.costliest.empty())
+        energy.paragraphs.push_back("Nowhere did the run use more than the coach's plan.");
+    else {
+        costly.caption = "The costliest stretches against the plan";
+        energy.tables.push_back(costly);
+    }
+    d.sections.push_back(energy);
+
     Section aws;
     aws.title = "AWS warnings";
     Table warnings;
@@ -312,6 +349,7 @@ th{background:#eee}
 td.n{text-align:right;white-space:nowrap}
 td.cmd{font-family:monospace;font-size:.85em}
 tr.sum td{font-weight:bold}
+caption{text-align:left;font-weight:bold;padding:.2em 0}
 figure{margin:0}
 figure svg{width:100%;height:auto;border:1px solid #ccc}
 @media print{body{margin:0;max-width:none}h2{break-after:avoid}tr{break-inside:avoid}figure{break-inside:avoid}}
@@ -349,7 +387,9 @@ std::string debriefHtml(const DebriefLog& log, const Source& source) {
         for (const std::string& p : s.paragraphs)
             out += "<p>" + escaped(p) + "</p>\n";
         for (const Table& t : s.tables) {
-            out += "<table>\n<thead><tr>";
+            out += "<table>\n";
+            if (!t.caption.empty()) out += "<caption>" + escaped(t.caption) + "</caption>\n";
+            out += "<thead><tr>";
             for (const std::string& h : t.head)
                 out += "<th>" + escaped(h) + "</th>";
             out += "</tr></thead>\n<tbody>\n";
@@ -405,6 +445,7 @@ std::string debriefText(const DebriefLog& log, const Source& source) {
                     l.pop_back();
                 return l + "\n";
             };
+            if (!t.caption.empty()) out += t.caption + ":\n";
             out += line(t.head);
             for (const auto& row : t.rows)
                 out += line(row);

@@ -1,5 +1,6 @@
 #include "debrief/DebriefLog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -34,6 +35,74 @@ std::string clockText(double seconds) {
     std::snprintf(buffer, sizeof buffer, "%02ld:%02ld:%02ld", whole / 3600, whole / 60 % 60,
                   whole % 60);
     return buffer;
+}
+
+DebriefLog::DebriefLog()
+    : coach_(std::make_unique<coach::Coach>()), planner_(std::make_unique<coach::Planner>()) {}
+DebriefLog::~DebriefLog() = default;
+
+void DebriefLog::watchEnergy(const SimState& s) {
+    coach_->observe(s);
+    const coach::EnergyMeter& meter = coach_->meter();
+    const coach::Advice& advice = coach_->advice();
+    const int section = meter.sectionCount();
+    if (section >= 1) {
+        if (plannedOfSection_.size() < static_cast<std::size_t>(section))
+            plannedOfSection_.resize(static_cast<std::size_t>(section), -1);
+        // The coach's first plan of a section: the same least-energy plan
+        // from here to the stop, kept whole (its later plans start again
+        // from where the run had got to).
+        if (advice.valid && plannedSection_ != section && coach_->plans() != lastPlans_ &&
+            s.nextStopPos > s.trainPosition) {
+            plannedSection_ = section;
+            const double to = s.nextStopPos;
+            const coach::Grid grid = coach::gridFor(to - s.trainPosition);
+            planner_->setGrid(grid);
+            const coach::Track track = coach::trackOf(s, s.trainPosition, to, grid.step);
+            const double left =
+                s.timetable[s.nextStopIndex].time - coach::Coach::marginSeconds - s.simClock;
+            const coach::Planner::Result r =
+                planner_->plan(coach::trainModelOf(s), track, std::max(s.trainSpeed, 0.0),
+                               left > 0 ? left * 0.99 : 0);
+            if (r.feasible)
+                plannedOfSection_[static_cast<std::size_t>(section - 1)] =
+                    meter.current().totals.tractionKwh + r.energyKwh;
+        }
+    }
+    // The energy used beyond the plan, tick by tick, while the same plan stands.
+    const bool same = advice.valid && coach_->plans() == lastPlans_;
+    const double gap = advice.kwhSoFar - advice.kwhPlanned;
+    const double step = same && gapKnown_ ? gap - lastGap_ : 0;
+    auto close = [this] {
+        if (open_.extraKwh > 0) moments_.push_back(open_);
+        open_ = CostlyMoment{};
+        openWorst_ = 0;
+    };
+    if (step > 1e-6) {
+        if (open_.extraKwh <= 0) {
+            open_.clock = s.simClock;
+            open_.fromMile = s.trainPosition;
+        }
+        open_.toMile = s.trainPosition;
+        open_.extraKwh += step;
+        if (step > openWorst_) {
+            openWorst_ = step;
+            open_.notch = s.powerNotch;
+            open_.brake = s.brakeStep;
+            open_.planned = advice.textView();
+        }
+    } else {
+        close();
+    }
+    if (moments_.size() > 4000) { // keep the costliest only
+        std::sort(
+            moments_.begin(), moments_.end(),
+            [](const CostlyMoment& a, const CostlyMoment& b) { return a.extraKwh > b.extraKwh; });
+        moments_.resize(3);
+    }
+    lastPlans_ = advice.valid ? coach_->plans() : -1;
+    lastGap_ = gap;
+    gapKnown_ = advice.valid;
 }
 
 double DebriefLog::reactionNow(const SimState& s) const {
@@ -92,6 +161,7 @@ void DebriefLog::runStarted(const Game& game) {
 void DebriefLog::afterDrivingChecks(const Game& game) {
     chart.afterDrivingChecks(game);
     const SimState& s = game.state;
+    watchEnergy(s);
     endClock = s.simClock;
     scoreBeforeRating = s.score;
 
@@ -207,6 +277,44 @@ void DebriefLog::runEnded(const Game& game) {
 }
 
 void DebriefLog::finish(const SimState& s) {
+    const coach::EnergyMeter& meter = coach_->meter();
+    tractionKwh = meter.run().tractionKwh;
+    fuelLitres = meter.run().fuelLitres();
+    auto stationNear = [this](double mile) {
+        std::string name;
+        double best = 1.0;
+        for (const StopEntry& st : stops)
+            if (std::fabs(st.mile - mile) < best) {
+                best = std::fabs(st.mile - mile);
+                name = st.name;
+            }
+        if (!name.empty()) return name;
+        char text[32];
+        std::snprintf(text, sizeof text, "mile %.2f", mile);
+        return std::string(text);
+    };
+    energy.clear();
+    for (int i = 1; i <= meter.sectionCount(); ++i) {
+        const coach::EnergySection& sec = meter.section(i);
+        EnergyEntry e;
+        e.fromMile = sec.fromMile;
+        e.toMile = sec.toMile;
+        e.from = stationNear(sec.fromMile);
+        e.to = stationNear(sec.toMile);
+        e.kwh = sec.totals.tractionKwh;
+        e.fuelLitres = sec.totals.fuelLitres();
+        // A section the run did not finish is not held to a plan to its stop.
+        if (sec.stopIndex != 0 && static_cast<std::size_t>(i) <= plannedOfSection_.size())
+            e.plannedKwh = plannedOfSection_[static_cast<std::size_t>(i - 1)];
+        energy.push_back(e);
+    }
+    std::vector<CostlyMoment> all = moments_;
+    if (open_.extraKwh > 0) all.push_back(open_);
+    std::stable_sort(all.begin(), all.end(), [](const CostlyMoment& a, const CostlyMoment& b) {
+        return a.extraKwh > b.extraKwh;
+    });
+    if (all.size() > 3) all.resize(3);
+    costliest = all;
     finalScore = s.score;
     chart.score = s.score;
     rated = ended && breachReason.empty() && s.quitRequested && s.trainPosition >= 0.5 &&

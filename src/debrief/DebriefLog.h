@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "chart/RunLog.h"
+#include "coach/Coach.h"
 #include "core/Game.h"
 
 // What a debrief keeps of a run, watched through the hub: every change of
@@ -43,6 +45,26 @@ struct AwsEntry {
     double mile = 0;
     double reaction = -1; // seconds from the horn to the acknowledgement; -1 none
     bool brakesApplied = false;
+};
+
+// A section between stops: the traction energy used and what the coach's
+// least-energy plan for it expected.
+struct EnergyEntry {
+    std::string from, to; // the stations
+    double fromMile = 0, toMile = 0;
+    double kwh = 0;
+    double fuelLitres = 0;
+    double plannedKwh = -1; // -1: no plan stood for it
+};
+
+// A stretch where the run used more than the plan: the extra energy, what the
+// driver did and what the plan did instead.
+struct CostlyMoment {
+    double clock = 0;
+    double fromMile = 0, toMile = 0;
+    double extraKwh = 0;
+    int notch = 0, brake = 0; // the driver's, at its worst tick
+    std::string planned;      // the coach's advice there
 };
 
 struct OverSpeed {
@@ -92,16 +114,41 @@ public:
     std::vector<StopEntry> stops;
     std::vector<AwsEntry> aws;
     std::vector<OverSpeed> overSpeeds;
+    // Energy: the run's traction and fuel, each section against the plan, and
+    // the three stretches that cost most against it.
+    double tractionKwh = 0;
+    double fuelLitres = 0;
+    std::vector<EnergyEntry> energy;
+    std::vector<CostlyMoment> costliest;
+
     // The awards of the report at the end when no stop's report was open.
     std::vector<std::string> endJudgement;
 
+    DebriefLog();
+    ~DebriefLog() override;
+    DebriefLog(const DebriefLog&) = delete;
+    DebriefLog& operator=(const DebriefLog&) = delete;
+
 private:
+    void watchEnergy(const SimState& s);
     double reactionNow(const SimState& s) const;
     std::string whereOf(const SimState& s) const;
 
     std::function<double()> reactionClock_;
-    std::vector<int> stopIndex_;    // the timetable index of each of stops[]
-    std::size_t awaitingShown_ = 0; // points entries from here on take this tick's message
+    std::unique_ptr<coach::Coach> coach_; // the advice the run is held against
+    // Each section's plan as the coach first made it, from where it first
+    // planned: the energy a section is held to.
+    std::unique_ptr<coach::Planner> planner_;
+    int plannedSection_ = 0;
+    int lastPlans_ = -1;
+    double lastGap_ = 0; // kWh used beyond the plan by the last tick
+    bool gapKnown_ = false;
+    CostlyMoment open_; // the stretch over the plan now, extraKwh 0: none
+    double openWorst_ = 0;
+    std::vector<CostlyMoment> moments_;
+    std::vector<double> plannedOfSection_; // by the meter's section, -1 none
+    std::vector<int> stopIndex_;           // the timetable index of each of stops[]
+    std::size_t awaitingShown_ = 0;        // points entries from here on take this tick's message
     int lastAws_ = 0;
     double awsStart_ = 0;
     bool overNow_ = false;

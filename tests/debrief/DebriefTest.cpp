@@ -246,7 +246,9 @@ TEST_F(DebriefPage, MatchesTheGoldenPageFromTheRunnerAndTheGame) {
     ASSERT_EQ(app({"--debrief", "run.rec", "-"}, out, err), 0) << err;
     EXPECT_NE(out.find("Score before the rating"), std::string::npos);
     EXPECT_EQ(out.find("<"), std::string::npos) << "no markup in the text";
-    for (const char* row : {"Points", "Timekeeping", "AWS warnings", "Over the limit"}) {
+    EXPECT_NE(page.find("<caption>The costliest stretches against the plan</caption>"),
+              std::string::npos);
+    for (const char* row : {"Points", "Timekeeping", "Energy", "AWS warnings", "Over the limit"}) {
         EXPECT_NE(out.find(std::string("\n") + row + "\n"), std::string::npos) << row;
         EXPECT_NE(page.find(std::string("<h2>") + row + "</h2>"), std::string::npos) << row;
     }
