@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -9,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/ControlsSetup.h"
 #include "app/DebriefCommand.h"
+#include "app/KeptRuns.h"
 #include "debrief/PointsNotice.h"
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
@@ -162,6 +164,14 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         },
         err);
     platform->closeGraphics();
+    // The run just recorded is kept with its debrief among the last ten.
+    if (session.record && session.replayPath.empty() &&
+        fs::is_regular_file(session.recordPath, pathError)) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        keepRun(session.recordPath, fs::current_path(pathError), local, err);
+    }
 
     SdlPlatform::WindowPlacement shown;
     if (!settingsFile.empty() && platform->lastWindowPlacement(shown)) {

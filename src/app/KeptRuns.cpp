@@ -54,8 +54,7 @@ fs::path keepRun(const fs::path& recording, const fs::path& folder, const std::t
     std::vector<std::string> stems;
     for (const auto& entry : fs::directory_iterator(runs, ec)) {
         const fs::path p = entry.path();
-        if (p.extension() == ".rec" && isKeptName(p.stem().string()) &&
-            entry.is_regular_file(ec))
+        if (p.extension() == ".rec" && isKeptName(p.stem().string()) && entry.is_regular_file(ec))
             stems.push_back(p.stem().string());
     }
     std::sort(stems.begin(), stems.end());
@@ -67,7 +66,8 @@ fs::path keepRun(const fs::path& recording, const fs::path& folder, const std::t
     const fs::path page = runs / (stem + ".html");
     std::ostringstream quiet;
     std::ostringstream why;
-    if (writeDebriefOfRecording(kept.string(), page.string(), quiet, why) != 0) {
+    // Named whole, so the page's replay commands work from any folder.
+    if (writeDebriefOfRecording(fs::absolute(kept, ec).string(), page.string(), quiet, why) != 0) {
         err << "velkrane: no debrief of this run: " << why.str();
         return {};
     }

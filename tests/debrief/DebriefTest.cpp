@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/KeptRuns.h"
 #include "support/ScratchDir.h"
 
 namespace vk::test {
@@ -314,6 +315,45 @@ TEST_F(DebriefPage, BadInputWritesNothing) {
         ++files;
     }
     EXPECT_GT(files, 0);
+}
+
+// The game keeps the last ten runs with their pages; the oldest go, the
+// recording itself stays, and a run that cannot be replayed is kept without
+// a page.
+TEST_F(DebriefPage, TheLastTenRunsAreKeptWithTheirPages) {
+    fs::copy_file("run.rec", "VLRP.REC");
+    std::ostringstream err;
+    std::tm when{};
+    when.tm_year = 2027 - 1900;
+    when.tm_mon = 0;
+    when.tm_mday = 2;
+    when.tm_hour = 4;
+    for (int run = 0; run < 12; ++run) {
+        when.tm_min = run;
+        const fs::path page = app::keepRun("VLRP.REC", ".", when, err);
+        EXPECT_FALSE(page.empty()) << err.str();
+    }
+    // A second run in the same minute and second gets a name of its own.
+    EXPECT_FALSE(app::keepRun("VLRP.REC", ".", when, err).empty());
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator("runs"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 20u) << err.str();
+    EXPECT_EQ(names.front(), "2027-01-02-040300.html");
+    EXPECT_EQ(names.back(), "2027-01-02-041100.rec");
+    EXPECT_TRUE(fs::exists("runs/2027-01-02-041100-2.rec"));
+    EXPECT_FALSE(fs::exists("runs/2027-01-02-040200.rec"));
+    EXPECT_TRUE(readFile("runs/2027-01-02-041100.rec") == readFile("VLRP.REC"));
+    EXPECT_EQ(readFile("runs/2027-01-02-041100.html").rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_TRUE(readFile("VLRP.REC") == readFile("run.rec")) << "the recording stays";
+
+    writeFile("VLRP.REC", readFile("run.rec").substr(0, 4000));
+    when.tm_hour = 5;
+    EXPECT_TRUE(app::keepRun("VLRP.REC", ".", when, err).empty());
+    EXPECT_TRUE(fs::exists("runs/2027-01-02-051100.rec"));
+    EXPECT_FALSE(fs::exists("runs/2027-01-02-051100.html"));
+    EXPECT_NE(err.str().find("no debrief of this run"), std::string::npos) << err.str();
 }
 
 // Points as they happen in the band: the first loss with its limit and place,
