@@ -7,6 +7,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/AfterRun.h"
 #include "app/CommandLine.h"
 #include "app/ControlsSetup.h"
 #include "app/DebriefCommand.h"
@@ -146,32 +147,60 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     std::string commandLine = "velkrane";
     for (const std::string& a : args)
         commandLine += " " + a;
-    // The recorder (or a replay) sits between the game and the window.
-    SdlPlatform* sdl = platform.get();
-    const int code = rec::runSession(
-        *platform, [sdl]() { return sdl->wallSeconds(); }, session, commandLine,
-        [&](Game& game) {
-            // Points as they happen, in the band's second line.
-            debrief::PointsNotice pointsNotice;
-            if (line.band) game.hub.add(&pointsNotice);
-            struct Leave {
-                Game& game;
-                RunObserver* observer;
-                ~Leave() { game.hub.remove(observer); }
-            } leave{game, &pointsNotice};
-            if (hooks.beforeStart) hooks.beforeStart(*platform, game);
-            return mainProgram(game);
-        },
-        err);
-    platform->closeGraphics();
-    // The run just recorded is kept with its debrief among the last ten.
-    if (session.record && session.replayPath.empty() &&
-        fs::is_regular_file(session.recordPath, pathError)) {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        keepRun(session.recordPath, fs::current_path(pathError), local, err);
+    // After a run with the band (not a replay) the window stays open and the
+    // band offers the debrief, the same service again and the menu; each run
+    // is a fresh game with its own recording.
+    const bool offers = line.band && session.replayPath.empty();
+    platform->setKeepWindow(offers);
+    int code = 0;
+    for (;;) {
+        RunChoiceWatch choice;
+        // The recorder (or a replay) sits between the game and the window.
+        SdlPlatform* sdl = platform.get();
+        code = rec::runSession(
+            *platform, [sdl]() { return sdl->wallSeconds(); }, session, commandLine,
+            [&](Game& game) {
+                // Points as they happen, in the band's second line.
+                debrief::PointsNotice pointsNotice;
+                if (line.band) game.hub.add(&pointsNotice);
+                game.hub.add(&choice);
+                struct Leave {
+                    Game& game;
+                    RunObserver* a;
+                    RunObserver* b;
+                    ~Leave() {
+                        game.hub.remove(a);
+                        game.hub.remove(b);
+                    }
+                } leave{game, &pointsNotice, &choice};
+                if (hooks.beforeStart) hooks.beforeStart(*platform, game);
+                return mainProgram(game);
+            },
+            err);
+        platform->closeGraphics();
+        // The run just recorded is kept with its debrief among the last ten.
+        fs::path page;
+        if (session.record && session.replayPath.empty() &&
+            fs::is_regular_file(session.recordPath, pathError)) {
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            page = keepRun(session.recordPath, fs::current_path(pathError), local, err);
+        }
+        if (!offers) break;
+        const AfterRun next = offerAfterRun(*platform, page, err);
+        if (next == AfterRun::Quit) break;
+        // The same service again goes through the menus as a player would,
+        // the keys given up front: they are journalled as the player's, so the
+        // new run's recording replays as any other.
+        if (next == AfterRun::Again && choice.service > 0) {
+            platform->injectKey('N'); // no saved game continued (ignored where not asked)
+            platform->injectKey('0' + choice.service);
+            if (choice.service >= 3) platform->injectKey('0' + choice.power);
+            platform->injectKey(keys::Enter); // the depot's locomotive
+        }
     }
+    platform->closeWindow();
 
     SdlPlatform::WindowPlacement shown;
     if (!settingsFile.empty() && platform->lastWindowPlacement(shown)) {

@@ -384,6 +384,7 @@ struct SdlPlatform::Impl {
     bool closeMeansQuit = false;
     bool closedOnce = false;
     bool exitThrows = false;
+    bool keepWindow = false;
     std::vector<std::string> textLines;
 
     std::function<double()> hook;
@@ -1593,6 +1594,15 @@ bool SdlPlatform::lastWindowPlacement(WindowPlacement& placement) const {
 }
 
 void SdlPlatform::closeGraphics() {
+    if (impl_->keepWindow && impl_->window != nullptr) {
+        soundOff();
+        impl_->presentNow();
+        return;
+    }
+    impl_->close();
+}
+
+void SdlPlatform::closeWindow() {
     impl_->close();
 }
 
@@ -1720,6 +1730,11 @@ void SdlPlatform::textLine(std::string_view line) {
 }
 
 void SdlPlatform::exitProgram(int code) {
+    if (impl_->keepWindow && impl_->exitThrows && impl_->window != nullptr) {
+        soundOff();
+        impl_->presentNow();
+        throw ProgramExit{code};
+    }
     impl_->close();
     if (impl_->exitThrows) throw ProgramExit{code};
     SDL_Quit();
@@ -1826,6 +1841,10 @@ void SdlPlatform::setAdditionCommands(controls::AdditionCommands* sink) {
 
 void SdlPlatform::setExitThrows(bool on) {
     impl_->exitThrows = on;
+}
+
+void SdlPlatform::setKeepWindow(bool on) {
+    impl_->keepWindow = on;
 }
 
 void SdlPlatform::setPollHook(std::function<double()> hook) {
