@@ -178,6 +178,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
             },
             err);
         platform->closeGraphics();
+        if (hooks.afterRun) hooks.afterRun(*platform);
         // The run just recorded is kept with its debrief among the last ten.
         fs::path page;
         if (session.record && session.replayPath.empty() &&

@@ -31,6 +31,7 @@ public:
         ++runs;
         platform.setPollHook([this]() { return poll(); });
     }
+    void runOver() { inRun_ = false; } // its game is gone
     int runs = 0;
     int powers[2] = {0, 0};
     int offers = 0;
@@ -88,6 +89,7 @@ TEST(AfterRun, TheBandOffersTheSameServiceAgainAndItStartsAFreshRun) {
     TwoRuns player;
     vk::app::AppHooks hooks;
     hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
+    hooks.afterRun = [&](SdlPlatform&) { player.runOver(); };
     std::ostringstream out, err;
     const fs::path game = scratch.path() / "game";
     const int code = vk::app::runApp({"--band", "--dir", game.string()}, out, err, hooks);
