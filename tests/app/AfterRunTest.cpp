@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/App.h"
+#include "app/desktop/App.h"
 #include "platform/Platform.h"
 #include "support/ScratchDir.h"
 

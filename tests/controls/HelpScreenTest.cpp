@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "backends/headless/HeadlessPlatform.h"
 #include "controls/HelpScreen.h"
-#include "platform/headless/HeadlessPlatform.h"
 #include "shell/MessageLine.h"
 #include "support/CabRun.h"
 #include "support/ReferenceImage.h"

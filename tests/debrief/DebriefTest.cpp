@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/App.h"
-#include "app/KeptRuns.h"
+#include "app/desktop/App.h"
+#include "app/desktop/KeptRuns.h"
 #include "support/ScratchDir.h"
 
 namespace vk::test {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/HeadlessPlatform.h"
 #include "game/MainProgram.h"
 #include "platform/PlatformDecorator.h"
-#include "platform/headless/HeadlessPlatform.h"
 #include "recorder/KeptFiles.h"
 #include "recorder/ReplayMoment.h"
 #include "recorder/ReplayPlatform.h"
