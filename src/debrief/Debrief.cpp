@@ -147,10 +147,7 @@ Document build(const DebriefLog& log, const Source& source) {
                   std::to_string(p.scoreAfter), p.reason, p.where, p.shown.empty() ? "-" : p.shown,
                   replay});
     }
-    if (log.points.empty())
-        points.paragraphs.push_back("No points were gained or lost.");
-    else
-        points.tables.push_back(list);
+    if (log.points.empty()) points.paragraphs.push_back("No points were gained or lost.");
 
     Table sums;
     sums.head = {"How the score was made", "Points"};
@@ -205,6 +202,9 @@ Document build(const DebriefLog& log, const Source& source) {
                         k.from == k.to ? format("%.2f", k.from)
                                        : format("%.2f", k.from) + "-" + format("%.2f", k.to)});
         points.tables.push_back(byKind);
+        // Every change last: the sums and the kinds say what to look for.
+        list.caption = "Every change, in order";
+        points.tables.push_back(list);
     }
     d.sections.push_back(points);
 
