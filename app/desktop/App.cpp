@@ -197,25 +197,25 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
                 SpokenAnnouncements spoken(remembering);
                 game.hub.add(&spoken);
                 // The say-... keys: answered from the state, between the game's polls.
-                OnDemandAnswers answers(remembering, game);
+                OnDemandAnswers answers(remembering, game, &coach);
                 platform->setAdditionCommands(&answers);
                 struct LeaveSpoken { // every way out, an exit included, takes the watchers off
                     Game& game;
                     SpokenAnnouncements& spoken;
                     SdlPlatform& platform;
+                    controls::AdditionCommands* coach; // the sink before the run's
                     ~LeaveSpoken() {
-                        platform.setAdditionCommands(nullptr);
+                        platform.setAdditionCommands(coach);
                         spoken.finish(game.state);
                         game.hub.remove(&spoken);
                     }
-                } leaveSpoken{game, spoken, *platform};
+                } leaveSpoken{game, spoken, *platform, &coach};
                 return mainProgram(game);
             },
             err);
         // What is still being said may finish, a moment at most.
         if (speech) speech->waitUntilQuiet(5);
         platform->closeGraphics();
-        platform->setAdditionCommands(nullptr);
         if (hooks.afterRun) hooks.afterRun(*platform);
         // The run just recorded is kept with its debrief among the last ten.
         fs::path page;
@@ -239,6 +239,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
             platform->injectKey(keys::Enter); // the depot's locomotive
         }
     }
+    platform->setAdditionCommands(nullptr); // the coach goes before the window
     platform->closeWindow();
 
     SdlPlatform::WindowPlacement shown;

@@ -29,7 +29,8 @@ void OnDemandAnswers::onCommand(controls::Command c) {
         q = announce::Question::Again;
         break;
     default:
-        return; // another addition's
+        if (others_ != nullptr) others_->onCommand(c); // another addition's
+        return;
     }
     speech_.say(SpeechKind::Answer, announce::answer(q, game_.state, speech_.last()).view());
 }
