@@ -26,8 +26,8 @@ LAYERS=(
   src/controls          # game's top: keys and controllers to commands
   src/game              # game's top: the main program
   src/recorder          # additions
-  src/chart
   src/coach
+  src/chart             # draws the coach's plan beside the run
   src/debrief
   src/lessons
   src/announce
