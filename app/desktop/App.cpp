@@ -152,7 +152,10 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // The coach watches every run and writes in the band while it is shown;
     // its command switches it.
     BandCoach coach(*platform, desktop.coach.show);
-    platform->setAdditionCommands(&coach);
+    // The additions' commands (F2 to F10) go to each addition that is on.
+    controls::AdditionCommandFan additionCommands;
+    additionCommands.add(&coach);
+    platform->setAdditionCommands(&additionCommands);
     platform->setExitThrows(true); // so the window is remembered on every way out
     std::string commandLine = "velkrane";
     for (const std::string& a : args)
@@ -168,6 +171,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     platform->setKeepWindow(offers);
     int code = 0;
     for (;;) {
+        platform->setAdditionCommands(&additionCommands);
         RunChoiceWatch choice;
         // The recorder (or a replay) sits between the game and the window.
         SdlPlatform* sdl = platform.get();
@@ -198,17 +202,18 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
                 game.hub.add(&spoken);
                 // The say-... keys: answered from the state, between the game's polls.
                 OnDemandAnswers answers(remembering, game);
-                platform->setAdditionCommands(&answers);
+                additionCommands.add(&answers);
                 struct LeaveSpoken { // every way out, an exit included, takes the watchers off
                     Game& game;
                     SpokenAnnouncements& spoken;
-                    SdlPlatform& platform;
+                    controls::AdditionCommandFan& commands;
+                    OnDemandAnswers& answers;
                     ~LeaveSpoken() {
-                        platform.setAdditionCommands(nullptr);
+                        commands.remove(&answers);
                         spoken.finish(game.state);
                         game.hub.remove(&spoken);
                     }
-                } leaveSpoken{game, spoken, *platform};
+                } leaveSpoken{game, spoken, additionCommands, answers};
                 return mainProgram(game);
             },
             err);
