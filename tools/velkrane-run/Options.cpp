@@ -103,6 +103,10 @@ std::string usage() {
         "  --replay-dir DIR          the replay's folder, kept afterwards\n"
         "  --chart FILE.svg|FILE.png the run chart: speed against distance\n"
         "  --chart-range A-B         only miles A to B on the chart\n"
+        "  --lesson N                play lesson N from its start state, in a folder of\n"
+        "                            its own; prints lesson: passed or lesson: failed\n"
+        "                            check=NAME before the result line\n"
+        "  --lessons-dir DIR         the lesson files (default: the installed ones)\n"
         "  --help                    this text\n"
         "\n";
     text += scriptHelp();
@@ -197,6 +201,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
                         "\"";
                 return false;
             }
+        } else if (a == "--lesson") {
+            if (!value(v)) return false;
+            if (!parseWhole(v, 1, 99, options.lesson)) {
+                error = "--lesson needs a lesson's number, 1 to 99, not \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--lessons-dir") {
+            if (!value(options.lessonsDir)) return false;
         } else if (a == "--chart-range") {
             if (!value(v)) return false;
             if (!parseMileRange(v, options.chartFrom, options.chartTo)) {
@@ -221,6 +233,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
         }
     } else if (!options.replayDir.empty()) {
         error = "--replay-dir goes with --replay";
+        return false;
+    }
+    if (options.lesson > 0 && (options.start || options.autopilot)) {
+        error = "--lesson starts at the lesson's own time and place: no --start or --autopilot";
+        return false;
+    }
+    if (!options.lessonsDir.empty() && options.lesson == 0) {
+        error = "--lessons-dir goes with --lesson";
         return false;
     }
     if (options.chartRangeSet && options.chartPath.empty()) {

@@ -1,5 +1,6 @@
 #include "velkrane-run/Runner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
+#include "lessons/LessonRun.h"
 #include "platform/PngImage.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "recorder/KeptFiles.h"
@@ -125,10 +127,10 @@ std::string commandLineOf(const std::vector<std::string>& args) {
     return text;
 }
 
-RunEnd runProgram(Game& game) {
+RunEnd runProgram(Game& game, lessons::LessonJudge* judge) {
     RunEnd end;
     try {
-        end.code = mainProgram(game);
+        end.code = judge ? lessons::lessonProgram(game, *judge) : mainProgram(game);
     } catch (const ProgramExit& e) {
         end.exited = true;
         end.code = e.code;
@@ -200,6 +202,24 @@ int runnerMain(const std::vector<std::string>& args) {
         }
     }
 
+    // A lesson: its file read (every damaged one said, the others load), its
+    // seed the start time, and its start state the folder's saved game.
+    lessons::Lesson lesson;
+    if (options.lesson > 0) {
+        lessons::LessonSet set = lessons::loadLessons(lessons::lessonsDir(options.lessonsDir));
+        for (const std::string& problem : set.problems)
+            std::cerr << "velkrane-run: " << problem << '\n';
+        auto it =
+            std::find_if(set.lessons.begin(), set.lessons.end(),
+                         [&](const lessons::Lesson& l) { return l.number == options.lesson; });
+        if (it == set.lessons.end()) {
+            std::cerr << "velkrane-run: no lesson " << options.lesson << " can be played\n";
+            return ExitUsage;
+        }
+        lesson = std::move(*it);
+        options.start = lesson.seed;
+    }
+
     // A replay reads its recording whole before anything starts, and runs in
     // a folder of its own holding the files the recorded run found.
     rec::JournalReader reader;
@@ -210,6 +230,16 @@ int runnerMain(const std::vector<std::string>& args) {
     makeAbsolute(options.finalShotPath);
     makeAbsolute(options.recordPath);
     makeAbsolute(options.chartPath);
+    makeAbsolute(options.bandLogsDir);
+    rec::ReplayFolder lessonFolder;
+    if (options.lesson > 0 && !replaying) {
+        // A copy of the start state, so no saved game of the player's is
+        // read or written; a replay's folder already holds the one it kept.
+        if (!lessonFolder.enter({rec::KeptFile{"VLRP.SAV", lesson.startStateBytes}}, {}, error)) {
+            std::cerr << "velkrane-run: " << error << '\n';
+            return ExitUsage;
+        }
+    }
     if (replaying) {
         std::string text;
         if (!rec::readJournalFile(options.replayPath, text, error) ||
@@ -319,8 +349,14 @@ int runnerMain(const std::vector<std::string>& args) {
     if (!options.chartPath.empty()) game->hub.add(&chart.observer());
     PointsToBand pointsToBand;
     if (bandLog) game->hub.add(&pointsToBand);
+    std::unique_ptr<lessons::LessonJudge> judge;
+    if (options.lesson > 0) {
+        judge = std::make_unique<lessons::LessonJudge>(
+            lesson, lessons::keyboardNamer(controls::Layout::defaults()));
+        game->hub.add(judge.get());
+    }
 
-    RunEnd end = runProgram(*game);
+    RunEnd end = runProgram(*game, judge.get());
 
     if (recorder) {
         if (end.noInput) {
@@ -355,6 +391,7 @@ int runnerMain(const std::vector<std::string>& args) {
     if (!options.chartPath.empty() && !chart.write(*game, options, error))
         std::cerr << "velkrane-run: " << error << '\n';
     replayFolder.leave();
+    lessonFolder.leave();
 
     Outcome outcome = classify(game->state, end.code, end.exited, end.noInput, firstLine);
     if (end.stopped) {
@@ -372,6 +409,14 @@ int runnerMain(const std::vector<std::string>& args) {
         else if (!options.scriptPath.empty())
             std::cerr << " after the end of the script";
         std::cerr << (player.autopilotOn() ? ", the autopilot on" : "") << '\n';
+    }
+    if (judge) {
+        judge->finish(*game);
+        const lessons::Verdict& v = judge->verdict();
+        if (v.kind == lessons::Verdict::Kind::Passed)
+            std::cout << "lesson: passed\n";
+        else
+            std::cout << "lesson: failed check=" << v.check << '\n';
     }
     std::cout << summaryLine(outcome, game->state) << std::endl;
     return outcome.exitStatus;

@@ -35,6 +35,9 @@ struct Options {
     bool chartRangeSet = false;
     double chartFrom = 0; // miles
     double chartTo = 0;
+    // A lesson: its number and the folder of the lesson files.
+    int lesson = 0;
+    std::string lessonsDir;
 };
 
 // Parses the arguments (without the program name). False with a message on
