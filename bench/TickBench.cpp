@@ -63,8 +63,9 @@ void BM_Class47AndMotion(benchmark::State& bench) {
     s.powerNotch = 5;
     for (auto _ : bench) {
         if (s.trainSpeed > 90) s.trainSpeed = 0;
-        class47Curve(game);
-        class47Limits(game);
+        const int draw = class47DrawsWheelSlip(s) ? game.random(30) : noWheelSlip;
+        class47Curve(s);
+        class47Limits(s, draw);
         moveTrain(s);
         benchmark::DoNotOptimize(s.trainPosition);
     }

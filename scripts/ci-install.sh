@@ -5,7 +5,7 @@
 # the installed runner drive a whole run from a folder outside the checkout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 root="$(pwd)"
 build="$root/build/release"
 # The tree ci-release.sh left (brought up to date, or made if missing).
@@ -32,8 +32,7 @@ for size in 16 22 24 32 48 64 128 256; do
   icon="$prefix/share/icons/hicolor/${size}x${size}/apps/org.velkrane.Velkrane.png"
   file "$icon" | grep -q "PNG image data, $size x $size," || { echo "bad icon: $icon"; exit 1; }
 done
-desktop-file-validate "$prefix"/share/applications/*.desktop
-appstreamcli validate --no-net "$prefix"/share/metainfo/*.metainfo.xml
+scripts/check-package.sh "$prefix"
 for page in "$prefix"/share/man/man6/*.6; do
   warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)"
   if [ -n "$warnings" ]; then
@@ -59,6 +58,7 @@ echo "== cpack -G DEB and dpkg -i"
 (cd "$build" && rm -f velkrane_*.deb && cpack -G DEB >/dev/null)
 deb="$(ls "$build"/velkrane_*.deb)"
 dpkg-deb -f "$deb" Depends | grep -q libsdl2 || { echo "the package does not depend on SDL2"; exit 1; }
+scripts/check-package.sh "$prefix" "$deb"
 $sudo dpkg -i "$deb"
 installed=1
 /usr/bin/velkrane --version

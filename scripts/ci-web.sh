@@ -12,17 +12,18 @@ if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   echo "Installing: ${need[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
+  # The frontend goes through env: sudo drops the caller's variables.
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
 # Emscripten's library cache must be writable; a user without rights to the
 # system one gets a cache of its own.
 if [ ! -w /usr/share/emscripten/cache ]; then
   export EM_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/velkrane-emscripten"
 fi
-# The runner draws the reference pictures.
+# The runner draws the reference pictures; the icon maker draws the page's icons.
 cmake --preset default >/dev/null
-cmake --build --preset default -j4 --target velkrane-run
+cmake --build --preset default -j4 --target velkrane-run velkrane-icons
 cmake --preset web >/dev/null
 cmake --build --preset web -j4
 node tests/web/browser-test.mjs --site build/web/site --runner build/default/velkrane-run \

@@ -9,7 +9,7 @@
 # Environment: BUILD (default build/default), SCREEN (Xvfb's screen, default
 # 1920x1080x24), RECORD=no to play with --no-record, KEEP=1 to keep the
 # scratch folder (its latency.log has one line per press).
-# Needs xvfb and xdotool (scripts/install-deps.sh installs them).
+# Needs xvfb and xdotool (scripts/install-deps.sh --tests installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 idle_seconds="${1:-30}"
@@ -19,7 +19,7 @@ screen="${SCREEN:-1920x1080x24}"
 game="$build/velkrane"
 [ -x "$game" ] || { echo "measure-window: $game not built" >&2; exit 1; }
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null ||
-  { echo "measure-window: needs Xvfb and xdotool (scripts/install-deps.sh)" >&2; exit 1; }
+  { echo "measure-window: needs Xvfb and xdotool (scripts/install-deps.sh --tests)" >&2; exit 1; }
 
 work="$(mktemp -d)"
 xvfb_pid=""

@@ -69,5 +69,16 @@ comm -13 "$before" "$after" | { grep -E '^(\?\?|!!) ' || true; } | sed -E 's/^(\
   rm -rf -- "$path"
 done
 
+# Every option the game's --help gives is in the README's command-line list.
+if [ -x build/default/velkrane ]; then
+  listed="$(awk '/^### Command line/{on=1; next} on && /^#/{exit} on' "$readme")"
+  for option in $(build/default/velkrane --help | grep -oE '^ +--[a-z-]+' | tr -d ' '); do
+    if ! grep -q -F -- "\`$option" <<<"$listed"; then
+      echo "readme: the command-line list leaves out $option"
+      failed=$((failed + 1))
+    fi
+  done
+fi
+
 echo "readme: $ran run, $skipped skipped, $failed failed"
 [ $failed -eq 0 ]

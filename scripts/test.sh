@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs every test. PRESET=asan runs them under the sanitizers.
+# Installs what the tests need, builds and runs every test. PRESET=asan runs them under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${PRESET:-default}"
-cmake --preset "$preset" >/dev/null
+scripts/install-deps.sh --tests
+# On, whatever an earlier player's build (scripts/play.sh) left in the tree.
+cmake --preset "$preset" -DVELKRANE_TESTS=ON -DVELKRANE_BENCH=ON >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)"
 # A test's name is the same in every build: never a case's raw bytes (which
 # carry uninitialised padding) or a printed value.

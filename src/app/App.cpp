@@ -99,7 +99,10 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     session.record = !line.noRecord;
     std::error_code pathError;
     if (!line.record.empty()) session.recordPath = fs::absolute(line.record, pathError).string();
-    if (!line.replay.empty()) session.replayPath = fs::absolute(line.replay, pathError).string();
+    if (!line.replay.empty()) {
+        session.replayPath = fs::absolute(line.replay, pathError).string();
+        session.replayName = line.replay;
+    }
     if (!enterGameFolder(line, err)) return ExitCantCreate;
 
     settings::DesktopSettings desktop;

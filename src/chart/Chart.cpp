@@ -479,8 +479,39 @@ std::vector<std::uint8_t> chartRgb(const RunLog& log, Range range) {
     return std::move(raster.rgb);
 }
 
+bool rangeHoldsRun(const RunLog& log, Range range) {
+    if (!range.set) return true;
+    if (log.samples.empty()) return false;
+    double low = log.samples.front().position;
+    double high = low;
+    for (const Sample& p : log.samples) {
+        low = std::min(low, p.position);
+        high = std::max(high, p.position);
+    }
+    return range.from <= high && range.to >= low;
+}
+
 bool writeChart(const RunLog& log, Range range, const std::string& path, std::string& error) {
+    if (!rangeHoldsRun(log, range)) {
+        std::string reach = "the run has no ticks";
+        if (!log.samples.empty()) {
+            double low = log.samples.front().position;
+            double high = low;
+            for (const Sample& p : log.samples) {
+                low = std::min(low, p.position);
+                high = std::max(high, p.position);
+            }
+            reach = format("the train was between miles %.2f", low) + format(" and %.2f", high);
+        }
+        error = "the chart range " + format("%g", range.from) + "-" + format("%g", range.to) +
+                " holds none of the run (" + reach + "); no chart written to " + path;
+        return false;
+    }
+    // Written whole under a temporary name, then put in place, so a failed
+    // write never leaves half a chart (nor spoils an older one).
+    const std::string temporary = path + ".tmp";
     const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+    bool ok = false;
     if (png) {
         std::vector<std::uint8_t> rgb = chartRgb(log, range);
         png_image image;
@@ -489,18 +520,19 @@ bool writeChart(const RunLog& log, Range range, const std::string& path, std::st
         image.width = ChartWidth;
         image.height = ChartHeight;
         image.format = PNG_FORMAT_RGB;
-        if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), ChartWidth * 3,
-                                     nullptr)) {
-            error = "cannot write the chart " + path;
-            return false;
-        }
-        return true;
+        ok = png_image_write_to_file(&image, temporary.c_str(), 0, rgb.data(), ChartWidth * 3,
+                                     nullptr) != 0;
+    } else {
+        const std::string svg = chartSvg(log, range);
+        std::FILE* file = std::fopen(temporary.c_str(), "wb");
+        ok = file != nullptr && std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
+        if (file != nullptr && std::fclose(file) != 0) ok = false;
     }
-    const std::string svg = chartSvg(log, range);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    bool ok = file != nullptr && std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
-    if (file != nullptr && std::fclose(file) != 0) ok = false;
-    if (!ok) error = "cannot write the chart " + path;
+    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        std::remove(temporary.c_str());
+        error = "cannot write the chart " + path;
+    }
     return ok;
 }
 

@@ -42,7 +42,10 @@ void drawChart(const RunLog& log, Range range, Canvas& canvas);
 std::string chartSvg(const RunLog& log, Range range);
 // The chart as 8-bit RGB, ChartWidth x ChartHeight.
 std::vector<std::uint8_t> chartRgb(const RunLog& log, Range range);
-// Writes .svg or .png by the path's ending; false with a reason.
+// Whether the range (when set) holds at least one tick of the run.
+bool rangeHoldsRun(const RunLog& log, Range range);
+// Writes .svg or .png by the path's ending; false with a reason, also when
+// the range holds none of the run.
 bool writeChart(const RunLog& log, Range range, const std::string& path, std::string& error);
 
 // "07:12:30" for seconds since midnight.

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/TrainStatus.h"
-#include "route/RouteState.h"
+#include "route/RouteQueries.h"
 
 namespace vk::chart {
 
@@ -17,26 +17,22 @@ constexpr double platformMiles = 0.15;
 } // namespace
 
 void RunLog::takeRoute(const SimState& s) {
-    for (int i = 1; i <= LineSpeedTable::capacity; ++i) {
-        const LineSpeedEntry& e = s.lineSpeedTable[i];
-        if (e.position >= tableEndPos) break;
-        if (e.position == 0 && i > 1) continue;
+    walkTable(s.lineSpeedTable, true, [&](int, const LineSpeedEntry& e) {
         limits.push_back({e.position, e.speed});
-    }
-    for (int i = 1; i <= SlackTable::capacity; ++i) {
-        const SlackEntry& e = s.slackTable[i];
-        if (e.position >= tableEndPos) break;
-        if (e.position <= 0 || e.position >= beyondRoutePos) continue;
-        slacks.push_back({e.position, e.length, e.speed});
-    }
+        return true;
+    });
+    walkTable(s.slackTable, false, [&](int, const SlackEntry& e) {
+        if (e.position > 0 && e.position < beyondRoutePos)
+            slacks.push_back({e.position, e.length, e.speed});
+        return true;
+    });
     signalOfIndex_.assign(SignalTable::capacity + 1, 0);
-    for (int i = 1; i <= SignalTable::capacity; ++i) {
-        const SignalEntry& e = s.signalTable[i];
-        if (e.position >= tableEndPos) break;
-        if (e.position <= 0) continue;
+    walkTable(s.signalTable, false, [&](int i, const SignalEntry& e) {
+        if (e.position <= 0) return true;
         signals.push_back({e.position, 0, false, false});
         signalOfIndex_[static_cast<std::size_t>(i)] = static_cast<int>(signals.size());
-    }
+        return true;
+    });
     for (int i = 1; i <= s.timingPointCount && i <= Timetable::capacity; ++i) {
         const TimingPoint& t = s.timetable[i];
         if (t.kind != TimingPointKind::Stop && t.kind != TimingPointKind::Pass) continue;

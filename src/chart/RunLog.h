@@ -57,7 +57,7 @@ struct StationCall {
     int dwell = 0;          // seconds
 };
 
-class RunLog : public TickObserver {
+class RunLog : public RunObserver {
 public:
     void afterDrivingChecks(const Game& game) override;
     void pointsChanged(const Game& game, int signedPoints, std::string_view reason) override;

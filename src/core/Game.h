@@ -11,16 +11,7 @@ namespace vk {
 // The context every operation that draws, sounds, reads input or draws a
 // random number is given. There are no mutable globals.
 struct Game {
-    // The hub hears the platform's surface and prompt for as long as the game
-    // lives (one game at a time on a platform).
-    explicit Game(Platform& p) : platform(p), hub(*this) {
-        platform.surface().setTextSink(&hub);
-        platform.setPromptSink(&hub);
-    }
-    ~Game() {
-        if (platform.surface().textSink() == &hub) platform.surface().setTextSink(nullptr);
-        if (platform.promptSink() == &hub) platform.setPromptSink(nullptr);
-    }
+    explicit Game(Platform& p) : platform(p), hub(*this) {}
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 

@@ -1,5 +1,7 @@
 #include "core/RunEvents.h"
 
+#include "core/Game.h"
+
 namespace vk {
 
 bool RunHub::add(RunObserver* observer) {
@@ -7,7 +9,21 @@ bool RunHub::add(RunObserver* observer) {
     for (int i = 0; i < count_; ++i)
         if (list_[static_cast<std::size_t>(i)] == observer) return true;
     list_[static_cast<std::size_t>(count_++)] = observer;
+    if (count_ == 1) listen(true);
     return true;
+}
+
+void RunHub::listen(bool on) {
+    Platform& platform = game_.platform;
+    if (on) {
+        platform.surface().setTextSink(this);
+        platform.setPromptSink(this);
+        return;
+    }
+    if (platform.surface().textSink() == this) platform.surface().setTextSink(nullptr);
+    if (platform.promptSink() == this) platform.setPromptSink(nullptr);
+    held_[0].count = 0;
+    held_[1].count = 0;
 }
 
 void RunHub::remove(RunObserver* observer) {
@@ -18,7 +34,9 @@ void RunHub::remove(RunObserver* observer) {
     }
     for (int i = kept; i < count_; ++i)
         list_[static_cast<std::size_t>(i)] = nullptr;
+    const bool wasListening = count_ != 0;
     count_ = kept;
+    if (wasListening && count_ == 0) listen(false);
 }
 
 #define VK_EACH_OBSERVER(call)                                                                     \

@@ -52,7 +52,8 @@ using TickObserver = RunObserver;
 // recorder first, so its tick entry is written before anyone else sees the
 // tick). Fixed capacity: adding never allocates, and a full hub refuses.
 //
-// The hub also hears the game's surface and prompt. Two pages: texts drawn on
+// While it has observers the hub also hears the game's surface and prompt
+// (one game at a time on a platform). Two pages: texts drawn on
 // the page being shown go out at once; texts drawn on the hidden page are
 // held (up to HeldTexts of them, HeldTextLength characters each) and go out,
 // after a pageCleared, when that page is brought to view. Clearing the hidden
@@ -65,6 +66,7 @@ public:
     static constexpr int HeldTextLength = 80;
 
     explicit RunHub(const Game& game) : game_(game) {}
+    ~RunHub() { listen(false); }
     RunHub(const RunHub&) = delete;
     RunHub& operator=(const RunHub&) = delete;
 
@@ -95,6 +97,10 @@ public:
     int droppedTexts() const { return dropped_; }
 
 private:
+    // The hub hears the surface and the prompt only while someone watches, so
+    // that a run nobody watches pays nothing for it.
+    void listen(bool on);
+
     struct HeldText {
         FixedText<HeldTextLength> text;
         Point at;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "display/CabScreen.h"
+#include "route/RouteQueries.h"
 
 namespace vk {
 
@@ -48,13 +49,13 @@ void filledBar(Surface& g, int colour, int x1, int y1, int x2, int y2) {
 template <typename Table, typename Visit>
 void forEachInWindow(const Table& table, Real stripStart, Real stripEnd, bool keepFirst,
                      Visit visit) {
-    for (int i = 1; i <= Table::capacity; ++i) {
-        const Real p = table[i].position;
-        if (p < stripStart - 0.01) continue;
-        if (!(p < stripEnd + 0.1)) break;
-        if (p == 0 && !(keepFirst && i == 1)) continue;
-        visit(table[i]);
-    }
+    walkTable(table, keepFirst, [&](int, const auto& e) {
+        const Real p = e.position;
+        if (p < stripStart - 0.01) return true;
+        if (!(p < stripEnd + 0.1)) return false;
+        visit(e);
+        return true;
+    });
 }
 
 void drawLocationSymbol(Game& game, const LocationEntry& loc, int X) {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "assessment/Ledger.h"
 #include "core/TrainStatus.h"
 
 namespace vk {
@@ -43,8 +42,23 @@ void setClass47Defaults(SimState& s) {
     s.previousFieldStage = 0;
 }
 
-void class47Curve(Game& game) {
-    SimState& s = game.state;
+namespace {
+
+// The notch above which the generator current is high, below 15 mph.
+Real lowSpeedNotchLimit(int speedMphInt) {
+    return speedMphInt * 0.25 + 1.75;
+}
+
+} // namespace
+
+bool class47DrawsWheelSlip(const SimState& s) {
+    if (s.speedMphInt >= 15) return false;
+    if (s.speedMphInt < 0 && s.powerNotch > 0) return false;
+    const Real limit = lowSpeedNotchLimit(s.speedMphInt);
+    return s.powerNotch > limit - 1.5 && s.powerNotch > limit - 1;
+}
+
+void class47Curve(SimState& s) {
     s.lowSpeedRegime = false;
     const int v = s.speedMphInt < 0 ? 0 : s.speedMphInt;
     s.motorForce = s.powerNotch * (class47CurveValue(v) * s.locoCondition) / 5;
@@ -59,12 +73,12 @@ void class47Curve(Game& game) {
 
     if (s.speedMphInt < 15) {
         s.lowSpeedRegime = true;
-        s.notchLimit = s.speedMphInt * 0.25 + 1.75;
+        s.notchLimit = lowSpeedNotchLimit(s.speedMphInt);
     }
 }
 
-void class47Limits(Game& game) {
-    SimState& s = game.state;
+TractionCost class47Limits(SimState& s, int slipDraw) {
+    TractionCost cost;
     const Real startingLimit = s.maxTractiveEffort * s.locoCondition;
 
     if (s.lowSpeedRegime) {
@@ -77,8 +91,7 @@ void class47Limits(Game& game) {
             if (s.powerNotch > s.notchLimit - 1) {
                 s.statusCode = status::HighGenCurrent;
                 const int margin = class47SlipMargin(s);
-                const int draw = game.random(30);
-                if (margin < draw && s.trainSpeed < 0.7) {
+                if (margin < slipDraw && s.trainSpeed < 0.7) {
                     s.statusCode = status::WheelSlip;
                     s.motorForce /= 2;
                 }
@@ -89,7 +102,7 @@ void class47Limits(Game& game) {
     if (s.speedMphInt > s.locoMaxSpeed + 7) {
         s.powerNotch = 0;
         s.statusCode = status::HighSpeedTrip;
-        takePoints(game, 10, "exceeding top speed by more than 7 mph");
+        cost = {10, "exceeding top speed by more than 7 mph"};
     }
     if (s.powerNotch == 0) s.motorForce = 0;
 
@@ -97,6 +110,7 @@ void class47Limits(Game& game) {
     if (s.powerNotch == 0 || s.tractiveForce < 0) s.tractiveForce = 0;
 
     s.trainResistance = class47Resistance(s);
+    return cost;
 }
 
 } // namespace vk

@@ -1,12 +1,19 @@
 #pragma once
 
-#include "core/Game.h"
+#include "core/SimState.h"
+#include "dynamics/Traction.h"
 
 namespace vk {
 
 void setClass47Defaults(SimState& state);
-void class47Curve(Game& game);  // first stage
-void class47Limits(Game& game); // second stage; may draw wheel slip, sets statuses, takes points
+// First stage: the motor force of the notch at the rounded speed, the field stage.
+void class47Curve(SimState& state);
+// Second stage: the starting limit, wheel slip on slipDraw (see Traction.h),
+// the top-speed trip; sets statuses and returns what the tick costs in points.
+TractionCost class47Limits(SimState& state, int slipDraw);
+// Whether the second stage will draw for wheel slip, from the state before
+// the first stage.
+bool class47DrawsWheelSlip(const SimState& state);
 
 // Full-power tractive effort of a good locomotive at whole speed v (v >= 0), klbf.
 Real class47CurveValue(int v);

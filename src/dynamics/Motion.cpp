@@ -41,6 +41,10 @@ Int16 chooseEffectiveClockRate(const SimState& s, Real v) {
 }
 
 void moveTrain(SimState& s) {
+    moveTrain(s, chooseEffectiveClockRate(s, s.trainSpeed));
+}
+
+void moveTrain(SimState& s, Int16 tickSeconds) {
     const Real v = s.trainSpeed;
 
     // Resistance opposes the motion, and there is none at a stand.
@@ -58,7 +62,7 @@ void moveTrain(SimState& s) {
     if (v < 0) brakeDeceleration = -brakeDeceleration;
     const Real acceleration = forceAcceleration + brakeDeceleration;
 
-    s.effectiveClockRate = chooseEffectiveClockRate(s, v);
+    s.effectiveClockRate = tickSeconds;
     const Real seconds = s.effectiveClockRate;
 
     Real stepDistance = seconds * (v + 0.5 * seconds * acceleration) / 3600;

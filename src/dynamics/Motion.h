@@ -6,6 +6,9 @@ namespace vk {
 
 // Chooses effectiveClockRate, integrates speed and position, sets speedMphInt.
 void moveTrain(SimState& state);
+// The same over a tick of the given simulated seconds (a forward run's own
+// choice of tick length); sets effectiveClockRate to it.
+void moveTrain(SimState& state, Int16 tickSeconds);
 
 // Deceleration of a full brake (step 5) at speed v, mph per second.
 Real fullBrakeRate(const SimState& state, Real v);

@@ -57,36 +57,9 @@ FixedText<3> maxSpeedTextOf(int locoMaxSpeed) {
 
 void tractionDispatch(Game& game) {
     SimState& s = game.state;
-    s.tractionResult = 0;
-    if (s.locoType == locoTypeHst) {
-        hstTraction(s, s.locoCondition, s.speedMphInt);
-    } else {
-        class47Curve(game);
-        class47Limits(game);
-    }
-
-    switch (s.tractionResult) {
-    case 1:
-        s.statusCode = status::GenFieldChange;
-        break;
-    case 2:
-        s.statusCode = status::MaxOutputCurrent;
-        break;
-    case 3:
-        s.powerNotch = 0;
-        s.statusCode = status::HighSpeedTrip;
-        takePoints(game, 5, "triggering overspeed trip");
-        break;
-    default:
-        break;
-    }
-
-    if (s.powerNotch == 0) {
-        if (s.statusCode == status::None && !s.electricTraction)
-            s.statusCode = status::EngineIdling;
-    } else if (s.statusCode == status::EngineIdling) {
-        s.statusCode = status::None;
-    }
+    const int slipDraw = tractionDrawsWheelSlip(s) ? game.random(30) : noWheelSlip;
+    const TractionCost cost = tractionStep(s, slipDraw);
+    if (cost.points != 0) takePoints(game, cost.points, cost.reason);
 }
 
 void drivingChecks(Game& game) {

@@ -48,7 +48,8 @@ int mainProgram(Game& game, const RunStart& start, DriveControl* control = nullp
 // quitRequested is still set afterwards.
 void runTick(Game& game);
 // The simulation part of a tick (steps 2 to 6): traction, motion, clock and
-// departure, line operations, driving checks. Draws nothing and waits for nothing.
+// departure, line operations, driving checks. It draws, sounds and waits only
+// through game.fx(): with the null effects, not at all.
 void simulationStep(Game& game);
 void tractionDispatch(Game& game);
 void drivingChecks(Game& game);

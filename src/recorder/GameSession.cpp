@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "platform/headless/HeadlessPlatform.h"
 #include "recorder/KeptFiles.h"
 #include "recorder/RecordingPlatform.h"
 #include "recorder/ReplayPlatform.h"
@@ -37,12 +36,11 @@ int runSession(Platform& inner, std::function<double()> wallSeconds, const Sessi
                const std::string& commandLine, const std::function<int(Game&)>& program,
                std::ostream& err) {
     if (!choice.replayPath.empty()) {
-        std::string text;
+        const std::string& name = choice.replayName.empty() ? choice.replayPath : choice.replayName;
         std::string error;
         JournalReader reader;
-        if (!readJournalFile(choice.replayPath, text, error) ||
-            !reader.open(std::move(text), error)) {
-            err << "velkrane: " << choice.replayPath << ": " << error << '\n';
+        if (!reader.openFile(choice.replayPath, error)) {
+            err << "velkrane: " << name << ": " << error << '\n';
             return 64;
         }
         ReplayFolder folder;
@@ -55,20 +53,24 @@ int runSession(Platform& inner, std::function<double()> wallSeconds, const Sessi
         auto game = std::make_unique<Game>(replay);
         game->hub.add(&replay);
         Ending end;
+        ReplayStopped where;
+        bool stopped = false;
         try {
             end = play(*game, program);
-        } catch (const ReplayStopped& stopped) {
-            err << "velkrane: " << choice.replayPath << " line " << stopped.line << ": "
-                << stopped.reason << "; the replay stopped there\n";
-            inner.closeGraphics();
-            return 66;
+        } catch (const ReplayStopped& e) {
+            where = e;
+            stopped = true;
         }
-        ReplayStopped where;
-        if (end.returned && !replay.finish(end.code, where))
-            err << "velkrane: " << choice.replayPath << " line " << where.line << ": "
-                << where.reason << '\n';
-        if (!replay.exitMismatch().empty())
-            err << "velkrane: " << choice.replayPath << " " << replay.exitMismatch() << '\n';
+        if (!stopped && end.returned && !replay.finish(end.code, where)) stopped = true;
+        if (!stopped && !replay.exitMismatch().reason.empty()) {
+            where = replay.exitMismatch();
+            stopped = true;
+        }
+        if (stopped) {
+            err << "velkrane: " << replayStoppedMessage(name, where) << '\n';
+            inner.closeGraphics();
+            return ReplayStoppedExit;
+        }
         return end.code;
     }
 
@@ -80,9 +82,11 @@ int runSession(Platform& inner, std::function<double()> wallSeconds, const Sessi
     JournalWriter writer;
     Header header;
     header.program = commandLine;
-    header.files = keepGameFiles(".", choice.recordPath);
     std::string error;
-    if (!writer.open(choice.recordPath, header, error)) {
+    std::string warning;
+    const bool kept = keepGameFiles(".", choice.recordPath, header.files, warning, error);
+    if (!warning.empty()) err << "velkrane: " << warning << '\n';
+    if (!kept || !writer.open(choice.recordPath, header, error)) {
         // The run matters more than its recording.
         err << "velkrane: " << error << "; this run is not recorded\n";
         auto game = std::make_unique<Game>(inner);

@@ -13,13 +13,15 @@ namespace vk::rec {
 struct SessionChoice {
     bool record = true;                  // on unless --no-record
     std::string recordPath = "VLRP.REC"; // beside the saved games, in the game's folder
-    std::string replayPath;              // --replay FILE
+    std::string replayPath;              // --replay FILE, made absolute
+    std::string replayName;              // the same as the player typed it, for messages
 };
 
 // Runs the whole program over inner, recording it or replaying a recording as
 // chosen. wallSeconds is inner's clock (a replay keeps its pace). Problems of
 // the recorder itself are reported on err and never stop a run
-// being played. Returns the program's exit code.
+// being played. Returns the program's exit code; a replay that stopped
+// before its recording's end, or parted from it at the end, gives 66.
 int runSession(Platform& inner, std::function<double()> wallSeconds, const SessionChoice& choice,
                const std::string& commandLine, const std::function<int(Game&)>& program,
                std::ostream& err);

@@ -5,6 +5,12 @@
 #include <chrono>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace vk::rec {
 
 namespace {
@@ -99,6 +105,27 @@ bool stripCheck(std::string_view line, std::string_view& body) {
     return static_cast<unsigned>(hi * 16 + lo) == lineCheck(body);
 }
 
+// a + b and a * b of recorded numbers, false where the result would not fit.
+bool addChecked(std::int64_t a, std::int64_t b, std::int64_t& out) {
+    return !__builtin_add_overflow(a, b, &out);
+}
+bool mulChecked(std::int64_t a, std::int64_t b, std::int64_t& out) {
+    return !__builtin_mul_overflow(a, b, &out);
+}
+
+// The answers a platform can give, by kind: a reading of the clock steps at
+// most a day, a tick's position is in thousandths of a mile (the recorder
+// keeps it within 10^15), and everything else is an int.
+bool answerInRange(EntryKind kind, int field, std::int64_t v) {
+    constexpr std::int64_t day = 8640000;
+    if (kind == EntryKind::Time) return v >= -day && v <= day;
+    if (kind == EntryKind::Repeat) return field == 0 ? v >= 1 && v <= MaxQuietCalls : true;
+    if (kind == EntryKind::NoInput) return v == 1;
+    if (kind == EntryKind::Tick && field == 1)
+        return v >= -1'000'000'000'000'000 && v <= 1'000'000'000'000'000;
+    return v >= INT32_MIN && v <= INT32_MAX;
+}
+
 } // namespace
 
 std::string escapeField(std::string_view text) {
@@ -137,6 +164,16 @@ bool unescapeField(std::string_view field, std::string& text) {
     return true;
 }
 
+std::string withLineCheck(std::string_view body) {
+    const unsigned check = lineCheck(body);
+    std::string line(body);
+    line += ' ';
+    line += hexDigits[check >> 4];
+    line += hexDigits[check & 15];
+    line += '\n';
+    return line;
+}
+
 // ---- writing --------------------------------------------------------------
 
 JournalWriter::~JournalWriter() {
@@ -155,18 +192,33 @@ bool JournalWriter::open(const std::string& path, const Header& header, std::str
     lines_ = 0;
     // A recording replaces the last one, never anything else: VLRP.REC is
     // also the saved game of the suffix REC.
-    if (std::FILE* old = std::fopen(path.c_str(), "rb")) {
-        char head[16] = {};
-        const std::size_t n = std::fread(head, 1, JournalMagic.size() + 1, old);
-        std::fclose(old);
-        const std::string expected = std::string(JournalMagic) + " ";
-        if (n > 0 && std::string_view(head, n) != expected) {
-            error = path + " is there and is not a recording; it is left as it is";
-            return false;
-        }
+    // Only a regular file is opened, and without waiting: a named pipe in
+    // its place would otherwise hold the program before its window opens.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot create the recording " + path + ": " + std::strerror(errno);
+        return false;
     }
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = path + " is there and is not a regular file; it is left as it is";
+        return false;
+    }
+    char head[16] = {};
+    ssize_t n = 0;
+    do {
+        n = ::read(fd, head, JournalMagic.size() + 1);
+    } while (n < 0 && errno == EINTR);
+    const std::string expected = std::string(JournalMagic) + " ";
+    if (n < 0 || (n > 0 && std::string_view(head, static_cast<std::size_t>(n)) != expected)) {
+        ::close(fd);
+        error = path + " is there and is not a recording; it is left as it is";
+        return false;
+    }
+    if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0 ||
+        (file_ = ::fdopen(fd, "wb")) == nullptr) {
+        ::close(fd);
         error = "cannot create the recording " + path;
         return false;
     }
@@ -308,7 +360,9 @@ void JournalWriter::write(const Entry& entry) {
             putLine(formatEntry(entry, before));
         } else {
             const std::int64_t fields[3] = {entry.a, entry.b, entry.c};
-            for (int i = 0; i < count; ++i) {
+            // A stalled run's end says so; a plain one stays as it always was.
+            const int shown = entry.kind == EntryKind::NoInput && entry.a != 0 ? 1 : count;
+            for (int i = 0; i < shown; ++i) {
                 *p++ = ' ';
                 p = putNumber(p, fields[i]);
             }
@@ -356,44 +410,62 @@ bool JournalWriter::close() {
 
 // ---- reading --------------------------------------------------------------
 
-bool readJournalFile(const std::string& path, std::string& text, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = "cannot read the recording " + path;
-        return false;
-    }
-    text.clear();
-    char buffer[65536];
-    std::size_t n = 0;
-    bool ok = true;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, n);
-        if (text.size() > MaxJournalBytes) {
-            error = "the recording " + path + " is larger than 512 MiB";
-            ok = false;
-            break;
+JournalReader::~JournalReader() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+bool JournalReader::readLine(bool& newline) {
+    line_.clear();
+    tooLong_ = false;
+    newline = false;
+    if (file_ == nullptr) {
+        if (pos_ >= text_.size()) return false;
+        std::size_t end = text_.find('\n', pos_);
+        newline = end != std::string::npos;
+        if (!newline) end = text_.size();
+        if (end - pos_ > MaxJournalLine) {
+            tooLong_ = true;
+        } else {
+            line_.assign(text_, pos_, end - pos_);
         }
+        pos_ = newline ? end + 1 : end;
+        return true;
     }
-    if (ok && std::ferror(file)) {
-        error = "cannot read the recording " + path;
-        ok = false;
+    int c = std::getc(file_);
+    if (c == EOF) return false;
+    for (; c != EOF; c = std::getc(file_)) {
+        // Past the limit a recording is damage, whatever follows.
+        if (++bytesRead_ > MaxJournalBytes) {
+            tooLong_ = true;
+            return true;
+        }
+        if (c == '\n') {
+            newline = true;
+            return true;
+        }
+        if (line_.size() >= MaxJournalLine) {
+            tooLong_ = true;
+            continue;
+        }
+        line_ += static_cast<char>(c);
     }
-    std::fclose(file);
-    return ok;
+    return true;
 }
 
 bool JournalReader::nextLine(std::string_view& line) {
-    if (pos_ >= text_.size()) return false;
-    const std::size_t end = text_.find('\n', pos_);
+    bool newline = false;
+    if (!readLine(newline)) return false;
     ++lineNumber_;
-    if (end == std::string::npos) {
-        // A last line without its newline was being written when the run ended.
-        line = std::string_view(text_).substr(pos_);
-        pos_ = text_.size();
-        return damaged("the line is cut short");
+    if (tooLong_) {
+        line = {};
+        return damaged(bytesRead_ > MaxJournalBytes ? "the recording is larger than 512 MiB"
+                                                    : "the line is longer than any entry");
     }
-    line = std::string_view(text_).substr(pos_, end - pos_);
-    pos_ = end + 1;
+    // A recording that passed through a Windows editor ends its lines in CR LF.
+    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    line = line_;
+    // A last line without its newline was being written when the run ended.
+    if (!newline) return damaged("the line is cut short");
     return true;
 }
 
@@ -404,8 +476,40 @@ bool JournalReader::damaged(std::string why) {
 }
 
 bool JournalReader::open(std::string text, std::string& error) {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
     text_ = std::move(text);
+    return start(error);
+}
+
+bool JournalReader::openFile(const std::string& path, std::string& error) {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    text_.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::string("cannot read the recording: ") +
+                (errno == ENOENT ? "no such file" : std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = "not a recording (not a regular file)";
+        return false;
+    }
+    file_ = ::fdopen(fd, "rb");
+    if (file_ == nullptr) {
+        ::close(fd);
+        error = "cannot read the recording";
+        return false;
+    }
+    return start(error);
+}
+
+bool JournalReader::start(std::string& error) {
     pos_ = 0;
+    bytesRead_ = 0;
     lineNumber_ = 0;
     header_ = Header{};
     previous_ = Entry{};
@@ -415,17 +519,24 @@ bool JournalReader::open(std::string text, std::string& error) {
     hasPending_ = false;
     repeatsLeft_ = 0;
     repeatIndex_ = 0;
+    entries_ = 0;
+    linesOfEntries_ = 0;
     last_ = Step{};
     beforeLast_ = Step{};
 
     std::string_view line;
     const std::string expected = std::string(JournalMagic) + " " + std::to_string(JournalVersion);
-    if (!nextLine(line) ||
-        line.substr(0, JournalMagic.size() + 1) != std::string(JournalMagic) + " ") {
+    const bool gotFirst = nextLine(line);
+    if (!gotFirst && stopped_ && line.substr(0, JournalMagic.size()) == JournalMagic) {
+        error = "the recording's header is damaged at line 1";
+        return false;
+    }
+    if (line.substr(0, JournalMagic.size() + 1) != std::string(JournalMagic) + " " ||
+        (!gotFirst && !stopped_)) {
         error = "not a recording (the first line is not \"" + expected + "\")";
         return false;
     }
-    if (line != expected) {
+    if (line != expected || !gotFirst) {
         error = "a recording of another version (\"" + std::string(line.substr(0, 40)) +
                 "\"); this program reads \"" + expected + "\"";
         return false;
@@ -465,10 +576,8 @@ bool JournalReader::open(std::string text, std::string& error) {
         }
         line = {};
     }
-    if (!line.empty() || stopped_) {
-        pending_ = line;
-        hasPending_ = true;
-    }
+    // line_ still holds the line that ended the header: the first entry.
+    if (!line.empty() || stopped_) hasPending_ = true;
     if (!sawProgram) {
         error = "the recording's header is damaged at line " + std::to_string(lineNumber_);
         return false;
@@ -485,6 +594,7 @@ bool JournalReader::next(Entry& entry) {
     if (repeatsLeft_ > 0) {
         --repeatsLeft_;
         const Step& step = cycle_[repeatIndex_++ % period_];
+        // The repeat's line checked the whole run of them before it began.
         previous_.call += step.calls;
         previous_.wallUs += step.us;
         previous_.a = step.a;
@@ -496,8 +606,8 @@ bool JournalReader::next(Entry& entry) {
     std::string_view line;
     if (hasPending_) {
         hasPending_ = false;
-        line = pending_;
         if (stopped_) return false;
+        line = line_;
     } else {
         if (stopped_) return false;
         if (!nextLine(line)) {
@@ -507,58 +617,95 @@ bool JournalReader::next(Entry& entry) {
     }
     std::string_view body;
     if (!stripCheck(line, body)) return damaged("the line is damaged");
-    std::string_view fields[6];
-    const int n = splitFields(body, fields, 6);
+    std::string_view fields[7];
+    const int n = splitFields(body, fields, 7);
     if (n < 3 || fields[0].size() != 1 || !knownKind(fields[0][0]))
         return damaged("the line is not an entry");
     Entry e;
     e.kind = static_cast<EntryKind>(fields[0][0]);
-    if (n != 3 + fieldCount(e.kind)) return damaged("the entry has the wrong number of fields");
+    const int count = n - 3;
+    const bool stalledEnd = e.kind == EntryKind::NoInput && count == 1;
+    if (count != fieldCount(e.kind) && !stalledEnd)
+        return damaged("the entry has the wrong number of fields");
     std::int64_t dCall = 0;
     std::int64_t dUs = 0;
-    if (!parseInt(fields[1], dCall) || !parseInt(fields[2], dUs) || dCall < 0 || dUs < 0 ||
-        dCall > INT64_MAX / 4 || dUs > INT64_MAX / 4 || previous_.call > INT64_MAX / 2 ||
-        previous_.wallUs > INT64_MAX / 2)
+    if (!parseInt(fields[1], dCall) || !parseInt(fields[2], dUs) || dCall < 0 || dUs < 0)
         return damaged("the entry's call count or time is damaged");
     // Between two entries the program can only have asked so often: never
     // more than once a microsecond, and never more than a long idle day's
     // worth. More than that is damage, and would keep a replay busy for ever.
     if (dCall > dUs + 1000 || dCall > MaxQuietCalls)
         return damaged("the entry asks for more calls than its time allows");
-    e.call = previous_.call + dCall;
-    e.wallUs = previous_.wallUs + dUs;
+    // Every entry is a call of its own (the end is where the next call would be).
+    if (dCall == 0 && e.kind != EntryKind::Repeat) return damaged("the entry asks for no call");
+    if (!addChecked(previous_.call, dCall, e.call) ||
+        !addChecked(previous_.wallUs, dUs, e.wallUs) || e.wallUs > MaxRecordedUs)
+        return damaged("the recording runs past two days");
     std::int64_t* values[3] = {&e.a, &e.b, &e.c};
-    for (int i = 0; i < fieldCount(e.kind); ++i) {
+    for (int i = 0; i < count; ++i) {
         if (e.kind == EntryKind::Graphics && i == 1) {
             if (!unescapeField(fields[3 + i], e.text))
                 return damaged("the entry's text is damaged");
-        } else if (!parseInt(fields[3 + i], *values[i])) {
+        } else if (!parseInt(fields[3 + i], *values[i]) || !answerInRange(e.kind, i, *values[i])) {
             return damaged("the entry's answer is damaged");
         }
     }
+    ++linesOfEntries_;
     if (e.kind == EntryKind::Repeat) {
         // "r 0 0 N P": the last P time entries again, in turn, N more in all.
         const bool period1 = e.b == 1 && last_.time;
         const bool period2 = e.b == 2 && last_.time && beforeLast_.time;
-        if (dCall != 0 || dUs != 0 || e.a < 1 || e.a > MaxQuietCalls || !(period1 || period2))
+        if (dCall != 0 || dUs != 0 || !(period1 || period2))
             return damaged("the repeat has nothing to repeat");
-        const std::int64_t most =
-            std::max(last_.calls + beforeLast_.calls, last_.us + beforeLast_.us);
-        if (most > 0 && (previous_.call > INT64_MAX / 4 - e.a * most ||
-                         previous_.wallUs > INT64_MAX / 4 - e.a * most))
+        // Where the whole run of repeats ends, each sum checked before it is
+        // formed: a cycle of P steps, N steps in all.
+        const Step first = period1 ? last_ : beforeLast_;
+        std::int64_t calls = 0;
+        std::int64_t us = 0;
+        for (std::int64_t i = 0; i < (period1 ? 1 : 2); ++i) {
+            const Step& s = i == 0 ? first : last_;
+            const std::int64_t times = period1 ? e.a : (e.a + 1 - i) / 2;
+            std::int64_t c = 0;
+            std::int64_t u = 0;
+            if (!mulChecked(s.calls, times, c) || !mulChecked(s.us, times, u) ||
+                !addChecked(calls, c, calls) || !addChecked(us, u, us))
+                return damaged("the repeat runs past the end of time");
+        }
+        std::int64_t endCall = 0;
+        std::int64_t endUs = 0;
+        if (!addChecked(previous_.call, calls, endCall) || !addChecked(previous_.wallUs, us, endUs))
             return damaged("the repeat runs past the end of time");
+        if (endUs > MaxRecordedUs) return damaged("the recording runs past two days");
+        if (entries_ > MaxJournalEntries - e.a)
+            return damaged("the recording holds more entries than any run could ask for");
+        // A run asks the platform at most once a microsecond (a thousand
+        // calls of slack a line): the repeats may not outrun the clock.
+        if (endCall > endUs + 1000 * linesOfEntries_)
+            return damaged("the repeat asks for more calls than its time allows");
+        entries_ += e.a;
         period_ = static_cast<int>(e.b);
-        cycle_[0] = period1 ? last_ : beforeLast_;
+        cycle_[0] = first;
         cycle_[1] = last_;
         repeatIndex_ = 0;
         repeatsLeft_ = e.a;
         return next(entry);
     }
+    if (++entries_ > MaxJournalEntries)
+        return damaged("the recording holds more entries than any run could ask for");
     pushStep({e.kind == EntryKind::Time, dCall, dUs, e.a});
     previous_ = e;
     entry = e;
     complete_ =
         e.kind == EntryKind::End || e.kind == EntryKind::Exit || e.kind == EntryKind::NoInput;
+    if (complete_) {
+        // Nothing may follow the end: more entries, junk or zeros are damage.
+        bool newline = false;
+        if (readLine(newline)) {
+            ++lineNumber_;
+            complete_ = false;
+            return damaged("the recording goes on after the program ended");
+        }
+    }
     return true;
 }
 

@@ -21,6 +21,14 @@ inline constexpr std::size_t MaxKeptFileBytes = std::size_t{1} << 20;
 inline constexpr std::size_t MaxKeptFiles = 64;
 // The most platform calls between two entries of a journal.
 inline constexpr std::int64_t MaxQuietCalls = 50'000'000;
+// The most entries a recording may hold, repeats counted one by one: a day in
+// the window is about ten million (a hundred readings of the clock a second
+// and the ticks), so this is several days of play.
+inline constexpr std::int64_t MaxJournalEntries = 100'000'000;
+// The longest run a recording may cover, by its wall clock: two days.
+inline constexpr std::int64_t MaxRecordedUs = std::int64_t{48} * 3600 * 1000000;
+// The longest line: a kept file in hex, with its name and check.
+inline constexpr std::size_t MaxJournalLine = 2 * MaxKeptFileBytes + 64;
 
 enum class EntryKind : char {
     Driver = 'G',     // detectGraphicsDriver: a = driver
@@ -31,7 +39,8 @@ enum class EntryKind : char {
     ReadKey = 'R',    // readKey: a = the key
     Presses = 'P',    // mousePresses other than "none, same place": a count, b x, c y
     Tick = 't',       // a tick's driving checks: a score, b position in thousandths of a mile
-    NoInput = 'N',    // the input ran out during this call (the runner's exit 65)
+    NoInput = 'N',    // the input ran out during this call (the runner's exit 65);
+                      // a = 1 (a field written only then) when the screen stood still
     Exit = 'X',       // exitProgram: a = code
     End = 'E',        // the program returned: a = code
     Repeat = 'r',     // the last b (1 or 2) time entries again, cyclically, a more in all
@@ -64,6 +73,10 @@ struct Header {
 // field never holds a blank; "-" stands for the empty text.
 std::string escapeField(std::string_view text);
 bool unescapeField(std::string_view field, std::string& text);
+
+// A journal line from its body: the body, a blank, its two-digit check and
+// the newline.
+std::string withLineCheck(std::string_view body);
 
 // Writes a journal as the run goes. Output is buffered and pushed to the file
 // at least once a second of real time, so a crash loses at most that.
@@ -120,13 +133,22 @@ private:
     char buffer_[16384];
 };
 
-// Reads a journal from memory. The header must be whole; after it, next()
-// gives the entries until the end, the first damaged line, or the end of a
-// recording that was cut short.
+// Reads a journal from memory or, a line at a time, from its file. The header
+// must be whole; after it, next() gives the entries until the end, the first
+// damaged line, or the end of a recording that was cut short. What it holds
+// at a time is the header's kept files and one line.
 class JournalReader {
 public:
+    JournalReader() = default;
+    ~JournalReader();
+    JournalReader(const JournalReader&) = delete;
+    JournalReader& operator=(const JournalReader&) = delete;
+
     // False with a message when the text is not a recording at all.
     bool open(std::string text, std::string& error);
+    // The same for a file: a regular file only, opened without waiting, so
+    // that a named pipe in its place cannot hang the program.
+    bool openFile(const std::string& path, std::string& error);
     const Header& header() const { return header_; }
 
     // The next entry; false at the end or at damage (see stopReason).
@@ -138,19 +160,27 @@ public:
     const std::string& stopReason() const { return stopReason_; }
 
 private:
+    bool start(std::string& error);
     bool nextLine(std::string_view& line);
+    // Reads the next line into line_; false at the end of the input.
+    bool readLine(bool& newline);
     bool damaged(std::string why);
 
     std::string text_;
     std::size_t pos_ = 0;
+    std::FILE* file_ = nullptr;
+    std::size_t bytesRead_ = 0;
+    std::string line_;
+    bool tooLong_ = false;
     std::int64_t lineNumber_ = 0;
     Header header_;
     Entry previous_;
     std::string stopReason_;
     bool stopped_ = false;
     bool complete_ = false;
-    std::string_view pending_; // the first entry line, read with the header
-    bool hasPending_ = false;
+    bool hasPending_ = false; // line_ holds the first entry line, read with the header
+    std::int64_t entries_ = 0;
+    std::int64_t linesOfEntries_ = 0;
     struct Step {
         bool time = false;
         std::int64_t calls = 0;
@@ -165,8 +195,5 @@ private:
     Step cycle_[2];
     int period_ = 1;
 };
-
-// Reads a whole recording file (at most MaxJournalBytes).
-bool readJournalFile(const std::string& path, std::string& text, std::string& error);
 
 } // namespace vk::rec

@@ -159,10 +159,10 @@ void RecordingPlatform::programEnded(int code) {
     put(EntryKind::End, code);
 }
 
-void RecordingPlatform::inputRanOut() {
+void RecordingPlatform::inputRanOut(bool stalled) {
     if (ended_) return;
     ended_ = true;
-    put(EntryKind::NoInput);
+    put(EntryKind::NoInput, stalled ? 1 : 0);
 }
 
 } // namespace vk::rec

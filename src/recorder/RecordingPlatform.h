@@ -49,9 +49,10 @@ public:
     // written now prints what its replay will print.
     double tickWallSeconds() const { return static_cast<double>(tickWallUs_) / 1e6; }
 
-    // The program returned with code; or the runner's input ran out.
+    // The program returned with code; or the runner's input ran out (stalled:
+    // because the screen stood still, which the replay reports alike).
     void programEnded(int code);
-    void inputRanOut();
+    void inputRanOut(bool stalled = false);
 
     std::int64_t calls() const { return calls_; }
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "platform/headless/HeadlessPlatform.h"
 #include "recorder/RecordingPlatform.h"
 
 namespace vk::rec {
@@ -40,6 +39,11 @@ const char* kindName(EntryKind kind) {
 }
 
 } // namespace
+
+std::string replayStoppedMessage(const std::string& file, const ReplayStopped& where) {
+    return file + " line " + std::to_string(where.line) + ": " + where.reason +
+           "; the replay stopped there";
+}
 
 ReplayPlatform::ReplayPlatform(Platform& inner, JournalReader& reader)
     : PlatformDecorator(inner), reader_(reader) {}
@@ -84,6 +88,7 @@ const Entry* ReplayPlatform::due(EntryKind kind, bool alwaysJournaled) {
         haveNext_ = false;
         keepPace(next_entry_.wallUs);
         wallUs_ = next_entry_.wallUs;
+        endedStalled_ = next_entry_.a == 1;
         throw NoInput{};
     }
     if (next_entry_.kind != kind) diverged(kindName(kind));
@@ -150,10 +155,11 @@ void ReplayPlatform::sleepMs(int ms) {
 void ReplayPlatform::exitProgram(int code) {
     if (!peek() || next_entry_.kind != EntryKind::Exit || next_entry_.call != calls_ + 1 ||
         next_entry_.a != code) {
-        exitMismatch_ = "line " + std::to_string(reader_.lineNumber()) +
-                        ": the program ended with code " + std::to_string(code) +
-                        " where the recording has " +
-                        (haveNext_ ? kindName(next_entry_.kind) : "nothing more");
+        exitMismatch_.line = reader_.lineNumber();
+        exitMismatch_.reason = haveNext_
+                                   ? "the program ended with code " + std::to_string(code) +
+                                         " where the recording has " + kindName(next_entry_.kind)
+                                   : reader_.stopReason();
     } else {
         haveNext_ = false;
         keepPace(next_entry_.wallUs);

@@ -18,6 +18,12 @@ struct ReplayStopped {
     std::string reason;
 };
 
+// The exit status of a replay that stopped before its recording's end, in
+// both programs.
+inline constexpr int ReplayStoppedExit = 66;
+// "FILE line N: why; the replay stopped there", as both programs say it.
+std::string replayStoppedMessage(const std::string& file, const ReplayStopped& where);
+
 // Wraps a platform and gives the program the answers of a recording instead
 // of asking the wrapped one; drawing, sound and sleeps still reach it. With a
 // pace clock the answers wait for the moment they were first given (the
@@ -55,8 +61,11 @@ public:
     // After the program returned: true when the recording ends there too,
     // else false with where the two part.
     bool finish(int code, ReplayStopped& where);
-    // A difference seen at exitProgram, which cannot throw past the exit.
-    const std::string& exitMismatch() const { return exitMismatch_; }
+    // A difference seen at exitProgram, which cannot throw past the exit
+    // (empty reason when there was none).
+    const ReplayStopped& exitMismatch() const { return exitMismatch_; }
+    // True when the recorded run's input ran out because its screen stood still.
+    bool endedStalled() const { return endedStalled_; }
 
     std::int64_t calls() const { return calls_; }
 
@@ -80,7 +89,8 @@ private:
     std::int64_t lastTime_ = 0;
     int lastPressX_ = 0;
     int lastPressY_ = 0;
-    std::string exitMismatch_;
+    ReplayStopped exitMismatch_;
+    bool endedStalled_ = false;
 };
 
 } // namespace vk::rec

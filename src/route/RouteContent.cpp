@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "route/RouteQueries.h"
 #include "route/RouteTables.h"
 
 namespace vk {
@@ -257,7 +258,7 @@ void buildRoute(Game& game) {
     state.nextLineSpeedPos = 0.24;
     state.nextLineSpeedIndex = 1;
     state.nextLineSpeed = 45;
-    state.lineSpeed = 15;
+    state.lineSpeed = terminusLineSpeed;
     for (const LineSpeedRow& row : lineSpeeds)
         require(game, addLineSpeed(state, row.position, row.speed), "line speeds");
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FileLinks.h"
 #include "operations/Timekeeping.h"
 #include "shell/MessageLine.h"
 
@@ -73,24 +74,6 @@ ReadResult readWholeFile(const char* name, std::string& text) {
     return result;
 }
 
-// The file a save really replaces: a symbolic link is followed to the file it
-// names (which need not exist yet), so that the link itself survives.
-std::string fileBehindLinks(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        char target[4096];
-        const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-        if (n <= 0) return path;
-        std::string next(target, static_cast<std::size_t>(n));
-        const std::size_t slash = path.rfind('/');
-        if (next.front() != '/' && slash != std::string::npos)
-            next = path.substr(0, slash + 1) + next;
-        path = std::move(next);
-    }
-    return path; // a loop of links: the rename then fails as for any bad name
-}
-
 bool writeAll(int fd, std::string_view text) {
     std::size_t done = 0;
     while (done < text.size()) {
@@ -127,6 +110,18 @@ bool writeSavedGameFile(const SimState& state, std::string_view text) {
     if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
     return ok;
+}
+
+std::string_view loadResultMessage(LoadResult result) {
+    switch (result) {
+    case LoadResult::VersionChanged:
+        return "Can't continue - version of program has changed";
+    case LoadResult::Damaged:
+        return "Can't continue - saved file is damaged";
+    case LoadResult::Loaded:
+        break;
+    }
+    return {};
 }
 
 namespace {
@@ -195,15 +190,9 @@ void loadGame(Game& game, bool skipVersionCheck) {
     const LoadResult result = read == ReadResult::Read
                                   ? parseSavedGame(text, *copy, skipVersionCheck)
                                   : LoadResult::Damaged;
-    switch (result) {
-    case LoadResult::VersionChanged:
-        showMessage(game, "Can't continue - version of program has changed");
+    if (result != LoadResult::Loaded) {
+        showMessage(game, loadResultMessage(result));
         return;
-    case LoadResult::Damaged:
-        showMessage(game, "Can't continue - saved file is damaged");
-        return;
-    case LoadResult::Loaded:
-        break;
     }
     afterSavedGameLoaded(*copy);
     game.state = *copy;

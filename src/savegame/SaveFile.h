@@ -24,6 +24,10 @@ enum class LoadResult { Loaded, VersionChanged, Damaged };
 // callers read into a copy (loadGame does).
 LoadResult parseSavedGame(std::string_view text, SimState& into, bool skipVersionCheck);
 
+// The message the start-up dialog shows for a file that does not load (empty
+// for Loaded). A page that takes a file from the player says the same.
+std::string_view loadResultMessage(LoadResult result);
+
 // What loadGame sets after a successful read: the display caches that make
 // the cab redraw, the rebuilt timing text and the Class 47 field resync.
 void afterSavedGameLoaded(SimState& state);

@@ -1,5 +1,7 @@
 #include "settings/IniFile.h"
 
+#include "core/FileLinks.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,7 +150,6 @@ std::string setIniValue(std::string_view text, std::string_view section, std::st
                                                                                          : "\n";
     // Where the key's line is (its value's place), and where its section's
     // last block ends: after its header or its last entry.
-    std::string_view current;
     bool inSection = false;
     bool found = false;
     std::size_t valueBegin = 0;
@@ -267,28 +268,6 @@ IniDocument readIniFile(const std::filesystem::path& path, bool* existed) {
     }
     return parseIni(text);
 }
-
-namespace {
-
-// The file a write really replaces: a symbolic link is followed to the file it
-// names (which need not exist yet), as the saved game's writer does.
-std::string fileBehindLinks(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        char target[4096];
-        const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-        if (n <= 0) return path;
-        std::string next(target, static_cast<std::size_t>(n));
-        const std::size_t slash = path.rfind('/');
-        if (next.front() != '/' && slash != std::string::npos)
-            next = path.substr(0, slash + 1) + next;
-        path = std::move(next);
-    }
-    return path; // a loop of links: the write then fails as for any bad name
-}
-
-} // namespace
 
 bool writeTextFileAtomically(const std::filesystem::path& path, std::string_view text,
                              std::string* error) {

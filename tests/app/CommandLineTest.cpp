@@ -105,3 +105,16 @@ TEST(CommandLine, NoDisplayIsAGraphicsErrorAtOnce) {
               std::string::npos)
         << r.err;
 }
+
+// With no display and no runtime folder (a bare ssh login, a container), the
+// player reads the game's message and nothing from the libraries underneath.
+TEST(CommandLine, NoDisplayIsTheGamesOwnMessageOnly) {
+    const std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                            "XDG_RUNTIME_DIR"};
+    const std::string config = "XDG_CONFIG_HOME=" + ::testing::TempDir() + "velkrane-nodisplay";
+    vk::test::ChildResult r = vk::test::runChild(VELKRANE_BINARY, {}, unset, {config}, 20);
+    ASSERT_FALSE(r.timedOut) << "the game waited without a display";
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "Graphics error: no display found: DISPLAY and WAYLAND_DISPLAY are not set\n"
+                     "Unable to initialise graphics driver\n");
+}

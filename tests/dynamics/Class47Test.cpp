@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "assessment/Ledger.h"
 #include "core/TrainStatus.h"
 #include "dynamics/Class47.h"
 #include "route/Allocation.h"
@@ -27,8 +28,10 @@ protected:
 
     void runModel() {
         s.statusCode = 0;
-        class47Curve(g.game);
-        class47Limits(g.game);
+        const int draw = class47DrawsWheelSlip(s) ? g.game.random(30) : noWheelSlip;
+        class47Curve(s);
+        const TractionCost cost = class47Limits(s, draw);
+        if (cost.points != 0) takePoints(g.game, cost.points, cost.reason);
     }
 
     test::TestGame g;
@@ -44,14 +47,14 @@ TEST_F(Class47Test, FullPowerCurveSamples) {
     for (const auto& c : samples) {
         s.powerNotch = 5;
         s.speedMphInt = static_cast<Int16>(c.v);
-        class47Curve(g.game);
+        class47Curve(s);
         EXPECT_NEAR(s.motorForce, c.klbf, 0.05) << c.v << " mph";
     }
     // Each notch is a fifth of full power, scaled by the condition.
     s.powerNotch = 2;
     s.locoCondition = 0.87;
     s.speedMphInt = 50;
-    class47Curve(g.game);
+    class47Curve(s);
     EXPECT_NEAR(s.motorForce, 2 * class47CurveValue(50) * 0.87 / 5, 1e-12);
 }
 
@@ -65,7 +68,7 @@ TEST_F(Class47Test, SlipMarginFromNotchAndGradient) {
         s.currentGradient = c.gradient;
         s.powerNotch = c.notch;
         s.speedMphInt = 0;
-        class47Curve(g.game);
+        class47Curve(s);
         EXPECT_DOUBLE_EQ(s.notchLimit, 1.75);
         EXPECT_EQ(class47SlipMargin(s), c.margin) << "1 in " << c.gradient << ", notch " << c.notch;
     }
@@ -171,13 +174,13 @@ TEST_F(Class47Test, FieldChangeIsReportedOnlyUnderPower) {
         for (Int16 notch : {Int16{0}, Int16{3}}) {
             s.powerNotch = notch;
             s.speedMphInt = static_cast<Int16>(c.from);
-            class47Curve(g.game);
-            class47Curve(g.game); // settled at the first speed
+            class47Curve(s);
+            class47Curve(s); // settled at the first speed
             EXPECT_EQ(s.tractionResult, 0);
             s.speedMphInt = static_cast<Int16>(c.to);
-            class47Curve(g.game);
+            class47Curve(s);
             EXPECT_EQ(s.tractionResult, notch != 0 ? 1 : 0) << c.from << "->" << c.to;
-            class47Curve(g.game);
+            class47Curve(s);
             EXPECT_EQ(s.tractionResult, 0) << "reported once";
         }
     }
@@ -187,7 +190,7 @@ TEST_F(Class47Test, FieldChangeIsReportedOnlyUnderPower) {
     s.fieldStage = 0;
     s.speedMphInt = 70;
     s.resyncFieldStage = true;
-    class47Curve(g.game);
+    class47Curve(s);
     EXPECT_EQ(s.tractionResult, 0);
     EXPECT_EQ(s.fieldStage, 3);
     EXPECT_FALSE(s.resyncFieldStage);
@@ -234,6 +237,26 @@ TEST_F(Class47Test, MassesAndResistanceOfThe1D13) {
     runModel();
     const Real base = 0.001 * (315 * (105 / 22.97 + 105.0 * 105 / 1148) + 3.1 * 200 + 4.5 * 121);
     EXPECT_NEAR(s.trainResistance, base + 315 * 10 * 0.00025, 1e-9);
+}
+
+TEST_F(Class47Test, TheOverSpeedResistanceStartsAt95Mph) {
+    // Either side of the threshold, so that a term starting at 90 mph (or one
+    // missing up to 100) shows.
+    const Real m = s.resistanceMass;
+    const Real trailing = s.trailingMass;
+    const Real loco = s.locoMass;
+    const struct {
+        Real mph;
+        Real excess; // mph above the threshold
+    } cases[] = {{89.9, 0}, {90.0, 0}, {91.0, 0},   {92.5, 0},   {94.0, 0},
+                 {94.9, 0}, {95.0, 0}, {95.5, 0.5}, {97.0, 2.0}, {100.0, 5.0}};
+    for (const auto& c : cases) {
+        atSpeed(c.mph);
+        runModel();
+        const Real v = c.mph;
+        const Real base = 0.001 * (m * (v / 22.97 + v * v / 1148) + 3.1 * trailing + 4.5 * loco);
+        EXPECT_NEAR(s.trainResistance, base + m * c.excess * 0.00025, 1e-9) << c.mph << " mph";
+    }
 }
 
 } // namespace

@@ -44,8 +44,9 @@ TEST(Class47Slip, OneDrawATickUnderHighCurrentBelowFifteenMph) {
             s.powerNotch = c.notch;
             s.statusCode = 0;
             const Random before = g.game.rng;
-            class47Curve(g.game);
-            class47Limits(g.game);
+            const int draw = class47DrawsWheelSlip(s) ? g.game.random(30) : noWheelSlip;
+            class47Curve(s);
+            class47Limits(s, draw);
             ASSERT_EQ(drawsSince(before, g.game.rng), c.draws) << "tick " << tick;
             slips += s.statusCode == status::WheelSlip;
         }

@@ -82,6 +82,24 @@ TEST(ProgramPhases, AServiceGivenIsTheRunTheMenusGive) {
     }
 }
 
+TEST(ProgramPhases, ASavedFileGivenIsTheRunTheStartUpDialogContinues) {
+    ScratchDir dir("phases-saved");
+    for (const char* name : {"start-service1-class47.sav", "start-service4-hst.sav"}) {
+        SCOPED_TRACE(name);
+        writeFile("VLRP.SAV", readFile(std::string(VELKRANE_GOLDEN_DIR) + "/savegame/" + name));
+        std::string menusLoco, givenLoco;
+        const auto menus = driven(RunStart{}, "Y", menusLoco);
+        RunStart start;
+        start.kind = RunStart::Kind::SavedFile;
+        start.savedFile = "VLRP.SAV";
+        const auto given = driven(start, "", givenLoco);
+        ASSERT_EQ(menus.size(), 500u);
+        EXPECT_FALSE(menusLoco.empty());
+        EXPECT_EQ(givenLoco, menusLoco);
+        EXPECT_TRUE(menus == given) << "the ticks differ";
+    }
+}
+
 TEST(ProgramPhases, ABadStartIsRefusedWithItsReason) {
     ScratchDir dir("phases-bad");
     writeFile("bad.sav", "not a saved game\n");

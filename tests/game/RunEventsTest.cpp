@@ -95,17 +95,25 @@ TEST(RunEvents, ObserversInOrderPromptsPointsAndCapacity) {
     EXPECT_EQ(added, RunHub::Capacity - 1);
 }
 
-TEST(RunEvents, TheHubLetsGoOfTheSurfaceWithItsGame) {
+TEST(RunEvents, TheHubHearsTheSurfaceWhileWatchedAndLetsGoWithItsGame) {
     HeadlessPlatform platform;
+    std::vector<std::string> got;
+    Log log(got);
     {
         Game game(platform);
+        EXPECT_EQ(platform.surface().textSink(), nullptr); // nobody watches yet
+        game.hub.add(&log);
         EXPECT_EQ(platform.surface().textSink(), &game.hub);
         EXPECT_EQ(platform.promptSink(), &game.hub);
+        game.hub.remove(&log);
+        EXPECT_EQ(platform.surface().textSink(), nullptr);
+        game.hub.add(&log);
     }
     EXPECT_EQ(platform.surface().textSink(), nullptr);
     EXPECT_EQ(platform.promptSink(), nullptr);
     // A copy of the surface never reports to the game's hub.
     Game game(platform);
+    game.hub.add(&log);
     Surface copy(platform.surface());
     EXPECT_EQ(copy.textSink(), nullptr);
 }

@@ -2,6 +2,7 @@
 // replays a recording in its window; what it records replays headless too.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "recorder/Journal.h"
 #include "support/ScratchDir.h"
 
 // As in the desktop program's own window tests: SDL's offscreen driver leaks
@@ -122,6 +124,56 @@ TEST(GameRecording, RecordNamesAnotherFileAndNoRecordNone) {
     EXPECT_EQ(playGame({"--replay", "cut.rec"}, errors, false), 66);
     EXPECT_NE(errors.find("cut.rec line "), std::string::npos) << errors;
     EXPECT_NE(errors.find("the replay stopped there"), std::string::npos) << errors;
+}
+
+// A named pipe where the recording goes never holds the window: the run is
+// played unrecorded, and the program says why.
+TEST(GameRecording, ANamedPipeInTheRecordingsPlaceIsLeftAlone) {
+    ScratchDir scratch("game-record-fifo");
+    ::setenv("XDG_CONFIG_HOME", (scratch.path() / "config").c_str(), 1);
+    fs::create_directories("games");
+    ASSERT_EQ(::mkfifo("games/VLRP.REC", 0600), 0);
+    std::string errors;
+    EXPECT_EQ(playGame({"--dir", "games"}, errors), 0) << errors;
+    EXPECT_NE(errors.find("is not a regular file"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("this run is not recorded"), std::string::npos) << errors;
+    EXPECT_EQ(fs::status("games/VLRP.REC").type(), fs::file_type::fifo);
+}
+
+// A replay that parts from its recording at the very end (the program ends
+// with another code, or the recording goes on) is no success: the game and
+// the runner give the same status and the same words.
+TEST(GameRecording, AReplayThatPartsAtTheEndFailsAlikeInBothPrograms) {
+    ScratchDir scratch("game-record-end");
+    ::setenv("XDG_CONFIG_HOME", (scratch.path() / "config").c_str(), 1);
+    std::string errors;
+    ASSERT_EQ(playGame({"--record", "mine.rec"}, errors), 0) << errors;
+    const std::string good = readFile("mine.rec");
+    ASSERT_GT(good.size(), 10u);
+    const std::size_t last = good.rfind('\n', good.size() - 2) + 1;
+    ASSERT_EQ(good.compare(last, 2, "E "), 0) << good.substr(last);
+    // The same end with another code, its check made good.
+    std::string body = good.substr(last, good.size() - last - 4);
+    body.back() = '5';
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"another code at the end", good.substr(0, last) + rec::withLineCheck(body)},
+        {"more after the end", good + "R 1 0 65 00\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("end.rec", c.text);
+        EXPECT_EQ(playGame({"--replay", "end.rec"}, errors, false), 66);
+        const std::size_t at = errors.find("end.rec line ");
+        ASSERT_NE(at, std::string::npos) << errors;
+        EXPECT_NE(errors.find("; the replay stopped there"), std::string::npos) << errors;
+        EXPECT_EQ(runner("--replay end.rec"), 66);
+        const std::string runnerErrors = readFile("err.txt");
+        EXPECT_NE(runnerErrors.find(errors.substr(at)), std::string::npos)
+            << "velkrane: " << errors << "velkrane-run: " << runnerErrors;
+    }
 }
 
 } // namespace

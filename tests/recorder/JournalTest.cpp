@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -87,6 +90,250 @@ TEST(Journal, WhatIsWrittenReadsBackTheSame) {
         EXPECT_EQ(got.text, want.text);
     }
     EXPECT_TRUE(reader.complete());
+}
+
+Entry readOne(JournalReader& reader) {
+    Entry e;
+    EXPECT_TRUE(reader.next(e)) << reader.stopReason();
+    return e;
+}
+
+// A journal of fixed text, its checks worked out apart from the program: a
+// line check computed wrongly by the writer and the reader alike is caught.
+TEST(Journal, AGoldenJournalReadsAsItsEntriesAndIsWhatTheWriterWrites) {
+    const std::string golden = readFile(VELKRANE_RECORDER_GOLDEN "/sample.rec");
+    ASSERT_FALSE(golden.empty());
+    JournalReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open(golden, error)) << error;
+    EXPECT_EQ(reader.header().program, "velkrane-run --script my drive.txt");
+    ASSERT_EQ(reader.header().files.size(), 2u);
+    EXPECT_EQ(reader.header().files[0].bytes, std::string("Revised\r\n\0\xff", 11));
+    for (const Entry& want : sampleEntries()) {
+        const Entry got = readOne(reader);
+        EXPECT_EQ(static_cast<char>(got.kind), static_cast<char>(want.kind));
+        EXPECT_EQ(got.call, want.call);
+        EXPECT_EQ(got.wallUs, want.wallUs);
+        EXPECT_EQ(got.a, want.a);
+        EXPECT_EQ(got.text, want.text);
+    }
+    EXPECT_TRUE(reader.complete());
+
+    ScratchDir dir("journal-golden");
+    Header header;
+    header.program = "velkrane-run --script my drive.txt";
+    header.files = {{"VLRP.SAV", std::string("Revised\r\n\0\xff", 11)}, {"VLRPLOG.SAV", ""}};
+    EXPECT_TRUE(writeJournal(header, sampleEntries()) == golden) << "the writer's bytes differ";
+
+    // Repeats, a stalled run's end and an exit, as fixed text too.
+    const std::string repeats = "VLRP-REC 1\nA golden 97\nT 3 10000 1 75\nT 2 10000 1 57\n"
+                                "r 0 0 3 2 8d\nN 1 0 1 9d\n";
+    ASSERT_TRUE(reader.open(repeats, error)) << error;
+    const std::int64_t calls[] = {3, 5, 8, 10, 13};
+    for (std::int64_t call : calls) {
+        const Entry e = readOne(reader);
+        EXPECT_EQ(e.kind, EntryKind::Time);
+        EXPECT_EQ(e.call, call);
+    }
+    const Entry end = readOne(reader);
+    EXPECT_EQ(end.kind, EntryKind::NoInput);
+    EXPECT_EQ(end.a, 1) << "the stalled run's mark";
+    EXPECT_EQ(end.call, 14);
+    EXPECT_TRUE(reader.complete());
+}
+
+// A recording that passed through a Windows editor reads the same.
+TEST(Journal, WindowsLineEndsReadTheSame) {
+    ScratchDir dir("journal-crlf");
+    Header header;
+    header.program = "test";
+    header.files = {{"VLRP.SAV", "saved\r\n"}};
+    const std::string text = writeJournal(header, sampleEntries());
+    std::string crlf;
+    for (char c : text) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    JournalReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open(crlf, error)) << error;
+    EXPECT_EQ(reader.header().files.at(0).bytes, "saved\r\n");
+    Entry e;
+    int read = 0;
+    while (reader.next(e))
+        ++read;
+    EXPECT_EQ(read, static_cast<int>(sampleEntries().size())) << reader.stopReason();
+    EXPECT_TRUE(reader.complete());
+}
+
+// Hand-made entries after a good header, each line with a good check: what
+// the reader must refuse, at which line and why. Line 3 is the first entry.
+TEST(Journal, DamagedEntriesAreRefusedAtTheirLine) {
+    const std::string head = "VLRP-REC 1\n" + withLineCheck("A test");
+    const auto lines = [](std::initializer_list<const char*> bodies) {
+        std::string t;
+        for (const char* b : bodies)
+            t += withLineCheck(b);
+        return t;
+    };
+    const struct {
+        const char* what;
+        std::string entries;
+        int stopLine;
+        const char* because;
+    } cases[] = {
+        {"a 19-digit answer", lines({"R 1 0 9223372036854775799"}), 3, "answer is damaged"},
+        {"a 19-digit clock step", lines({"T 1 0 1000000000000000000"}), 3, "answer is damaged"},
+        {"a 19-digit call count", lines({"R 9223372036854775799 0 65"}), 3, "more calls"},
+        {"a 20-digit number", lines({"R 1 0 12345678901234567890"}), 3, "answer is damaged"},
+        {"a 19-digit time step", lines({"T 1 4000000000000000000 1"}), 3, "two days"},
+        {"time steps near the limit, then repeated",
+         lines({"T 1 2305843009213693951 1", "T 1 2305843009213693951 2", "r 0 0 50000000 2"}), 3,
+         "two days"},
+        {"a repeat past two days", lines({"T 1 100000000 1", "r 0 0 50000 1"}), 4, "two days"},
+        {"repeats that outrun the clock", lines({"T 5 0 1", "r 0 0 50000000 1"}), 4, "more calls"},
+        {"a key beyond any key", lines({"R 1 0 4294967296"}), 3, "answer is damaged"},
+        {"an entry of no call", lines({"G 1 0 9", "R 0 0 65"}), 4, "no call"},
+        {"a stalled end with another mark", lines({"N 1 0 2"}), 3, "answer is damaged"},
+        {"another entry after the end", lines({"E 1 0 0", "R 1 0 65"}), 4, "after the program"},
+        {"junk after the end", lines({"X 1 0 0"}) + "garbage\n", 4, "after the program"},
+        {"zeros after the end", lines({"E 1 0 0"}) + std::string(1 << 20, '\0'), 4,
+         "after the program"},
+        {"a blank line after the end", lines({"E 1 0 0"}) + "\n", 4, "after the program"},
+        {"a line longer than any entry", std::string(3 << 20, '7') + "\n", 3, "longer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        JournalReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.open(head + c.entries, error)) << error;
+        Entry e;
+        while (reader.next(e)) {}
+        EXPECT_FALSE(reader.complete());
+        EXPECT_EQ(reader.lineNumber(), c.stopLine) << reader.stopReason();
+        EXPECT_NE(reader.stopReason().find(c.because), std::string::npos) << reader.stopReason();
+    }
+}
+
+// However small the file, the entries it stands for are bounded in total.
+TEST(Journal, RepeatsAreBoundedInTotal) {
+    std::string text = "VLRP-REC 1\n" + withLineCheck("A test") + withLineCheck("T 1 1 1");
+    for (int i = 0; i < 3; ++i)
+        text += withLineCheck("r 0 0 50000000 1");
+    text += withLineCheck("E 1 0 0");
+    JournalReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open(text, error)) << error;
+    Entry e;
+    std::int64_t read = 0;
+    while (reader.next(e))
+        ++read;
+    EXPECT_LE(read, MaxJournalEntries);
+    EXPECT_EQ(reader.lineNumber(), 5);
+    EXPECT_NE(reader.stopReason().find("more entries"), std::string::npos) << reader.stopReason();
+}
+
+// Named pipes where a recording or a kept file should be never hold the
+// program: each is refused at once.
+TEST(Journal, NamedPipesAreRefusedWithoutWaiting) {
+    ScratchDir dir("journal-fifo");
+    ASSERT_EQ(::mkfifo("pipe.rec", 0600), 0);
+    JournalReader reader;
+    std::string error;
+    EXPECT_FALSE(reader.openFile("pipe.rec", error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(reader.openFile("missing.rec", error));
+    EXPECT_NE(error.find("no such file"), std::string::npos) << error;
+
+    JournalWriter writer;
+    Header header;
+    header.program = "test";
+    EXPECT_FALSE(writer.open("pipe.rec", header, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+
+    // A pipe in the starting saved game's place: recording would lose it.
+    std::vector<KeptFile> kept;
+    std::string warning;
+    ASSERT_EQ(::mkfifo("VLRP.ABC", 0600), 0);
+    EXPECT_TRUE(keepGameFiles(".", {}, kept, warning, error)) << "another suffix's pipe is left";
+    EXPECT_TRUE(kept.empty());
+    ASSERT_EQ(::mkfifo("VLRP.SAV", 0600), 0);
+    EXPECT_FALSE(keepGameFiles(".", {}, kept, warning, error));
+    EXPECT_NE(error.find("VLRP.SAV cannot be kept"), std::string::npos) << error;
+
+    // A file read from disk reads as from memory, a line at a time.
+    test::writeFile("good.rec", readFile(VELKRANE_RECORDER_GOLDEN "/sample.rec"));
+    ASSERT_TRUE(reader.openFile("good.rec", error)) << error;
+    Entry e;
+    int read = 0;
+    while (reader.next(e))
+        ++read;
+    EXPECT_EQ(read, static_cast<int>(sampleEntries().size())) << reader.stopReason();
+    EXPECT_TRUE(reader.complete());
+}
+
+TEST(KeptFiles, TheStartingSavedGameIsKeptAmongMoreThanTheLimit) {
+    ScratchDir dir("kept-many");
+    for (int i = 0; i < 70; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "VLRP.A%02d", i);
+        test::writeFile(name, name);
+    }
+    test::writeFile("VLRP.SAV", "the run reads this");
+    test::writeFile("VLRPLOG.SAV", "and appends to this");
+    std::vector<KeptFile> kept;
+    std::string warning;
+    std::string error;
+    ASSERT_TRUE(keepGameFiles(".", {}, kept, warning, error)) << error;
+    EXPECT_EQ(kept.size(), MaxKeptFiles);
+    const auto has = [&](const char* name) {
+        return std::any_of(kept.begin(), kept.end(),
+                           [&](const KeptFile& f) { return f.name == name; });
+    };
+    EXPECT_TRUE(has("VLRP.SAV"));
+    EXPECT_TRUE(has("VLRPLOG.SAV"));
+    EXPECT_NE(warning.find("leaves out 8"), std::string::npos) << warning;
+}
+
+// A chosen replay folder never holds the player's files.
+TEST(KeptFiles, AReplayFolderMustBeNewEmptyOrMadeByAReplay) {
+    ScratchDir dir("kept-folder");
+    const struct {
+        const char* what;
+        std::vector<std::string> files; // already in the folder
+        bool taken;
+        const char* because;
+    } cases[] = {
+        {"a new folder", {}, true, ""},
+        {"an empty folder", {"."}, true, ""},
+        {"the player's saved game", {"VLRP.SAV"}, false, "holds saved games"},
+        {"the player's score log", {"VLRPLOG.XYZ"}, false, "holds saved games"},
+        {"other files", {"notes.txt"}, false, "not empty and was not made by a replay"},
+        {"an earlier replay's folder", {".velkrane-replay", "VLRP.SAV", "VLRP.OLD"}, true, ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folderName = "f" + std::to_string(n++);
+        for (const std::string& f : c.files) {
+            std::filesystem::create_directories(folderName);
+            if (f != ".") test::writeFile(folderName + "/" + f, "mine");
+        }
+        ReplayFolder folder;
+        std::string error;
+        EXPECT_EQ(folder.enter({{"VLRPLOG.SAV", "replayed"}}, folderName, error), c.taken) << error;
+        if (c.taken) {
+            EXPECT_EQ(readFile("VLRPLOG.SAV"), "replayed");
+            EXPECT_FALSE(std::filesystem::exists("VLRP.SAV")) << "an earlier replay's file stays";
+            EXPECT_FALSE(std::filesystem::exists("VLRP.OLD"));
+            folder.leave();
+            EXPECT_TRUE(std::filesystem::exists(folderName + "/.velkrane-replay"));
+        } else {
+            EXPECT_NE(error.find(c.because), std::string::npos) << error;
+            for (const std::string& f : c.files)
+                EXPECT_EQ(readFile(folderName + "/" + f), "mine") << "left as it was";
+        }
+    }
 }
 
 TEST(Journal, ARecordingNeverReplacesAnotherFile) {
@@ -227,7 +474,11 @@ TEST(KeptFiles, OnlyTheGamesOwnNamesAreKeptOrWritten) {
     test::writeFile("VLRPLOG.SAV", "log");
     test::writeFile("VLRP.REC", "recording");
     test::writeFile("notes.txt", "not the game's");
-    const std::vector<KeptFile> kept = keepGameFiles(".", {});
+    std::vector<KeptFile> kept;
+    std::string warning;
+    std::string keepError;
+    ASSERT_TRUE(keepGameFiles(".", {}, kept, warning, keepError)) << keepError;
+    EXPECT_TRUE(warning.empty()) << warning;
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0].name, "VLRP.SAV");
     EXPECT_EQ(kept[1].name, "VLRPLOG.SAV");

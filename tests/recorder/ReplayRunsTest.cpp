@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -182,6 +183,112 @@ TEST(ReplayRuns, ADamagedRecordingReplaysUpToTheDamageAndSaysWhere) {
     const RunResult foreign = runner("--replay notes.rec");
     EXPECT_EQ(foreign.status, 64);
     EXPECT_NE(foreign.err.find("not a recording"), std::string::npos) << foreign.err;
+}
+
+// A run stopped because its screen stood still replays to the same reason.
+TEST(ReplayRuns, AStalledRunReplaysWithTheSameReason) {
+    ScratchDir dir("replay-stalled");
+    writeFile("stall.txt", "wait 1\nkey N\nwait 1\nkey 1\nwait 900\nkey N\n");
+    const RunResult recorded = runner("--script stall.txt --start 10:00:00 --record s.rec");
+    ASSERT_EQ(recorded.status, 65) << recorded.err;
+    ASSERT_NE(recorded.out.find("did not move on"), std::string::npos) << recorded.out;
+    const RunResult replayed = runner("--replay s.rec");
+    EXPECT_EQ(replayed.status, 65) << replayed.err;
+    EXPECT_EQ(replayed.out, recorded.out);
+}
+
+// The recording's own damage, and what the replay says, through the runner;
+// a temporary replay folder is gone afterwards on every way out.
+TEST(ReplayRuns, DamageAroundTheEndAndWindowsLineEnds) {
+    ScratchDir dir("replay-end-damage");
+    ASSERT_EQ(runner("--autopilot 1,1 --start 06:00:00 --record good.rec").status, 0);
+    const std::string good = readFile("good.rec");
+    const int lines = static_cast<int>(std::count(good.begin(), good.end(), '\n'));
+    std::string crlf;
+    for (char c : good) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    const std::string huge(20, '9'); // a number no field holds
+    const struct {
+        const char* what;
+        std::string text;
+        int status;
+        int line; // where it stopped (0: it did not)
+        const char* because;
+    } cases[] = {
+        {"the recording as made", good, 0, 0, ""},
+        {"windows line ends", crlf, 0, 0, ""},
+        {"an entry after the end", good + "R 1 0 65 00\n", 66, lines + 1, "after the program"},
+        {"junk after the end", good + "garbage", 66, lines + 1, "after the program"},
+        {"a megabyte of zeros after the end", good + std::string(1 << 20, '\0'), 66, lines + 1,
+         "after the program"},
+        {"a 20-digit number in the last line",
+         good.substr(0, lineStart(good, lines)) + "E 1 " + huge + " 0 00\n", 66, lines, "damaged"},
+    };
+    const fs::path temp = fs::current_path() / "tmp";
+    fs::create_directories(temp);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("case.rec", c.text);
+        const RunResult replayed = runner("--replay case.rec", "TMPDIR='" + temp.string() + "'");
+        EXPECT_EQ(replayed.status, c.status) << replayed.out << replayed.err;
+        if (c.line > 0) {
+            EXPECT_NE(replayed.err.find("case.rec line " + std::to_string(c.line) + ": "),
+                      std::string::npos)
+                << replayed.err;
+            EXPECT_NE(replayed.err.find(c.because), std::string::npos) << replayed.err;
+            EXPECT_NE(replayed.err.find("; the replay stopped there"), std::string::npos);
+        } else {
+            EXPECT_TRUE(replayed.err.empty()) << replayed.err;
+        }
+        EXPECT_TRUE(fs::is_empty(temp)) << "the temporary replay folder is left behind";
+    }
+}
+
+// A recording made before the stalled-run mark and the streaming reader.
+TEST(ReplayRuns, ARecordingOfTheEarlierReaderStillReplays) {
+    ScratchDir dir("replay-earlier");
+    const RunResult replayed =
+        runner("--replay '" VELKRANE_RECORDER_GOLDEN "/earlier-autopilot.rec' --trace t.csv");
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, readFile(VELKRANE_RECORDER_GOLDEN "/earlier-autopilot.out"));
+    const RunResult stalled = runner("--replay '" VELKRANE_RECORDER_GOLDEN "/earlier-stalled.rec'");
+    EXPECT_EQ(stalled.status, 65) << stalled.err;
+}
+
+// A replay at the recorded pace ended by a signal leaves no temporary folder.
+TEST(ReplayRuns, AReplayEndedByASignalLeavesNoTemporaryFolder) {
+    ScratchDir dir("replay-signal");
+    ASSERT_EQ(runner("--autopilot 1,1 --start 06:00:00 --record r.rec").status, 0);
+    fs::create_directories("tmp");
+    const std::string command =
+        "TMPDIR=tmp SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" VELKRANE_RUN_PATH
+        "' --window --replay r.rec >out.txt 2>err.txt & pid=$!; sleep 2; ls tmp >during.txt; "
+        "kill -TERM $pid; wait $pid";
+    ASSERT_NE(std::system(command.c_str()), -1);
+    if (readFile("err.txt").find("cannot open a window") != std::string::npos)
+        GTEST_SKIP() << "no window here";
+    EXPECT_NE(readFile("during.txt").find("velkrane-replay-"), std::string::npos)
+        << "the replay had its folder";
+    EXPECT_TRUE(fs::is_empty("tmp")) << "the temporary replay folder is left behind";
+}
+
+// --replay-dir never writes over the player's files.
+TEST(ReplayRuns, AReplayFolderHoldingGameFilesIsRefused) {
+    ScratchDir dir("replay-dir-refused");
+    ASSERT_EQ(runner("--autopilot 1,1 --start 06:00:00 --record r.rec").status, 0);
+    fs::create_directories("mine");
+    writeFile("mine/VLRP.SAV", "the player's saved game");
+    const RunResult refused = runner("--replay r.rec --replay-dir mine");
+    EXPECT_EQ(refused.status, 64);
+    EXPECT_NE(refused.err.find("mine holds saved games or score logs"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(readFile("mine/VLRP.SAV"), "the player's saved game");
+    // The folder a replay made is its own to use again.
+    EXPECT_EQ(runner("--replay r.rec --replay-dir again").status, 0);
+    const RunResult again = runner("--replay r.rec --replay-dir again");
+    EXPECT_EQ(again.status, 0) << again.err;
 }
 
 TEST(ReplayRuns, ReplayOptionsThatCannotGoTogetherAreRefused) {

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "ShellFixture.h"
+#include "display/Selection.h"
 #include "game/StartValues.h"
 #include "route/RouteContent.h"
 #include "savegame/Dialogs.h"
 #include "savegame/SaveFile.h"
 #include "shell/MessageLine.h"
-#include "display/Selection.h"
 #include "support/ReferenceImage.h"
 #include "support/ScratchDir.h"
 #include "support/TestGame.h"

@@ -3,11 +3,11 @@
 
 #include "ShellFixture.h"
 #include "assessment/Snapshot.h"
+#include "display/Selection.h"
 #include "game/StartValues.h"
 #include "route/RouteContent.h"
 #include "savegame/Dialogs.h"
 #include "shell/Options.h"
-#include "display/Selection.h"
 #include "support/ReferenceImage.h"
 #include "support/ScratchDir.h"
 

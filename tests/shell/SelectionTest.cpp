@@ -2,11 +2,11 @@
 #include <string>
 
 #include "ShellFixture.h"
+#include "display/Selection.h"
 #include "game/StartValues.h"
 #include "route/Allocation.h"
 #include "route/RouteContent.h"
 #include "shell/MessageLine.h"
-#include "display/Selection.h"
 #include "support/ReferenceImage.h"
 
 namespace vk::test {

@@ -66,7 +66,7 @@ TEST_F(AutopilotRules, BrakeCardMatchesTheMotion) {
         s.trainResistance = 0;
         s.brakeStep = 5;
         s.displayMode = 0;
-        double card = run::fullBrakeRate(s, c.speed);
+        double card = fullBrakeRate(s, c.speed);
         moveTrain(s);
         double perSecond = (c.speed - s.trainSpeed) / s.effectiveClockRate;
         EXPECT_NEAR(card, perSecond, 1e-9) << "service " << c.service << " at " << c.speed;

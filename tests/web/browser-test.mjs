@@ -15,9 +15,19 @@
 //     briefing the runner shows for that very file, then the cab again;
 //  4. no error in the console, no uncaught exception, no failed request;
 //  5. without storage the game still starts and says so; without WebAssembly
-//     the page says so.
-// Prints the figures for BENCHMARKS.md (sizes, time to first picture, CPU of
-// the browser while the game waits at a prompt) and leaves screenshots in DIR.
+//     the page says so;
+//  6. installable and offline: the browser finds no installability error; with
+//     the server stopped a reload starts the game and continues the saved
+//     game; a new version's cache replaces the old one whole;
+//  7. page life: a hidden tab pauses the run with the game's own pause (and
+//     types nothing at another prompt); sound starts on a release, not a
+//     press; the screen is held awake in the cab and let go at a prompt;
+//  8. a saved game loaded from a file is checked by the game's reader: a bad
+//     one is refused with its message and the stored game stays byte for
+//     byte; a good one asks before it replaces the stored one.
+// Prints the figures for BENCHMARKS.md (sizes, time to first picture and to
+// the cab with the CPU slowed four times, CPU of the browser while the game
+// waits at a prompt) and leaves screenshots in DIR.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -71,8 +81,9 @@ const refs = runnerShots(
   path.join(work, 'ref-new'),
   'wait 1\nshot start\nkey ESC\nwait 1\nshot options\nkey c\nwait 1\nshot back\nkey n\nwait 1\nshot schedule\nclick 300 78\nwait 1\nshot number\n' +
     'key ENTER\nwait 1\nkey ENTER\nwait 3\nshot cab\n' +
-    'key X\nwait 1\nshot brake1\nkey X\nkey X\nkey X\nkey X\nwait 1\nshot brake5\n',
-  ['start', 'options', 'back', 'schedule', 'number', 'cab', 'brake1', 'brake5'],
+    'key X\nwait 1\nshot brake1\nkey X\nkey X\nkey X\nkey X\nwait 1\nshot brake5\n' +
+    'key P\nwait 1\nshot paused\n',
+  ['start', 'options', 'back', 'schedule', 'number', 'cab', 'brake1', 'brake5', 'paused'],
 );
 
 // --- a static server on 127.0.0.1 ---------------------------------------------
@@ -82,19 +93,36 @@ const types = {
   '.css': 'text/css; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
+const overrides = new Map(); // a path's text in place of the site's file (a new version)
+const served = [];
 const server = http.createServer((req, res) => {
   const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '');
+  served.push(name);
   const file = path.join(site, name || 'index.html');
   if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
     res.writeHead(404).end();
     return;
   }
   res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-  res.end(fs.readFileSync(file));
+  res.end(overrides.get(name) ?? fs.readFileSync(file));
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const origin = `http://127.0.0.1:${server.address().port}`;
+const port = server.address().port;
+const origin = `http://127.0.0.1:${port}`;
+// The network cut: the server stops (open connections too) and comes back on
+// the same port, so the page keeps its origin and its storage.
+async function serverDown() {
+  await new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+}
+async function serverUp() {
+  await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
+}
 
 // --- the browser -------------------------------------------------------------
 
@@ -185,6 +213,22 @@ try {
         }
       return { n, kx, ky };
     },
+    // The stored saved game as the browser keeps it (IDBFS's own database),
+    // as text of byte values; null when there is none.
+    stored() {
+      return new Promise((resolve, reject) => {
+        const open = indexedDB.open('/velkrane');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/velkrane/VLRP.SAV');
+          get.onerror = () => reject(get.error);
+          get.onsuccess = () => {
+            open.result.close();
+            resolve(get.result ? Array.from(get.result.contents).join(',') : null);
+          };
+        };
+      });
+    },
     region(x0, y0, x1, y1) {
       const p = Module.vk.pagePixels();
       const out = [];
@@ -236,7 +280,7 @@ try {
     Enter: { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r' },
     Escape: { key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 },
   };
-  async function type(keys) {
+  async function type(keys, pauseMs = 300) {
     for (const k of keys) {
       const ev =
         keyOf[k] ??
@@ -244,7 +288,7 @@ try {
           windowsVirtualKeyCode: k.toUpperCase().charCodeAt(0) };
       await page.send('Input.dispatchKeyEvent', { type: 'keyDown', ...ev });
       await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...ev, text: undefined });
-      await sleep(300);
+      await sleep(pauseMs);
     }
   }
 
@@ -271,6 +315,19 @@ try {
     await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', ...at, button: 'left', buttons: 1, clickCount: 1 });
     await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', ...at, button: 'left', buttons: 0, clickCount: 1 });
     await sleep(300);
+  }
+
+  // A real hidden tab: another tab in front of it, and closed again.
+  let frontTab = null;
+  async function hideTab() {
+    ({ targetId: frontTab } = await browser.send('Target.createTarget', { url: 'about:blank' }));
+    await browser.send('Target.activateTarget', { targetId: frontTab });
+    return waitFor('document.visibilityState === "hidden"', 3000);
+  }
+  async function showTab() {
+    await browser.send('Target.closeTarget', { targetId: frontTab });
+    frontTab = null;
+    return waitFor('document.visibilityState === "visible"', 3000);
   }
 
   async function waitFor(expression, timeoutMs = 10000) {
@@ -309,6 +366,37 @@ try {
   const storage = await page.eval('Module.vk.storage');
   check(storage === 'lasting', 'the browser gives the game lasting storage', storage);
 
+  // Sound waits for the release of the first press (a touch browser's
+  // gesture), not the press itself. The press lands beside the Yes/No.
+  {
+    const r = await page.eval(`(() => { const b = document.getElementById('screen').getBoundingClientRect();
+      return { x: b.left + b.width * 0.9, y: b.top + b.height * 0.9 }; })()`);
+    await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', ...r, button: 'left', buttons: 1, clickCount: 1 });
+    await sleep(100);
+    const onPress = await page.eval('Module.vk.audioState()');
+    await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', ...r, button: 'left', buttons: 0, clickCount: 1 });
+    const onRelease = await waitFor('Module.vk.audioState() === "running" && "running"', 3000);
+    check(onPress === 'none' && onRelease === 'running', 'sound starts on the first release, not on the press',
+      `press: ${onPress}, release: ${onRelease}`);
+  }
+
+  // The offline copy is made on the first visit; the page is then installable.
+  const offline = await waitFor(
+    'Module.vk.offline === "ready" && !!navigator.serviceWorker.controller && Module.vk.offline', 10000);
+  check(offline === 'ready', 'the service worker keeps the page on the first visit', String(offline));
+  const cached = await page.eval(`caches.keys().then(async (names) => Promise.all(names.map(async (n) =>
+    [n, (await (await caches.open(n)).keys()).map((r) => new URL(r.url).pathname.slice(1)).sort()])))`);
+  const siteFiles = fs.readdirSync(site, { recursive: true })
+    .filter((f) => fs.statSync(path.join(site, f)).isFile() && f !== 'velkrane-sw.js').sort();
+  check(cached.length === 1 && JSON.stringify(cached[0][1]) === JSON.stringify(siteFiles),
+    'one cache holding every file of the site', JSON.stringify(cached));
+  const { installabilityErrors } = await page.send('Page.getInstallabilityErrors');
+  check(installabilityErrors.length === 0, 'the browser finds the page installable',
+    JSON.stringify(installabilityErrors));
+  const manifest = await page.send('Page.getAppManifest');
+  check(manifest.errors.length === 0 && /"display": "standalone"/.test(manifest.data),
+    'the manifest has no error and asks for a window of its own', JSON.stringify(manifest.errors));
+
   // The options screen lives on the other page; any other letter leaves it.
   await type(['Escape']);
   await waitForPicture('options', 'Esc: the options screen equals the runner\'s');
@@ -320,10 +408,37 @@ try {
   await waitForPicture('schedule', 'after "n": the schedule screen equals the runner\'s');
   await clickPage(300, 78); // service 1's line, as the runner's "click 300 78"
   await waitForPicture('number', 'a click on service 1: the locomotive number question equals the runner\'s');
+  // A hidden tab at a prompt other than the cab: nothing is typed into the
+  // number, and the run is not paused before it starts.
+  check(await hideTab(), 'the tab is hidden behind another');
+  await sleep(400);
+  await showTab();
+  await sleep(200);
+  await waitForPicture('number', 'hidden and shown again at the number question: the question is unchanged');
   await type(['Enter', 'Enter']);
   await waitForPicture('cab', 'after Enter, Enter: the cab\'s controls equal the runner\'s', CabControls);
   await clockAdvances('the cab clock advances');
   await screenshot('cab-browser');
+  const held = await waitFor('Module.vk.wakeLock !== "none" && Module.vk.wakeLock', 3000);
+  check(held === 'held', 'the screen is held awake in the cab', String(held));
+
+  // A hidden tab pauses the run with the game's own pause, shown on return.
+  const MessageLine = [0, 312, 640, 350];
+  const PanelPaused = [118, 244, 330, 256];
+  await hideTab();
+  const paused = await waitFor('Module.vk.promptName === "anykey"', 5000);
+  const clockHidden = await page.eval(`__vkt.region(${Clock})`);
+  await sleep(1500);
+  const clockStill = (await page.eval(`__vkt.region(${Clock})`)) === clockHidden;
+  await showTab();
+  check(paused && clockStill, 'a hidden tab pauses the run: the clock stands while hidden');
+  await waitForPicture('paused', 'on return the pause is shown as the runner shows the P key\'s', MessageLine);
+  await waitForPicture('paused', 'with "Simulation paused" in the panel', PanelPaused);
+  const letGo = await waitFor('Module.vk.wakeLock === "released" && "released"', 3000);
+  check(letGo === 'released', 'the screen may sleep at the pause\'s prompt', String(letGo));
+  await type(['c']);
+  await clockAdvances('any key ends the pause and the clock runs again');
+  check(await waitFor('Module.vk.wakeLock === "held"', 3000), 'back in the cab the screen is held awake again');
   const [cabTabCpu, cabCpu] = await tabAndBrowserCpu(5000);
   // A short press with the browser repeating: one brake step. Held for over
   // a second: the typematic takes the brake to its last step.
@@ -344,8 +459,14 @@ try {
   while (![...downloads.values()].includes('completed') && Date.now() < until) await sleep(100);
   const haveFile = check(fs.existsSync(downloaded), 'the saved game downloads as VLRP.SAV');
 
+  // The network goes: the page's own server stops.
+  await serverDown();
+  const servedBefore = served.length;
   await load(`${origin}/index.html?start=${StartTime}`);
-  await waitForPicture('start', 'after a reload: the start question again');
+  const up = await waitFor('typeof Module === "object" && !!Module.vk && Module.vk.firstPictureMs !== null', 10000);
+  if (!check(up, 'offline, a reload starts the game')) throw new Error('the page did not start offline');
+  await waitForPicture('start', 'offline, after a reload: the start question again');
+  check(served.length === servedBefore, 'nothing reached the server while it was down');
   const kept = await waitFor('!document.getElementById("download-save").disabled', 5000);
   check(kept, 'the saved game is still there after the reload');
 
@@ -367,6 +488,21 @@ try {
   await type(['Enter']);
   if (haveFile) await waitForPicture('cont', 'and then the cab as it was left', CabControls);
   await clockAdvances('the continued run\'s clock advances');
+  await serverUp();
+
+  // A new version (here: another cache name in the worker) fills a cache of
+  // its own and the old one goes whole.
+  {
+    const worker = fs.readFileSync(path.join(site, 'velkrane-sw.js'), 'utf8');
+    const oldName = /const CacheName = '([^']+)'/.exec(worker)[1];
+    const newName = `${oldName}-next`;
+    overrides.set('velkrane-sw.js', worker.replace(oldName, newName));
+    await page.eval('navigator.serviceWorker.getRegistration().then((r) => r.update())');
+    const names = await waitFor(`caches.keys().then((k) => k.length === 1 && k[0] === ${JSON.stringify(newName)} && k)`, 10000);
+    const count = names ? await page.eval(`caches.open(${JSON.stringify(newName)}).then((c) => c.keys()).then((k) => k.length)`) : 0;
+    check(!!names && count === siteFiles.length, 'a new version replaces the old cache whole',
+      `${JSON.stringify(names)}, ${count} of ${siteFiles.length} files`);
+  }
 
   // A saved game from disk: a file far too large is refused; a good one,
   // whatever its name, becomes the browser's VLRP.SAV.
@@ -378,11 +514,47 @@ try {
     await page.send('DOM.setFileInputFiles', { nodeId, files: [huge] });
     const refused = await waitFor('/too large/.test(document.getElementById("notice").textContent)', 5000);
     check(refused, 'a file far too large to be a saved game is refused');
+
+    // Files the reader refuses: the reader's message, the stored game as it was.
+    const good = fs.readFileSync(downloaded, 'latin1');
+    const storedBefore = await page.eval('__vkt.stored()');
+    check(storedBefore !== null, 'the browser\'s database holds the saved game');
+    const bad = [
+      ['garbage.sav', Buffer.from(Array.from({ length: 3000 }, (_, i) => (i * 7919 + 13) % 256)),
+        /saved file is damaged/],
+      ['cut-short.sav', Buffer.from(good.slice(0, Math.floor(good.length / 2)), 'latin1'), /saved file is damaged/],
+      ['older.sav', Buffer.from(good.replace('18 Nov 1997', '17 Nov 1997'), 'latin1'), /version of program has changed/],
+    ];
+    for (const [name, bytes, message] of bad) {
+      const file = path.join(work, name);
+      fs.writeFileSync(file, bytes);
+      await page.send('DOM.setFileInputFiles', { nodeId, files: [file] });
+      const said = await waitFor(`(() => { const t = document.getElementById("notice").textContent;
+        return t.includes(${JSON.stringify(name)}) && /not loaded/.test(t) && t; })()`, 5000);
+      const after = await page.eval('__vkt.stored()');
+      check(!!said && message.test(said) && after === storedBefore,
+        `${name} is refused with the reader's message; the stored game is byte for byte as it was`, String(said));
+    }
+
+    // A good file asks before it replaces the stored game: kept, then replaced.
     const mine = path.join(work, 'my-run.txt');
-    const text = fs.readFileSync(downloaded, 'latin1').replace(/^(\s*)\d+/, (m, sp) => sp + '77');
+    const text = good.replace(/^(\s*)\d+/, (m, sp) => sp + '77');
     fs.writeFileSync(mine, text, 'latin1');
-    await page.send('DOM.setFileInputFiles', { nodeId, files: [mine] });
+    const answer = async (button) => {
+      await page.send('DOM.setFileInputFiles', { nodeId, files: [mine] });
+      const asked = await waitFor('document.getElementById("confirm").open', 5000);
+      await screenshot(`load-asks-${button}`);
+      await page.eval(`document.getElementById(${JSON.stringify(button)}).click()`);
+      return asked;
+    };
+    const askedKeep = await answer('confirm-no');
+    await waitFor('/Kept/.test(document.getElementById("notice").textContent)', 5000);
+    check(askedKeep && (await page.eval('__vkt.stored()')) === storedBefore,
+      'a good file asks before replacing the stored game; "Keep mine" keeps it');
+    const askedReplace = await answer('confirm-yes');
     await waitFor('/loaded/.test(document.getElementById("notice").textContent) && Module.vk.syncing === 0', 5000);
+    check(askedReplace && (await page.eval('__vkt.stored()')) === Array.from(Buffer.from(text, 'latin1')).join(','),
+      '"Replace" stores the file as the saved game');
     const again = path.join(work, 'downloads-2');
     await browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: again, eventsEnabled: true });
     downloads.clear();
@@ -422,11 +594,40 @@ try {
     'without WebAssembly the page says so and loads no game');
   await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier: noWasm.identifier });
 
+  // A mid-range phone: the CPU four times slower, a new game answered as
+  // soon as each question is up (the test looks every 20 ms).
+  await page.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  await load(`${origin}/index.html?start=${StartTime}`);
+  const answers = { question: ['n'], service: ['1'], number: ['Enter'], anykey: ['Enter'], message: ['+'] };
+  let slowFirst = null, slowCab = null;
+  for (let answered = -1, deadline = Date.now() + 30000; Date.now() < deadline; ) {
+    const [p, first, cab, count] = await page.eval(
+      '[Module.vk.promptName, Module.vk.firstPictureMs, Module.vk.cabPictureMs, Module.vk.prompts.length]');
+    if (cab !== null) {
+      [slowFirst, slowCab] = [first, cab];
+      break;
+    }
+    if (answers[p] && count !== answered) {
+      answered = count;
+      await type(answers[p], 0);
+    } else {
+      await sleep(20);
+    }
+  }
+  const slowPrompts = await page.eval('Module.vk.prompts.map(([p, t]) => `${p}@${Math.round(t)}`).join(" ")');
+  await page.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  check(slowCab !== null, 'with the CPU slowed four times the cab comes up', slowPrompts);
+
   // Figures.
   const size = (f) => fs.statSync(path.join(site, f)).size;
+  const pageBytes = [...siteFiles, 'velkrane-sw.js'].reduce((sum, f) => sum + size(f), 0);
+  check(pageBytes < 1024 * 1024, 'the whole page is under 1 MB to download', `${pageBytes} bytes`);
   console.log(`figure wasm_bytes=${size('velkrane.wasm')} js_bytes=${size('velkrane.js')} ` +
     `total_bytes=${size('velkrane.wasm') + size('velkrane.js')}`);
+  console.log(`figure page_bytes=${pageBytes} (every file of the site: ${siteFiles.length + 1})`);
   console.log(`figure first_picture_ms=${Math.round(firstMs)}`);
+  console.log(`figure cpu4_first_picture_ms=${Math.round(slowFirst)} (CPU throttled 4x, from the offline copy)`);
+  console.log(`figure cpu4_first_cab_ms=${Math.round(slowCab)} (navigation to the first picture at the cab prompt, answers typed at once: ${slowPrompts})`);
   console.log(`figure idle_tab_cpu_percent=${tabCpu.toFixed(2)} (the tab's process, 5 s at the start question)`);
   console.log(`figure idle_browser_cpu_percent=${cpu.toFixed(2)} (all browser processes, the same 5 s)`);
   console.log(`figure cab_tab_cpu_percent=${cabTabCpu.toFixed(2)} (the tab's process, 5 s in the cab, standing, clock x2)`);

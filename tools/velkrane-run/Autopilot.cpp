@@ -1,12 +1,20 @@
 #include "velkrane-run/Autopilot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <string>
 
+#include "coach/Coach.h"
+#include "dynamics/Motion.h"
+#include "operations/Signals.h"
 #include "platform/Platform.h"
 #include "platform/Surface.h"
+#include "route/RouteQueries.h"
+#include "velkrane-run/CoachLog.h"
 #include "velkrane-run/Prompts.h"
 
 namespace vk::run {
@@ -52,14 +60,6 @@ int nextTickSeconds(const SimState& s) {
     return rate;
 }
 
-int nextSignalAfter(const SimState& s, int index) {
-    for (int i = index + 1; i <= SignalTable::capacity && i <= std::max<int>(s.signalCount, 1);
-         ++i) {
-        if (s.signalTable[i].position != 0) return i;
-    }
-    return 0;
-}
-
 // A point on the line ahead and the most the train may do there.
 struct Target {
     double pos = 0;
@@ -81,10 +81,11 @@ struct Plan {
 // The line-speed board in force where the train is, or the line speed shown.
 int boardSpeedInForce(const SimState& s) {
     int speed = s.lineSpeed;
-    for (int i = 1; i < s.nextLineSpeedIndex && i <= LineSpeedTable::capacity; ++i) {
-        const LineSpeedEntry& e = s.lineSpeedTable[i];
-        if (e.position != 0 && e.position <= s.trainPosition) speed = e.speed;
-    }
+    walkTable(s.lineSpeedTable, false, [&](int i, const LineSpeedEntry& e) {
+        if (i >= s.nextLineSpeedIndex) return false;
+        if (e.position <= s.trainPosition) speed = e.speed;
+        return true;
+    });
     return speed;
 }
 
@@ -94,36 +95,72 @@ double speedCap(const SimState& s) {
     return static_cast<double>(cap);
 }
 
-Plan planAhead(const SimState& s) {
+// The first signal from k (showing `aspect`) that could be at danger when the
+// train reaches it, reading the signal types: a danger takes a caution
+// before it, and a clear signal's next shows at most a double yellow unless
+// its type shows no double yellow; a type that never shows danger is passed.
+int firstPossibleRed(const RouteQueries& route, int k, int aspect) {
+    int i = k;
+    int worst = aspect; // the most restrictive aspect signal i can show
+    for (int n = 0; n < 8 && i != 0; ++n) {
+        if (worst >= 3) return i;
+        const int next = route.signalAfter(i);
+        if (next == 0) return 0;
+        int bound = std::min(worst + 1, 3);
+        switch (signalTypeProperties(route.signalType(next)).rule) {
+        case AspectRule::NeverRed:
+            if (bound == 3) bound = 2;
+            break;
+        case AspectRule::NoDoubleYellow:
+            if (bound == 1) bound = 2;
+            break;
+        case AspectRule::AlwaysCaution:
+            bound = 2;
+            break;
+        case AspectRule::Unchanged:
+            break;
+        }
+        i = next;
+        worst = bound;
+    }
+    return 0;
+}
+
+Plan planAhead(const SimState& s, bool readSignalTypes) {
     Plan plan;
     const double x = s.trainPosition;
     const double horizon = x + Lookahead;
 
     // Permanent line speeds: the boards ahead.
-    for (int i = std::max<int>(s.nextLineSpeedIndex, 1); i <= LineSpeedTable::capacity; ++i) {
-        const LineSpeedEntry& e = s.lineSpeedTable[i];
-        if (e.position >= horizon || e.position >= beyondRoutePos) break;
-        if (e.position > x) plan.add(e.position, e.speed, false);
-    }
+    walkTable(s.lineSpeedTable, std::max<int>(s.nextLineSpeedIndex, 1), false,
+              [&](int, const LineSpeedEntry& e) {
+                  if (e.position >= horizon || e.position >= beyondRoutePos) return false;
+                  if (e.position > x) plan.add(e.position, e.speed, false);
+                  return true;
+              });
     // Slacks: the temporary boards. Entering one takes up the upcoming limit
     // the cab shows, so it is never planned faster than that.
-    for (int j = 1; j <= SlackTable::capacity && j <= s.slackCount; ++j) {
-        const SlackEntry& e = s.slackTable[j];
-        if (e.position <= x || e.position >= horizon || e.position >= beyondRoutePos) continue;
+    walkTable(s.slackTable, false, [&](int, const SlackEntry& e) {
+        if (e.position <= x || e.position >= horizon || e.position >= beyondRoutePos) return true;
         double limit = std::min<double>(e.speed, s.nextLineSpeed);
         plan.add(e.position, limit, false);
-    }
+        return true;
+    });
     // The next stop.
     if (s.nextStopPos > 0 && s.nextStopPos < beyondRoutePos) plan.add(s.nextStopPos, 0, true);
     // Signals: plan to stop at the first one that could show red when the
     // train reaches it. A red one is that signal; a single yellow, the one
     // after; a clear or double yellow, the second one after.
+    const RouteQueries route(s);
     int k = s.nextSignalIndex;
     if (k >= 1 && s.signalTable[k].position > 0) {
         int steps = s.signalAspect >= 3 ? 0 : (s.signalAspect == 2 ? 1 : 2);
         int red = k;
-        for (int n = 0; n < steps && red != 0; ++n)
-            red = nextSignalAfter(s, red);
+        if (readSignalTypes)
+            red = firstPossibleRed(route, k, s.signalAspect);
+        else
+            for (int n = 0; n < steps && red != 0; ++n)
+                red = route.signalAfter(red);
         if (red != 0) {
             double pos = s.signalTable[red].position;
             if (pos < beyondRoutePos) plan.add(pos, 0, true);
@@ -135,11 +172,11 @@ Plan planAhead(const SimState& s) {
 // Deceleration the plan may count on from the brake at this speed.
 double planningDeceleration(const SimState& s, double v) {
     double push = std::max(gradientPush(s), 0.12);
-    return std::max(0.6 * fullBrakeRate(s, v) - push, 0.2);
+    return std::max(0.6 * fullBrakeRate(s, std::fabs(v)) - push, 0.2);
 }
 
 int brakeStepFor(const SimState& s, double v, double decel) {
-    double perStep = fullBrakeRate(s, v) / 5.0;
+    double perStep = fullBrakeRate(s, std::fabs(v)) / 5.0;
     double need = decel + std::max(gradientPush(s), 0.0);
     if (need > 4.0 * perStep + 1e-9) return 5;
     int step = static_cast<int>(std::ceil(need / perStep - 0.15));
@@ -178,14 +215,7 @@ bool standLonger(const SimState& s) {
 
 } // namespace
 
-double fullBrakeRate(const SimState& s, double speed) {
-    double v = std::fabs(speed);
-    double base = v < 50 ? (50 - v) * 0.016 : 0.0;
-    bool fast = s.locoType == locoTypeHst || s.stockType == 2 || s.stockType == 3;
-    return (base + (fast ? 2.065 : 1.25)) * 1.11;
-}
-
-Controls decideControls(const SimState& s) {
+Controls decideControls(const SimState& s, bool readSignalTypes) {
     Controls c;
     c.power = s.powerNotch;
     c.brake = s.brakeStep;
@@ -198,10 +228,11 @@ Controls decideControls(const SimState& s) {
         c.power = 0;
         c.brake = std::max(c.brake, 2);
         if (c.brake == 5) c.brake = 3;
+        c.firm = true;
         return c;
     }
 
-    const Plan plan = planAhead(s);
+    const Plan plan = planAhead(s, readSignalTypes);
     const int dt = nextTickSeconds(s);
     const double lag = std::max(v, 0.0) * dt / MilesToMphSeconds;
     const double aPlan = planningDeceleration(s, v);
@@ -212,6 +243,7 @@ Controls decideControls(const SimState& s) {
         if (t.stop && v < 0.5 && t.pos - x <= StopWindow) {
             c.power = 0;
             c.brake = std::clamp<int>(c.brake, 2, 3);
+            c.firm = true;
             return c;
         }
     }
@@ -236,7 +268,7 @@ Controls decideControls(const SimState& s) {
                 if (!t.stop && v <= t.limit + 0.5) need = std::min(need, aPlan);
             } else if (t.stop) {
                 // Past the aiming point but short of the stop: stop now.
-                need = 4.0 * fullBrakeRate(s, v) / 5.0;
+                need = 4.0 * fullBrakeRate(s, std::fabs(v)) / 5.0;
                 if (t.pos - x - lag <= 0) need = std::numeric_limits<double>::infinity();
             } else if (v > t.limit + 0.5) {
                 need = (v - limit) / dt; // at the board already: back under it
@@ -256,6 +288,7 @@ Controls decideControls(const SimState& s) {
         c.power = 0;
         c.brake = brakeStepFor(s, v, std::max(required, 0.1));
         if (std::isinf(required)) c.brake = 5;
+        c.firm = true;
         return c;
     }
 
@@ -350,7 +383,9 @@ public:
         for (int r = s.clockRate; r > rate; --r)
             port.key('-');
 
-        Controls c = decideControls(s);
+        Controls c = plan_.followAdvice ? followedControls(s)
+                     : plan_.eco        ? ecoControls(s)
+                                        : decideControls(s);
         for (int p = s.powerNotch; p > c.power; --p)
             port.key('<');
         for (int b = s.brakeStep; b < c.brake; ++b)
@@ -364,6 +399,85 @@ public:
     void setScriptWillAnswer(bool on) override { scriptWillAnswer_ = on; }
 
 private:
+    // A person reading the advice line: it keeps its own judgement for
+    // standing, stopping and signals (the autopilot's firm rules), and for
+    // the rest does what the line said two seconds ago, a notch a second.
+    Controls followedControls(const SimState& s) {
+        if (s.simClock != coachClock_ || s.trainPosition != coachPosition_) {
+            coach_.observe(s);
+            coachClock_ = s.simClock;
+            coachPosition_ = s.trainPosition;
+            if (coach_.changed()) {
+                shown_[shownNext_ % shown_.size()] = {
+                    s.simClock, CoachLog::line(s.simClock, s.trainPosition, coach_.advice())};
+                ++shownNext_;
+            }
+        }
+        Controls c = decideControls(s, true);
+        if (c.firm) return c;
+        // The line on show two seconds ago.
+        const std::string* line = nullptr;
+        for (std::size_t k = 0; k < shown_.size() && k < shownNext_; ++k) {
+            const Shown& e = shown_[(shownNext_ - 1 - k) % shown_.size()];
+            if (e.clock <= s.simClock - 2) {
+                line = &e.text;
+                break;
+            }
+        }
+        if (line == nullptr) return c;
+        const std::size_t bar = line->find(" | ");
+        if (bar == std::string::npos) return c;
+        const std::string advice = line->substr(bar + 3);
+        int speed = 0;
+        int want = s.powerNotch;
+        int brake = 0;
+        const double v = s.trainSpeed;
+        // Holding a speed: a notch up while below it and not gaining, a notch
+        // down while above it and not losing, as a driver watches the needle.
+        const double trend = v - followLastSpeed_;
+        auto hold = [&](int target) {
+            if (v < target - 1 && trend <= 0.05) want = s.powerNotch + 1;
+            if (v > target + 0.5 && trend >= -0.05) want = s.powerNotch - 1;
+            if (v > target + 3 && s.powerNotch == 0) brake = 1;
+        };
+        if (std::sscanf(advice.c_str(), "Power to %d", &speed) == 1) {
+            if (v < speed - 2)
+                want = 5;
+            else
+                hold(speed);
+        } else if (std::sscanf(advice.c_str(), "Hold %d", &speed) == 1) {
+            hold(speed);
+        } else if (advice.rfind("Coast", 0) == 0 || advice.rfind("Brake", 0) == 0) {
+            want = 0;
+        } else {
+            followLastSpeed_ = v;
+            return c; // no advice, or a signal ahead: the driver's own driving
+        }
+        followLastSpeed_ = v;
+        want = std::clamp(want, 0, 5);
+        const int steps = std::max<int>(s.effectiveClockRate, 1); // a notch a second
+        c.power = std::clamp(want, s.powerNotch - steps, s.powerNotch + steps);
+        c.brake = c.power > 0 ? 0 : brake;
+        return c;
+    }
+
+    // Driving by the coach's plan: the plan runs the train, the autopilot's
+    // own rules keep it standing, stop it and brake it for what is ahead.
+    Controls ecoControls(const SimState& s) {
+        if (s.simClock != coachClock_ || s.trainPosition != coachPosition_) {
+            coach_.observe(s);
+            coachClock_ = s.simClock;
+            coachPosition_ = s.trainPosition;
+        }
+        Controls c = decideControls(s, true);
+        const coach::Advice& a = coach_.advice();
+        if (c.firm || !a.valid || a.deferred) return c;
+        // Where the plan brakes, coast on: the autopilot's own braking curve
+        // brakes when it must, and stops at the mark.
+        if (a.braking) return Controls{0, 0, false};
+        return Controls{a.notch, a.brake, false};
+    }
+
     // Answers a prompt that the driving and the start-up do not: a message
     // that waits for +, a pause, the options screen, the save and quit
     // questions. True while such a prompt stands.
@@ -467,6 +581,16 @@ private:
     double nextDriveAt_ = 0;
     double lastClock_ = -1;
     double lastPosition_ = -1;
+    coach::Coach coach_;
+    struct Shown {
+        double clock = -1;
+        std::string text;
+    };
+    std::array<Shown, 8> shown_{}; // the last advice lines and when they came
+    std::size_t shownNext_ = 0;
+    double followLastSpeed_ = 0;
+    double coachClock_ = -1;
+    double coachPosition_ = -1;
 };
 
 } // namespace

@@ -13,6 +13,10 @@ struct AutopilotPlan {
     int service = 0;
     int power = 0;
     int clockRate = 6; // the clock multiplier it runs at once in the cab
+    bool eco = false;  // drive by the coach's least-energy plan
+    // Drive as a person reading the coach's advice would: from its text
+    // alone, two seconds late, one notch step a second (a test of advice).
+    bool followAdvice = false;
 };
 
 // Drives by itself: reads the state and presses the keys a player would.
@@ -33,13 +37,13 @@ std::unique_ptr<Autopilot> makeAutopilot(const AutopilotPlan& plan);
 // The driving decision of one tick, from what the cab shows: the controller
 // positions to move to. Exposed so the braking rules can be tested alone.
 struct Controls {
-    int power = 0; // 0..5
-    int brake = 0; // 0..5
+    int power = 0;     // 0..5
+    int brake = 0;     // 0..5
+    bool firm = false; // standing, or braking for what is ahead: not to be overruled
 };
-Controls decideControls(const SimState& state);
-
-// Deceleration of a full brake (step 5) at a speed, as the driver's card
-// gives it for the train being driven, in mph per second.
-double fullBrakeRate(const SimState& state, double speed);
+// readSignalTypes: plan to stop at the first signal that can show danger by
+// the signal types (three beyond a clear one, or two where the one between
+// shows no double yellow), instead of always two beyond a clear one.
+Controls decideControls(const SimState& state, bool readSignalTypes = false);
 
 } // namespace vk::run

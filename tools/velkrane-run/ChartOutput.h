@@ -10,7 +10,7 @@ namespace vk::run {
 // The runner's --chart: watches the ticks and the points, then writes the chart.
 class ChartOutput {
 public:
-    TickObserver& observer() { return log_; }
+    RunObserver& observer() { return log_; }
     bool write(const Game& game, const Options& options, std::string& error);
 
 private:

@@ -107,18 +107,26 @@ std::string usage() {
         "                            its own; prints lesson: passed or lesson: failed\n"
         "                            check=NAME before the result line\n"
         "  --lessons-dir DIR         the lesson files (default: the installed ones)\n"
+        "  --energy                  traction and brake energy and fuel on the result\n"
+        "                            line, power and energy on the trace\n"
+        "  --coach FILE              the coach's advice, each change with its time and\n"
+        "                            mile (implies --energy)\n"
+        "  --eco                     the autopilot drives by the coach's plan (with\n"
+        "                            --autopilot; implies --energy)\n"
         "  --help                    this text\n"
         "\n";
     text += scriptHelp();
     text += "\n"
             "At the end one line goes to standard output:\n"
             "  result: KIND score=N position=M.MM clock=HH:MM:SS reason=\"TEXT\"\n"
+            "with --energy followed by traction_kwh=T brake_kwh=B fuel_l=F.\n"
             "KIND is completed, quit, breach, no-input, startup-failure or replay-stopped.\n"
             "Exit status: the program's own exit code; 64 for bad arguments or a bad\n"
             "script line; 65 when the input has run out for ten virtual minutes, or\n"
             "when the program has not moved on (no tick, no new screen) for ten virtual\n"
             "minutes whatever keys came; 66 when a replay stopped before its end (a\n"
-            "damaged recording).\n";
+            "damaged recording); 73 when the chart could not be written or its range\n"
+            "held none of the run.\n";
     return text;
 }
 
@@ -216,6 +224,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
                 return false;
             }
             options.chartRangeSet = true;
+        } else if (a == "--energy") {
+            options.energy = true;
+        } else if (a == "--coach") {
+            if (!value(options.coachPath)) return false;
+            options.energy = true;
+        } else if (a == "--eco") {
+            options.eco = true;
+            options.energy = true;
         } else {
             error = "unknown argument \"" + a + "\" (see --help)";
             return false;
@@ -243,9 +259,25 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
         error = "--lessons-dir goes with --lesson";
         return false;
     }
+    if (options.eco && !options.autopilot) {
+        error = "--eco goes with --autopilot";
+        return false;
+    }
     if (options.chartRangeSet && options.chartPath.empty()) {
         error = "--chart-range goes with --chart";
         return false;
+    }
+    if (options.chartRangeSet) {
+        // Every service runs the same line: a range past its end can only be empty.
+        auto state = std::make_unique<SimState>(); // large: not on the stack
+        loadService(*state, 1);
+        if (options.chartFrom >= state->routeEnd) {
+            char end[32];
+            std::snprintf(end, sizeof end, "%.2f", static_cast<double>(state->routeEnd));
+            error =
+                "--chart-range starts beyond the end of the route (mile " + std::string(end) + ")";
+            return false;
+        }
     }
     if (!options.bandLogsDir.empty() && options.window) {
         error = "--band-logs goes with a headless run, not --window";
@@ -287,6 +319,13 @@ bool parseMileRange(const std::string& text, double& from, double& to) {
     from = a;
     to = b;
     return true;
+}
+
+std::string energySummary(const coach::EnergyTotals& totals) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, " traction_kwh=%.1f brake_kwh=%.1f fuel_l=%.1f",
+                  totals.tractionKwh, totals.brakeKwh, totals.fuelLitres());
+    return buffer;
 }
 
 Outcome classify(const SimState& state, int code, bool exited, bool noInput,

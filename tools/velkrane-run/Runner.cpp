@@ -22,6 +22,7 @@
 #include "recorder/ReplayPlatform.h"
 #include "velkrane-run/BandLog.h"
 #include "velkrane-run/ChartOutput.h"
+#include "velkrane-run/CoachLog.h"
 #include "velkrane-run/InputPort.h"
 #include "velkrane-run/ScriptPlayer.h"
 #include "velkrane-run/Trace.h"
@@ -182,6 +183,7 @@ int runnerMain(const std::vector<std::string>& args) {
         }
     }
     std::unique_ptr<Autopilot> autopilot;
+    if (options.eco && options.autopilot) options.autopilot->eco = true;
     if (options.autopilot || autopilotLine > 0) {
         autopilot = makeAutopilot(options.autopilot.value_or(AutopilotPlan{}));
     }
@@ -189,6 +191,12 @@ int runnerMain(const std::vector<std::string>& args) {
     // The final shot is written at the end: find out now whether it can be.
     if (!options.finalShotPath.empty() && !canWriteFile(options.finalShotPath)) {
         std::cerr << "velkrane-run: cannot write " << options.finalShotPath << '\n';
+        return ExitUsage;
+    }
+
+    // So is the chart: a path it cannot be written to fails now, not after the run.
+    if (!options.chartPath.empty() && !canWriteFile(options.chartPath)) {
+        std::cerr << "velkrane-run: cannot write the chart " << options.chartPath << '\n';
         return ExitUsage;
     }
 
@@ -220,8 +228,9 @@ int runnerMain(const std::vector<std::string>& args) {
         options.start = lesson.seed;
     }
 
-    // A replay reads its recording whole before anything starts, and runs in
-    // a folder of its own holding the files the recorded run found.
+    // A replay reads its recording's header before anything starts (the
+    // entries a line at a time as it goes), and runs in a folder of its own
+    // holding the files the recorded run found.
     rec::JournalReader reader;
     rec::ReplayFolder replayFolder;
     const bool replaying = !options.replayPath.empty();
@@ -230,6 +239,7 @@ int runnerMain(const std::vector<std::string>& args) {
     makeAbsolute(options.finalShotPath);
     makeAbsolute(options.recordPath);
     makeAbsolute(options.chartPath);
+    makeAbsolute(options.coachPath);
     makeAbsolute(options.bandLogsDir);
     rec::ReplayFolder lessonFolder;
     if (options.lesson > 0 && !replaying) {
@@ -241,9 +251,7 @@ int runnerMain(const std::vector<std::string>& args) {
         }
     }
     if (replaying) {
-        std::string text;
-        if (!rec::readJournalFile(options.replayPath, text, error) ||
-            !reader.open(std::move(text), error)) {
+        if (!reader.openFile(options.replayPath, error)) {
             std::cerr << "velkrane-run: " << options.replayPath << ": " << error << '\n';
             return ExitUsage;
         }
@@ -293,8 +301,10 @@ int runnerMain(const std::vector<std::string>& args) {
     if (!options.recordPath.empty()) {
         rec::Header header;
         header.program = commandLineOf(args);
-        header.files = rec::keepGameFiles(".", options.recordPath);
-        if (!journal.open(options.recordPath, header, error)) {
+        std::string warning;
+        const bool kept = rec::keepGameFiles(".", options.recordPath, header.files, warning, error);
+        if (!warning.empty()) std::cerr << "velkrane-run: " << warning << '\n';
+        if (!kept || !journal.open(options.recordPath, header, error)) {
             std::cerr << "velkrane-run: " << error << '\n';
             return ExitUsage;
         }
@@ -338,6 +348,20 @@ int runnerMain(const std::vector<std::string>& args) {
     // checked, before anyone else sees the tick.
     if (recorder) game->hub.add(recorder.get());
     if (replay) game->hub.add(replay.get());
+    // The coach watches next, so the trace's energy columns are this tick's.
+    coach::EnergyObserver energy;
+    if (options.energy) {
+        game->hub.add(&energy);
+        trace.setEnergy(&energy.meter);
+    }
+    CoachLog coachLog;
+    if (!options.coachPath.empty()) {
+        if (!canWriteFile(options.coachPath)) {
+            std::cerr << "velkrane-run: cannot write " << options.coachPath << '\n';
+            return ExitUsage;
+        }
+        game->hub.add(&coachLog);
+    }
     if (!options.tracePath.empty()) {
         if (!trace.open(options.tracePath, error)) {
             std::cerr << "velkrane-run: " << error << '\n';
@@ -360,7 +384,7 @@ int runnerMain(const std::vector<std::string>& args) {
 
     if (recorder) {
         if (end.noInput) {
-            recorder->inputRanOut();
+            recorder->inputRanOut(headless && headless->stalled());
         } else if (!end.exited) {
             recorder->programEnded(end.code);
         }
@@ -371,11 +395,15 @@ int runnerMain(const std::vector<std::string>& args) {
     if (replay && !end.stopped && !end.exited && !end.noInput &&
         !replay->finish(end.code, end.where))
         end.stopped = true;
-    if (replay && end.exited && !replay->exitMismatch().empty())
-        std::cerr << "velkrane-run: " << options.replayPath << " " << replay->exitMismatch()
-                  << '\n';
+    if (replay && end.exited && !end.stopped && !replay->exitMismatch().reason.empty()) {
+        end.where = replay->exitMismatch();
+        end.stopped = true;
+    }
 
     if (!trace.close()) std::cerr << "velkrane-run: the trace file could not be written\n";
+    if (!options.coachPath.empty() && !coachLog.write(options.coachPath))
+        std::cerr << "velkrane-run: the coach log " << options.coachPath
+                  << " could not be written\n";
     if (bandLog && !bandLog->write(error)) std::cerr << "velkrane-run: " << error << '\n';
     if (!options.finalShotPath.empty()) {
         const std::unique_ptr<Surface> shown =
@@ -388,19 +416,23 @@ int runnerMain(const std::vector<std::string>& args) {
     if (window && !window->textLines().empty()) firstLine = window->textLines().front();
     if (window) window->closeGraphics();
 
-    if (!options.chartPath.empty() && !chart.write(*game, options, error))
+    bool chartFailed = false;
+    if (!options.chartPath.empty() && !chart.write(*game, options, error)) {
         std::cerr << "velkrane-run: " << error << '\n';
+        chartFailed = true;
+    }
     replayFolder.leave();
     lessonFolder.leave();
 
     Outcome outcome = classify(game->state, end.code, end.exited, end.noInput, firstLine);
     if (end.stopped) {
-        std::cerr << "velkrane-run: " << options.replayPath << " line " << end.where.line << ": "
-                  << end.where.reason << "; the replay stopped there\n";
+        std::cerr << "velkrane-run: " << rec::replayStoppedMessage(options.replayPath, end.where)
+                  << '\n';
         outcome.kind = Outcome::Kind::ReplayStopped;
         outcome.exitStatus = ExitReplayStopped;
         outcome.reason = "line " + std::to_string(end.where.line) + ": " + end.where.reason;
-    } else if (end.noInput && headless && headless->stalled()) {
+    } else if (end.noInput && ((headless && headless->stalled() && !replay) ||
+                               (replay && replay->endedStalled()))) {
         outcome.reason = "the program did not move on for ten virtual minutes";
         // Where the script had got to, to find what it waited for.
         std::cerr << "velkrane-run: the screen stood still for ten virtual minutes";
@@ -418,7 +450,12 @@ int runnerMain(const std::vector<std::string>& args) {
         else
             std::cout << "lesson: failed check=" << v.check << '\n';
     }
-    std::cout << summaryLine(outcome, game->state) << std::endl;
+    std::string summary = summaryLine(outcome, game->state);
+    if (options.energy) summary += energySummary(energy.meter.run());
+    std::cout << summary << std::endl;
+    // A chart that was asked for and not written is a failed run, whatever
+    // the program's own end.
+    if (chartFailed && outcome.exitStatus == 0) return ExitChartNotWritten;
     return outcome.exitStatus;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "coach/EnergyMeter.h"
 #include "core/Game.h"
 #include "velkrane-run/Autopilot.h"
 #include "velkrane-run/Script.h"
@@ -11,9 +12,10 @@
 namespace vk::run {
 
 // Exit statuses of the runner beyond the program's own codes.
-inline constexpr int ExitUsage = 64;         // bad arguments or a bad script line
-inline constexpr int ExitNoInput = 65;       // no input, or no change, for ten virtual minutes
-inline constexpr int ExitReplayStopped = 66; // a replay could not go on to the end
+inline constexpr int ExitUsage = 64;           // bad arguments or a bad script line
+inline constexpr int ExitNoInput = 65;         // no input, or no change, for ten virtual minutes
+inline constexpr int ExitReplayStopped = 66;   // a replay could not go on to the end
+inline constexpr int ExitChartNotWritten = 73; // the chart could not be written (or was empty)
 
 struct Options {
     std::optional<TimeOfDay> start; // virtual start time; default 12:00:00.00
@@ -38,6 +40,11 @@ struct Options {
     // A lesson: its number and the folder of the lesson files.
     int lesson = 0;
     std::string lessonsDir;
+    // The driver's coach: energy on the result line and the trace, the
+    // coach's advice log, the autopilot driving by the plan.
+    bool energy = false;
+    std::string coachPath;
+    bool eco = false;
 };
 
 // Parses the arguments (without the program name). False with a message on
@@ -65,6 +72,9 @@ Outcome classify(const SimState& state, int code, bool exited, bool noInput,
                  const std::string& firstTextLine);
 // result: KIND score=N position=M.MM clock=HH:MM:SS reason="TEXT"
 std::string summaryLine(const Outcome& outcome, const SimState& state);
+
+// " traction_kwh=T brake_kwh=B fuel_l=F", added to the result line by --energy.
+std::string energySummary(const coach::EnergyTotals& totals);
 
 // The whole runner: arguments to exit status. Prints the summary line on
 // standard output and every complaint on standard error.

@@ -18,7 +18,7 @@ bool TraceWriter::open(const std::string& path, std::string& error) {
         error = "cannot create trace file " + path;
         return false;
     }
-    failed_ = std::fprintf(file_, "%s\n", TraceHeader) < 0;
+    failed_ = std::fprintf(file_, "%s%s\n", TraceHeader, energy_ ? TraceEnergyHeader : "") < 0;
     tick_ = 0;
     return true;
 }
@@ -45,6 +45,12 @@ void TraceWriter::afterDrivingChecks(const Game& game) {
     if (file_ == nullptr) return;
     char line[512];
     int n = formatLine(line, sizeof line, tick_, wallSeconds_(), game.state);
+    if (n >= 0 && energy_ != nullptr && static_cast<std::size_t>(n) < sizeof line) {
+        const int m =
+            std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%.3f,%.6f",
+                          energy_->tractionKw(), energy_->run().tractionKwh);
+        n = m < 0 ? m : n + m;
+    }
     if (n < 0 || std::fprintf(file_, "%s\n", line) < 0) failed_ = true;
 }
 

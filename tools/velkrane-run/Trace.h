@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "coach/EnergyMeter.h"
 #include "core/Game.h"
 
 namespace vk::run {
@@ -13,9 +14,11 @@ inline constexpr const char* TraceHeader =
     "tick,wallTime,simClock,trainPosition,trainSpeed,speedMphInt,powerNotch,brakeStep,"
     "effectiveClockRate,lineSpeed,currentGradient,statusCode,displayMode,awsState,signalAspect,"
     "nextSignalIndex,stopKind,lateness,score";
+// The columns --energy adds at the end of each line.
+inline constexpr const char* TraceEnergyHeader = ",tractionKw,tractionKwh";
 
 // One CSV line per tick, written right after the tick's driving checks.
-class TraceWriter : public TickObserver {
+class TraceWriter : public RunObserver {
 public:
     // wallSeconds: the platform's seconds since the program started.
     explicit TraceWriter(std::function<double()> wallSeconds);
@@ -23,6 +26,9 @@ public:
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
 
+    // With a meter, each line ends with its traction power and energy so far
+    // (the meter observes the tick before the trace does). Set before open.
+    void setEnergy(const coach::EnergyMeter* meter) { energy_ = meter; }
     // Creates the file and writes the header; false with a reason on failure.
     bool open(const std::string& path, std::string& error);
     // Flushes and closes; false when anything could not be written.
@@ -40,6 +46,7 @@ private:
     std::FILE* file_ = nullptr;
     std::int64_t tick_ = 0;
     bool failed_ = false;
+    const coach::EnergyMeter* energy_ = nullptr;
 };
 
 } // namespace vk::run

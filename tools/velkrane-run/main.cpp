@@ -1,3 +1,5 @@
+#include <exception>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -5,5 +7,12 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return vk::run::runnerMain(args);
+    // Caught so that everything unwinds: a replay's temporary folder is
+    // removed on this way out too.
+    try {
+        return vk::run::runnerMain(args);
+    } catch (const std::exception& e) {
+        std::cerr << "velkrane-run: " << e.what() << '\n';
+        return 70;
+    }
 }

@@ -11,16 +11,6 @@
 
 namespace vk {
 
-// Thrown by an input poll of the headless platform when no input has come for
-// the idle limit (ten virtual minutes) and none can come any more: the script
-// has ended and no input source is active. Also thrown while a source is
-// active, whatever it gives, when the shown page has not changed for the
-// stall limit (ten virtual minutes): keys that no screen answers must not
-// keep a run going for ever.
-// The runner reports it as exit 65; in a test it ends a run that would
-// otherwise wait for ever.
-struct NoInput {};
-
 class HeadlessPlatform;
 
 // Feeds input lazily: a script player, or an autopilot that reads the state

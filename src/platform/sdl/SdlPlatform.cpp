@@ -205,6 +205,28 @@ std::string noDisplayReason(bool videoStarted) {
     return "no display found: the display named by DISPLAY or WAYLAND_DISPLAY cannot be opened";
 }
 
+// Without a runtime folder, and with no absolute WAYLAND_DISPLAY, Wayland
+// cannot be reached, and its client library says so on standard error the
+// moment SDL tries it: leave it out of the drivers SDL tries, so the one
+// message about the display is the game's own. The player's choice of
+// driver (SDL_VIDEODRIVER) stays untouched.
+void skipUnreachableWayland() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && chosen[0] != '\0') return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((runtime != nullptr && runtime[0] != '\0') || (wayland != nullptr && wayland[0] == '/'))
+        return;
+    std::string others;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (name == nullptr || std::strcmp(name, "wayland") == 0) continue;
+        if (!others.empty()) others += ',';
+        others += name;
+    }
+    if (!others.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
+}
+
 // The window's size and position at start: the one asked for if it fits a
 // display, else the largest whole multiple of 640x480 that fits the desktop,
 // centred.
@@ -1494,6 +1516,7 @@ bool SdlPlatform::openGraphics(std::string& errorMessage) {
     // Ctrl+C or a kill from the terminal ends the program as it would any
     // other; only the window's own close button asks the quit question.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    skipUnreachableWayland();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         errorMessage = noDisplayReason(false);
         if (errorMessage.empty()) errorMessage = SDL_GetError();

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+
+#include "core/SimState.h"
+#include "savegame/SaveFile.h"
 
 // The page side of the platform lives in velkrane-page.js as Module.vk; these
 // are the few calls that cross over.
@@ -32,6 +36,18 @@ EM_JS(void, vk_web_text_line, (const char* text, int length), {
     Module.vk.textLine(UTF8ToString(text, length));
 });
 EM_JS(void, vk_web_ended, (int code), { Module.vk.ended(code); });
+EM_JS(void, vk_web_prompt, (int prompt), { Module.vk.prompt(prompt); });
+// Copies the bytes of the file the page queued as load number id; 0 when the
+// page no longer has them.
+EM_JS(int, vk_web_take_file, (int id, char* dest, int length), {
+    const bytes = Module.vk.takeFile(id, length);
+    if (!bytes) return 0;
+    HEAPU8.set(bytes, dest);
+    return 1;
+});
+EM_JS(void, vk_web_file_checked, (int id, int loads, const char* message, int length), {
+    Module.vk.fileChecked(id, loads !== 0, UTF8ToString(message, length));
+});
 // clang-format on
 
 namespace vk {
@@ -45,6 +61,12 @@ constexpr int EventBlur = 3;       // the page lost the keyboard
 constexpr int EventPress = 4;      // a, b = page pixel of a left-button press
 constexpr int EventChar = 5;       // a = printable character of the key just pressed
 constexpr int EventShowSounds = 6; // a = 1 to show the speaker's cues, 0 not to
+constexpr int EventHidden = 7;     // a = 1 when the tab is hidden, 0 when shown again
+constexpr int EventLoadFile = 8;   // a = the page's number for a file to check, b = its length
+
+// The cab's pause command, which the game reads only at the cab prompt.
+constexpr int PauseKey = 'P';
+constexpr int MaxFileBytes = 1 << 20; // the page refuses far smaller files already
 
 // Input ends a nap at once, so a wait for input alone may nap long; while the
 // caller also watches the clock, naps stay short so its deadlines hold.
@@ -130,6 +152,15 @@ void WebPlatform::handleEvent(int type, int a, int b) {
     case EventKeyUp:
         if (a == heldCode_) heldCode_ = heldKey_ = 0;
         break;
+    case EventHidden:
+        // Nobody watches a hidden tab: the run pauses with the game's own
+        // pause as soon as the game is back at the cab prompt.
+        pausePending_ = a != 0;
+        if (pausePending_) heldCode_ = heldKey_ = 0;
+        break;
+    case EventLoadFile:
+        checkFile(a, b);
+        break;
     case EventBlur:
         heldCode_ = heldKey_ = 0;
         break;
@@ -148,6 +179,9 @@ void WebPlatform::service(bool mayPresent) {
     int data[2] = {0, 0};
     for (int type = vk_web_next_event(data); type != 0; type = vk_web_next_event(data))
         handleEvent(type, data[0], data[1]);
+    // Only the cab reads P as the pause; at any other prompt it would be an
+    // answer or a typed letter, so the pause waits for the cab.
+    if (pausePending_ && prompt() == Prompt::Cab && pushKey(PauseKey)) pausePending_ = false;
     typematic();
     if (mayPresent && needsPresent() && nowMs() - lastPresentMs_ >= FramePeriodMs) presentNow();
 }
@@ -349,6 +383,30 @@ void WebPlatform::filesWritten() {
 
 void WebPlatform::textLine(std::string_view line) {
     vk_web_text_line(line.data(), static_cast<int>(line.size()));
+}
+
+void WebPlatform::setPrompt(Prompt p) {
+    Platform::setPrompt(p);
+    vk_web_prompt(static_cast<int>(p));
+}
+
+// A saved game from the player's disk, read by the game's own reader before
+// the page stores anything. It runs here, inside a poll of the game, so the
+// page never calls into the program while it waits.
+void WebPlatform::checkFile(int id, int length) {
+    std::string text;
+    LoadResult result = LoadResult::Damaged;
+    if (length >= 0 && length <= MaxFileBytes) {
+        text.resize(static_cast<std::size_t>(length));
+        if (vk_web_take_file(id, text.data(), length) != 0) {
+            // A scratch state: the run's own state is never touched.
+            auto scratch = std::make_unique<SimState>();
+            result = parseSavedGame(text, *scratch, false);
+        }
+    }
+    const std::string_view message = loadResultMessage(result);
+    vk_web_file_checked(id, result == LoadResult::Loaded ? 1 : 0, message.data(),
+                        static_cast<int>(message.size()));
 }
 
 void WebPlatform::announceEnd(int code) {

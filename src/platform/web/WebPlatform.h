@@ -50,6 +50,9 @@ public:
     void filesWritten() override;
     void textLine(std::string_view line) override;
     [[noreturn]] void exitProgram(int code) override;
+    // The page holds the screen awake in the cab and answers a hidden tab
+    // with the pause there, so it is told every prompt.
+    void setPrompt(Prompt p) override;
 
     // Where "show sounds" draws; the page's check box turns the cues on.
     void setShowSoundsPlacement(const SoundCuePlacement& placement);
@@ -72,6 +75,7 @@ private:
     void presentNow();
     void updateCursor();
     int cueLook() const;
+    void checkFile(int id, int length);
 
     Surface surface_;
     bool open_ = false;
@@ -98,6 +102,7 @@ private:
     int heldKey_ = 0;
     double nextRepeatMs_ = 0;
     std::uint64_t inputSerial_ = 0; // grows with every key or press that arrives
+    bool pausePending_ = false;     // the tab is hidden and the run not yet paused
 
     // Mouse driver.
     int mouseCounter_ = -1;

@@ -12,7 +12,12 @@
   var DayMs = 86400000;
 
   // Event kinds, as WebPlatform.cpp reads them.
-  var KeyDown = 1, KeyUp = 2, Blur = 3, Press = 4, Char = 5, ShowSounds = 6;
+  var KeyDown = 1, KeyUp = 2, Blur = 3, Press = 4, Char = 5, ShowSounds = 6, Hidden = 7,
+    LoadFile = 8;
+
+  // Prompts, as platform/Prompt.h numbers them.
+  var Prompts = ['none', 'cab', 'question', 'service', 'power', 'number', 'report', 'message',
+    'anykey', 'options'];
 
   var el = function (id) { return document.getElementById(id); };
 
@@ -23,7 +28,12 @@
     pictures: 0,
     storage: 'starting',  // 'lasting', 'memory' (nothing kept) or 'starting'
     syncing: 0,           // writes to lasting storage not yet finished
-    syncErrors: 0
+    syncErrors: 0,
+    promptName: 'none',   // the prompt the game waits at
+    prompts: [],          // [name, performance.now()] of every prompt change, for tests
+    cabPictureMs: null,   // performance.now() of the first picture shown at the cab prompt
+    wakeLock: 'none',     // 'held', 'released', 'refused' or 'none' (no such API)
+    offline: 'none'       // the offline copy: 'installing', 'ready', 'failed' or 'none'
   };
   Module.vk = vk;
 
@@ -109,6 +119,7 @@
     blit();
     vk.pictures++;
     if (vk.firstPictureMs === null) vk.firstPictureMs = performance.now();
+    if (vk.cabPictureMs === null && vk.promptName === 'cab') vk.cabPictureMs = performance.now();
   };
 
   // The shown page as RGBA bytes, for a test or a screenshot.
@@ -175,8 +186,14 @@
 
   var Special = { Escape: 27, Enter: 13, NumpadEnter: 13, Backspace: 8 };
 
+  function dialogOpen() {
+    var d = el('confirm');
+    return !!(d && d.open);
+  }
+
   function onKeyDown(e) {
     startAudio();
+    if (dialogOpen()) return; // its buttons take the keys
     if (e.ctrlKey || e.metaKey) return; // the browser's own shortcuts
     if (e.target && e.target.tagName === 'INPUT') return;
     if (e.repeat) {
@@ -210,6 +227,7 @@
   }
 
   function onKeyPress(e) {
+    if (dialogOpen()) return;
     if (e.ctrlKey || e.metaKey) return;
     if (e.target && e.target.tagName === 'INPUT') return;
     e.preventDefault();
@@ -220,8 +238,9 @@
     post(KeyUp, codeOf(e), 0);
   }
 
+  // The press reaches the game at once; sound waits for the release, which
+  // is what a touch browser counts as the player's gesture.
   function onPointerDown(e) {
-    startAudio();
     if (e.button !== 0 || !screen) return;
     e.preventDefault();
     var r = screen.getBoundingClientRect();
@@ -233,11 +252,21 @@
 
   // --- the speaker ----------------------------------------------------------
 
-  // Browsers start sound only after the player has pressed something.
+  // Browsers start sound only inside a gesture of the player's: a key, a
+  // click, or the release of a touch (never its start, which may become a
+  // scroll). The first gesture makes the context and wakes it there.
   var audio = null, osc = null, gain = null, wantedHz = 0;
 
+  vk.audioState = function () { return audio ? audio.state : 'none'; };
+
   function startAudio() {
-    if (audio) return;
+    if (audio) {
+      if (audio.state === 'suspended' && !audioWoken) {
+        audioWoken = true;
+        audio.resume().then(applyTone, function () { audioWoken = false; });
+      }
+      return;
+    }
     var Ctx = window.AudioContext || window.webkitAudioContext;
     if (!Ctx) return;
     try {
@@ -249,11 +278,13 @@
       osc.connect(gain);
       gain.connect(audio.destination);
       osc.start();
+      audioWoken = audio.state === 'running';
       applyTone();
     } catch (err) {
       audio = null;
     }
   }
+  var audioWoken = false;
 
   // A running audio context costs the browser a few percent of a core even
   // when silent, so it sleeps after half a second without a tone.
@@ -347,26 +378,97 @@
     setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
   }
 
-  // A saved game from the player's disk becomes the browser's saved game,
-  // under the game's own name whatever the file was called.
+  // A saved game from the player's disk: the game's own reader checks it
+  // first (queued as an input event, read at the program's next poll), and
+  // only a file that loads is stored, under the game's own name whatever the
+  // file was called. Replacing a stored game asks first.
+  var StoredGame = 'VLRP.SAV';
+  var nextFileId = 1;
+  var filesToCheck = new Map(); // id -> { name, bytes }
+
+  vk.takeFile = function (id, length) {
+    var f = filesToCheck.get(id);
+    if (!f || f.bytes.length !== length) return null;
+    return f.bytes;
+  };
+
+  function storedPath() { return StorageDir + '/' + StoredGame; }
+  function haveStoredGame() {
+    try { return FS.isFile(FS.stat(storedPath()).mode); } catch (err) { return false; }
+  }
+
+  // Written whole: a temporary name, then the rename over the old file.
+  function storeGame(f) {
+    var temp = storedPath() + '.new';
+    try {
+      FS.writeFile(temp, f.bytes);
+      FS.rename(temp, storedPath());
+    } catch (err) {
+      try { FS.unlink(temp); } catch (err2) { /* not there */ }
+      notice('The saved game could not be stored.', 'warn');
+      return;
+    }
+    vk.persist();
+    notice('Saved game loaded from ' + f.name + ': answer Yes at the start to continue it ' +
+      '(reload the page first if a run is going).');
+  }
+
+  vk.fileChecked = function (id, loads, message) {
+    var f = filesToCheck.get(id);
+    filesToCheck.delete(id);
+    if (!f) return;
+    if (!loads) {
+      notice(f.name + ' was not loaded: ' + message + '. The stored game is unchanged.', 'warn');
+      return;
+    }
+    if (!haveStoredGame()) { storeGame(f); return; }
+    ask('Replace the saved game this browser holds with ' + f.name + '?', 'Replace', 'Keep mine',
+      function (yes) {
+        if (yes) storeGame(f);
+        else notice('Kept the stored saved game; ' + f.name + ' was not loaded.');
+      });
+  };
+
+  // The page's own question, over the game: answer(true) for the first button.
+  function ask(text, yesText, noText, answer) {
+    var d = el('confirm');
+    if (!d || typeof d.showModal !== 'function') {
+      answer(window.confirm(text));
+      return;
+    }
+    el('confirm-text').textContent = text;
+    el('confirm-yes').textContent = yesText;
+    el('confirm-no').textContent = noText;
+    var done = function () {
+      d.removeEventListener('close', done);
+      answer(d.returnValue === 'yes');
+      if (screen) screen.focus();
+    };
+    d.returnValue = '';
+    d.addEventListener('close', done);
+    post(Blur, 0, 0); // a key held for the game is let go
+    d.showModal();
+    el('confirm-no').focus();
+  }
+
   function loadFile(file) {
     if (!file) return;
     if (file.size > MaxLoadBytes) {
       notice('That file is far too large to be a saved game.', 'warn');
       return;
     }
+    if (vk.exitCode !== null) {
+      notice('The game has ended: press "Play again", then load the saved game.', 'warn');
+      return;
+    }
     var reader = new FileReader();
     reader.onerror = function () { notice('The file could not be read.', 'warn'); };
     reader.onload = function () {
-      try {
-        FS.writeFile(StorageDir + '/VLRP.SAV', new Uint8Array(reader.result));
-      } catch (err) {
-        notice('The saved game could not be stored.', 'warn');
-        return;
-      }
-      vk.persist();
-      notice('Saved game loaded: answer Yes at the start to continue it ' +
-        '(reload the page first if a run is going).');
+      var id = nextFileId++;
+      var bytes = new Uint8Array(reader.result);
+      filesToCheck.set(id, { name: file.name, bytes: bytes });
+      notice('Checking ' + file.name + '...');
+      post(LoadFile, id, bytes.length);
     };
     reader.readAsArrayBuffer(file);
   }
@@ -400,6 +502,68 @@
     FS.syncfs(true, function (err) { settle(!err); });
   }
 
+  // --- page life ------------------------------------------------------------
+
+  // The screen stays on while the train is driven, and may sleep at any
+  // prompt that waits for the player (between screens it stays as it is).
+  var lock = null, lockWanted = false, lockAsking = false;
+
+  function updateWakeLock() {
+    if (!('wakeLock' in navigator)) return;
+    var want = lockWanted && document.visibilityState === 'visible' && vk.exitCode === null;
+    if (want && !lock && !lockAsking) {
+      lockAsking = true;
+      navigator.wakeLock.request('screen').then(function (l) {
+        lockAsking = false;
+        lock = l;
+        vk.wakeLock = 'held';
+        l.addEventListener('release', function () {
+          if (lock === l) { lock = null; vk.wakeLock = 'released'; }
+        });
+        updateWakeLock(); // the cab may have been left meanwhile
+      }, function () {
+        lockAsking = false;
+        vk.wakeLock = 'refused';
+      });
+    } else if (!want && lock) {
+      var l = lock;
+      lock = null;
+      vk.wakeLock = 'released';
+      l.release().catch(function () {});
+    }
+  }
+
+  vk.prompt = function (p) {
+    var name = Prompts[p] || 'none';
+    vk.promptName = name;
+    if (vk.prompts.length < 1000) vk.prompts.push([name, performance.now()]);
+    if (name === 'cab') lockWanted = true;
+    else if (name !== 'none') lockWanted = false;
+    updateWakeLock();
+  };
+
+  // A hidden tab pauses the run (the platform gives the game its P at the
+  // cab); the browser drops a wake lock of a hidden page, so it is asked
+  // for again on return.
+  function onVisibility() {
+    post(Hidden, document.visibilityState === 'hidden' ? 1 : 0, 0);
+    updateWakeLock();
+  }
+
+  // The offline copy: a service worker keeps every file of the page, so the
+  // game starts without a network once it has been opened.
+  function registerOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    vk.offline = 'installing';
+    navigator.serviceWorker.register('velkrane-sw.js').then(function () {
+      return navigator.serviceWorker.ready;
+    }).then(function () {
+      vk.offline = 'ready';
+    }, function () {
+      vk.offline = 'failed'; // the page works as before, online only
+    });
+  }
+
   // --- the rest -------------------------------------------------------------
 
   var textLines = [];
@@ -415,6 +579,8 @@
   vk.ended = function (code) {
     vk.exitCode = code;
     vk.guardClose = false;
+    lockWanted = false;
+    updateWakeLock();
     vk.tone(0);
     queue.length = 0;
     refreshButtons();
@@ -437,6 +603,8 @@
   window.addEventListener('keyup', onKeyUp);
   window.addEventListener('blur', function () { post(Blur, 0, 0); });
   window.addEventListener('resize', layout);
+  window.addEventListener('pointerup', startAudio);
+  document.addEventListener('visibilitychange', onVisibility);
   document.addEventListener('fullscreenchange', layout);
   window.addEventListener('beforeunload', function (e) {
     if (!vk.guardClose) return;
@@ -482,7 +650,10 @@
       loadFile(input.files && input.files[0]);
       input.value = '';
     });
+    if (document.visibilityState === 'hidden') onVisibility();
   }
+  if (document.readyState === 'complete') registerOffline();
+  else window.addEventListener('load', registerOffline);
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', hookButtons);
   else hookButtons();
 })();

@@ -1,0 +1,30 @@
+# cmake -DSITE=dir -DTEMPLATE=file -DOUT=file -DVERSION=x.y.z -P WebCacheList.cmake
+#
+# Writes the service worker from its template with every file of the site in
+# its list (whatever the build has put there: a new folder joins by itself)
+# and a cache name made of the version and a hash of those files. The file is
+# rewritten only when it changes, so an unchanged site keeps its cache.
+get_filename_component(out_name "${OUT}" NAME)
+file(GLOB_RECURSE names RELATIVE "${SITE}" LIST_DIRECTORIES false "${SITE}/*")
+list(SORT names)
+set(files "")
+set(digest_input "")
+foreach(name IN LISTS names)
+  if(name STREQUAL out_name OR name MATCHES "(^|/)\\." OR name MATCHES "\\.tmp$")
+    continue()
+  endif()
+  file(SHA256 "${SITE}/${name}" sum)
+  string(APPEND digest_input "${name} ${sum}\n")
+  if(files STREQUAL "")
+    set(files "'${name}'")
+  else()
+    string(APPEND files ", '${name}'")
+  endif()
+endforeach()
+string(SHA256 digest "${digest_input}")
+string(SUBSTRING "${digest}" 0 12 digest)
+set(VK_CACHE_NAME "velkrane-${VERSION}-${digest}")
+set(VK_CACHE_FILES "${files}")
+configure_file("${TEMPLATE}" "${OUT}.tmp" @ONLY)
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")

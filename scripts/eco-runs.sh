@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Today's autopilot against the eco autopilot (driving by the coach's plan) on
+# every service and power, over the start times of whole-runs.sh: traction
+# and brake energy, fuel, score, arrival at each stop (clock at the first
+# stand within 0.1 mile of Stevenage, Hitchin, Peterborough), emergency-brake
+# ticks while moving, and each pair's totals with the saving.
+#
+#   scripts/eco-runs.sh                   builds velkrane-run (default preset) first
+#   VELKRANE_RUN=path/to/velkrane-run STARTS="06:00:00" scripts/eco-runs.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ -z "${VELKRANE_RUN:-}" ]; then
+  cmake --preset default >/dev/null
+  cmake --build --preset default --target velkrane-run -j 6 >/dev/null
+  VELKRANE_RUN="$PWD/build/default/velkrane-run"
+fi
+runner="$(cd "$(dirname "$VELKRANE_RUN")" && pwd)/$(basename "$VELKRANE_RUN")"
+starts="${STARTS:-06:00:00 09:13:27 12:00:00 15:45:10 21:07:33 23:59:30}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# stops TRACE: "mile@HH:MM:SS ..." for each arrival at a station stop.
+stops() {
+  awk -F, 'NR > 1 {
+      if ($5 == 0 && prev > 0) {
+        for (i = 1; i <= 3; i++) if (($4 - s[i]) < 0.1 && (s[i] - $4) < 0.1 && !seen[i]) {
+          seen[i] = 1; c = int($3) % 86400
+          printf "%.2f@%02d:%02d:%02d ", s[i], c / 3600, (c / 60) % 60, c % 60
+        }
+      }
+      prev = $5
+    }
+    BEGIN { s[1] = 27.48; s[2] = 31.86; s[3] = 76.27 }' "$1"
+}
+# emergency TRACE: ticks with the brake at 5 while moving.
+emergency() { awk -F, 'NR > 1 && $8 == 5 && $5 > 0 { n++ } END { print n + 0 }' "$1"; }
+field() { sed -n "s/.* $1=\\([-0-9.]*\\).*/\\1/p" <<<"$2"; }
+
+printf '%-5s %-8s %-4s %-9s %6s %9s %8s %7s %3s  %s\n' pair start mode result score traction brake fuel eb stops
+for plan in 1,1 2,1 3,1 3,2 4,1 4,2; do
+  tot_a=0; tot_e=0
+  for start in $starts; do
+    for mode in auto eco; do
+      rm -f ./*.SAV
+      extra=""; [ "$mode" = eco ] && extra="--eco"
+      line=$("$runner" --autopilot "$plan" --start "$start" --energy $extra --trace t.csv 2>/dev/null || true)
+      kind=$(sed -n 's/^result: \([a-z-]*\) .*/\1/p' <<<"$line")
+      t=$(field traction_kwh "$line"); b=$(field brake_kwh "$line"); f=$(field fuel_l "$line")
+      printf '%-5s %-8s %-4s %-9s %6s %9s %8s %7s %3s  %s\n' "$plan" "$start" "$mode" "${kind:-none}" \
+        "$(field score "$line")" "$t" "$b" "$f" "$(emergency t.csv)" "$(stops t.csv)"
+      if [ "$mode" = auto ]; then tot_a=$(awk -v a="$tot_a" -v b="$t" 'BEGIN{print a+b}');
+      else tot_e=$(awk -v a="$tot_e" -v b="$t" 'BEGIN{print a+b}'); fi
+    done
+  done
+  awk -v p="$plan" -v a="$tot_a" -v e="$tot_e" \
+    'BEGIN { printf "%-5s total traction: autopilot %.1f kWh, eco %.1f kWh, saving %.1f%%\n", p, a, e, 100 * (a - e) / a }'
+done

@@ -1,0 +1,234 @@
+#include "coach/Coach.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace vk::coach {
+
+namespace {
+
+// The planner's distance step, and where it aims short of a stop's mark.
+constexpr double planStep = 0.05;
+constexpr double stopAim = 0.008;
+// Off the plan: this far from its speed for this many ticks.
+constexpr double offPlanMph = 8;
+constexpr int offPlanTicksToReplan = 3;
+// Advice shorter than this is folded into what comes before it.
+constexpr int shortestPhaseNodes = 4;
+
+char kindOf(const Control& c) {
+    if (c.brake > 0) return 'B';
+    if (c.hold) return 'H';
+    return c.notch > 0 ? 'P' : 'C';
+}
+
+const char* wordOf(char kind) {
+    switch (kind) {
+    case 'P':
+        return "power";
+    case 'H':
+        return "hold";
+    case 'B':
+        return "brake";
+    default:
+        return "coast";
+    }
+}
+
+} // namespace
+
+void gameControlsFor(const Control& c, const TrainModel& train, double v, int gradient, int& notch,
+                     int& brake) {
+    notch = c.notch;
+    brake = c.brake;
+    if (!c.hold) return;
+    notch = 0;
+    brake = 0;
+    if (train.acceleration(0, 0, v, gradient) > 0.02) {
+        // Running away downhill: the lightest brake step that holds.
+        double best = 1e9;
+        for (int b = 1; b <= 3; ++b) {
+            const double a = std::fabs(train.acceleration(0, b, v, gradient));
+            if (a < best) {
+                best = a;
+                brake = b;
+            }
+        }
+        return;
+    }
+    double best = 1e9;
+    for (int n = 0; n <= 5; ++n) {
+        const double a = std::fabs(train.acceleration(n, 0, v, gradient));
+        if (a < best) {
+            best = a;
+            notch = n;
+        }
+    }
+}
+
+Coach::Coach() = default;
+Coach::~Coach() = default;
+
+bool Coach::wantsPlan(const SimState& s) const {
+    const bool stopAhead = s.nextStopIndex >= 1 && s.nextStopIndex <= s.timingPointCount &&
+                           s.nextStopPos - stopAim - s.trainPosition > planStep;
+    if (!stopAhead || advice_.deferred) return false;
+    if (!planned_) return s.trainSpeed > 0 && s.departureTime == 0 && ticksSincePlan_ > 5;
+    if (s.nextStopIndex != planStopIndex_) return true;
+    if (s.clockRate != planClockRate_) return true;
+    if (s.timetable[s.nextStopIndex].time != bookedAt_) return true;
+    return offPlanTicks_ >= offPlanTicksToReplan && ticksSincePlan_ > 10;
+}
+
+void Coach::makePlan(const SimState& s) {
+    if (plans_ == 0 || train_.mass != (s.trainMass > 0 ? s.trainMass : 1)) train_ = trainModelOf(s);
+    ++plans_;
+    ticksSincePlan_ = 0;
+    offPlanTicks_ = 0;
+    planned_ = false;
+    const double from = s.trainPosition;
+    const double to = s.nextStopPos - stopAim;
+    const Grid grid = gridFor(to - from);
+    if (grid.step != planner_.grid().step) planner_.setGrid(grid);
+    const Track track = trackOf(s, from, to, grid.step);
+    bookedAt_ = s.timetable[s.nextStopIndex].time;
+    // What the plan leaves in hand: the margin, and a hundredth of the time
+    // for the ticks and the grid (a plan followed tick by tick runs a little
+    // longer than planned).
+    const double left = bookedAt_ - marginSeconds - s.simClock;
+    const double allowed = left * 0.99;
+    const double v0 = std::max(s.trainSpeed, 0.0);
+    const Planner::Result r = planner_.plan(train_, track, v0, allowed > 0 ? allowed : 0);
+    planStopIndex_ = s.nextStopIndex;
+    planClockRate_ = s.clockRate;
+    if (!r.feasible) return;
+    planned_ = true;
+    planTo_ = to;
+    planStartClock_ = s.simClock;
+    planSeconds_ = r.seconds;
+    sectionKwhAtPlan_ = meter_.current().totals.tractionKwh;
+    advice_.onTime = r.onTime;
+    advice_.forecastSeconds = s.simClock + r.seconds - bookedAt_;
+
+    // The nominal run, and the advice phases along it.
+    std::array<Control, 2048> controls{};
+    nominalNodes_ = planner_.trajectory(train_, v0, nominalSpeed_.data(), nominalKwh_.data(),
+                                        controls.data(), static_cast<int>(controls.size()));
+    std::array<char, 2048> kinds{};
+    for (int i = 0; i < nominalNodes_; ++i)
+        kinds[static_cast<std::size_t>(i)] = kindOf(controls[static_cast<std::size_t>(i)]);
+    // Short runs take the kind before them: a driver is not told to change
+    // every few hundred yards.
+    for (int i = 0; i < nominalNodes_;) {
+        int j = i;
+        while (j < nominalNodes_ &&
+               kinds[static_cast<std::size_t>(j)] == kinds[static_cast<std::size_t>(i)])
+            ++j;
+        if (i > 0 && j - i < shortestPhaseNodes && j < nominalNodes_ - 1) {
+            for (int k = i; k < j; ++k)
+                kinds[static_cast<std::size_t>(k)] = kinds[static_cast<std::size_t>(i - 1)];
+        }
+        i = j;
+    }
+    phaseCount_ = 0;
+    for (int i = 0; i < nominalNodes_ && phaseCount_ < maxPhases;) {
+        int j = i;
+        while (j < nominalNodes_ &&
+               kinds[static_cast<std::size_t>(j)] == kinds[static_cast<std::size_t>(i)])
+            ++j;
+        Phase& p = phases_[static_cast<std::size_t>(phaseCount_++)];
+        p.kind = kinds[static_cast<std::size_t>(i)];
+        p.from = from + i * track.step;
+        p.to = from + j * track.step;
+        p.notch = controls[static_cast<std::size_t>(i)].notch;
+        p.speedAtEnd = nominalSpeed_[static_cast<std::size_t>(std::min(j, nominalNodes_ - 1))];
+        i = j;
+    }
+    phase_ = -1;
+    changed_ = true;
+}
+
+void Coach::describe(const SimState& s) {
+    const double x = s.trainPosition;
+    int p = std::max(phase_, 0);
+    while (p + 1 < phaseCount_ && x >= phases_[static_cast<std::size_t>(p)].to)
+        ++p;
+    const int node = std::clamp(static_cast<int>((x - phases_[0].from) / planner_.track().step), 0,
+                                std::max(nominalNodes_ - 1, 0));
+    advice_.kwhSoFar = meter_.current().totals.tractionKwh;
+    advice_.kwhPlanned = sectionKwhAtPlan_ + nominalKwh_[static_cast<std::size_t>(node)];
+    if (p == phase_) return;
+    phase_ = p;
+    changed_ = true;
+    const Phase& now = phases_[static_cast<std::size_t>(p)];
+    const bool last = p + 1 >= phaseCount_;
+    const char* then = last ? "stop" : wordOf(phases_[static_cast<std::size_t>(p + 1)].kind);
+    const int speed = static_cast<int>(std::lround(now.speedAtEnd));
+    char* out = advice_.text.data();
+    const std::size_t size = advice_.text.size();
+    switch (now.kind) {
+    case 'P':
+        std::snprintf(out, size, "Power to %d until mile %.1f, then %s", speed, now.to, then);
+        break;
+    case 'H':
+        std::snprintf(out, size, "Hold %d until mile %.1f, then %s", speed, now.to, then);
+        break;
+    case 'B':
+        if (last)
+            std::snprintf(out, size, "Brake to stop at mile %.1f", planTo_);
+        else
+            std::snprintf(out, size, "Brake to %d by mile %.1f, then %s", speed, now.to, then);
+        break;
+    default:
+        std::snprintf(out, size, "Coast until mile %.1f, then %s", now.to, then);
+        break;
+    }
+}
+
+void Coach::observe(const SimState& s) {
+    meter_.observe(s);
+    changed_ = false;
+    ++ticksSincePlan_;
+
+    // A signal at caution or danger: the plan does not know what it hides,
+    // so the driver drives to it; once clear again, a fresh plan.
+    const bool restrictive = s.signalAspect >= 1;
+    if (restrictive != advice_.deferred) {
+        advice_.deferred = restrictive;
+        changed_ = true;
+        if (!restrictive) planned_ = false;
+    }
+    // Arrived, or the stop passed: the section is over.
+    if (planned_ && s.nextStopIndex != planStopIndex_) planned_ = false;
+    if (planned_ && s.trainSpeed == 0 && std::fabs(s.trainPosition - planTo_) < 0.05)
+        planned_ = false;
+
+    if (wantsPlan(s)) makePlan(s);
+    if (!planned_) {
+        if (advice_.valid) {
+            advice_.valid = false;
+            changed_ = true;
+        }
+        lastSpeed_ = s.trainSpeed;
+        return;
+    }
+    if (!advice_.valid) changed_ = true;
+    advice_.valid = true;
+
+    const Control c = planner_.advise(s.trainPosition, s.trainSpeed);
+    advice_.braking = c.brake > 0;
+    gameControlsFor(c, train_, std::max(s.trainSpeed, 0.0), s.currentGradient, advice_.notch,
+                    advice_.brake);
+    const int node =
+        std::clamp(static_cast<int>((s.trainPosition - phases_[0].from) / planner_.track().step), 0,
+                   std::max(nominalNodes_ - 1, 0));
+    if (std::fabs(s.trainSpeed - nominalSpeed_[static_cast<std::size_t>(node)]) > offPlanMph)
+        ++offPlanTicks_;
+    else
+        offPlanTicks_ = 0;
+    describe(s);
+    lastSpeed_ = s.trainSpeed;
+}
+
+} // namespace vk::coach

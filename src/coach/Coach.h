@@ -1,0 +1,91 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "coach/EnergyMeter.h"
+#include "coach/Planner.h"
+#include "core/SimState.h"
+
+namespace vk::coach {
+
+// What the coach tells the driver now.
+struct Advice {
+    bool valid = false;    // a plan stands (a section under way)
+    bool deferred = false; // a signal shows caution or danger: drive to it
+    int notch = 0;         // the controller positions the plan asks for now
+    int brake = 0;
+    bool braking = false;        // the plan brakes here (not to hold the speed)
+    std::array<char, 96> text{}; // "Power to 85 until mile 14.2, then coast"
+    double forecastSeconds = 0;  // at the next stop if followed: + late, - early
+    double kwhSoFar = 0;         // this section's traction energy so far
+    double kwhPlanned = 0;       // what the plan expected by here
+    bool onTime = true;          // false: "as early as possible"
+    const char* textView() const { return text.data(); }
+};
+
+// The driver's coach: plans each section to the next stop with the least
+// traction energy that keeps the booked time (less a margin), re-plans when
+// the run leaves the plan, and gives the advice for each tick. It reads the
+// state and writes nothing to it; its forward runs use neutral outcomes.
+class Coach {
+public:
+    // Seconds the plan keeps in hand before the booked arrival.
+    static constexpr double marginSeconds = 75;
+
+    Coach();
+    ~Coach();
+    // The tick just done (after its driving checks).
+    void observe(const SimState& state);
+    const Advice& advice() const { return advice_; }
+    // The advice's text or forecast moved on this tick.
+    bool changed() const { return changed_; }
+    int plans() const { return plans_; }
+    const EnergyMeter& meter() const { return meter_; }
+
+private:
+    struct Phase {
+        double from = 0, to = 0; // miles
+        char kind = 'C';         // P power, H hold, C coast, B brake
+        int notch = 0;
+        double speedAtEnd = 0;
+    };
+    static constexpr int maxPhases = 64;
+
+    bool wantsPlan(const SimState& s) const;
+    void makePlan(const SimState& s);
+    void describe(const SimState& s);
+
+    Planner planner_;
+    TrainModel train_;
+    EnergyMeter meter_;
+    Advice advice_;
+    bool changed_ = false;
+    int plans_ = 0;
+
+    bool planned_ = false;
+    double planTo_ = 0;   // the stop's mile
+    double bookedAt_ = 0; // the booked arrival the plan keeps to
+    double planStartClock_ = 0;
+    double planSeconds_ = 0;
+    int planClockRate_ = 0;
+    int planStopIndex_ = 0;
+    double sectionKwhAtPlan_ = 0;
+    std::array<float, 2048> nominalSpeed_{}; // per node of the plan's track
+    std::array<float, 2048> nominalKwh_{};
+    int nominalNodes_ = 0;
+    std::array<Phase, maxPhases> phases_{};
+    int phaseCount_ = 0;
+    int phase_ = -1;
+    int lastAspect_ = 0;
+    double lastSpeed_ = 0;
+    int offPlanTicks_ = 0;
+    int ticksSincePlan_ = 1 << 20;
+};
+
+// The game's controller positions for a control at speed v on a gradient:
+// holding picks the notch (or brake step) nearest to no acceleration.
+void gameControlsFor(const Control& c, const TrainModel& train, double v, int gradient, int& notch,
+                     int& brake);
+
+} // namespace vk::coach

@@ -1,0 +1,153 @@
+// The planner against a fine-grid reference: on real sections and on
+// synthetic tracks, the plan followed in fine steps uses no more than 2%
+// more traction energy than the reference's optimum at the same arrival time.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "coach/Planner.h"
+#include "coach/Reference.h"
+#include "route/Allocation.h"
+#include "route/RouteContent.h"
+#include "route/Services.h"
+#include "support/TestGame.h"
+#include "support/Trains.h"
+
+namespace vk {
+namespace {
+
+struct Section {
+    int service;
+    int power;
+    double from;
+    double to;
+};
+
+void setUpService(test::TestGame& t, int service, int power) {
+    t.game.rng.seed(4242);
+    buildRoute(t.game);
+    loadService(t.game.state, service);
+    allocateLoco(t.game, power);
+    applyFormation(t.game.state);
+    t.game.state.locoCondition = 1.0;
+}
+
+TEST(Planner, RealSectionsComeWithinTwoPercentOfTheReference) {
+    const Section sections[] = {{1, 1, 0.0, 27.47}, {1, 1, 27.47, 31.85}, {3, 2, 0.0, 27.47}};
+    for (const Section& sec : sections) {
+        test::TestGame t;
+        setUpService(t, sec.service, sec.power);
+        const coach::TrainModel train = coach::trainModelOf(t.game.state);
+        coach::Planner planner;
+        const coach::Track track = coach::trackOf(t.game.state, sec.from, sec.to, 0.05);
+        const coach::Planner::Result fast = planner.plan(train, track, 0, 0);
+        ASSERT_TRUE(fast.feasible);
+        const double allowed = fast.seconds * 1.12;
+        auto t0 = std::chrono::steady_clock::now();
+        const coach::Planner::Result r = planner.plan(train, track, 0, allowed);
+        auto t1 = std::chrono::steady_clock::now();
+        const coach::Planner::Result followed = planner.follow(train, 0, 20);
+        ASSERT_TRUE(followed.feasible);
+        const coach::ReferenceResult ref = coach::referenceOptimum(
+            train, coach::trackOf(t.game.state, sec.from, sec.to, 0.01), followed.seconds);
+        std::printf(
+            "%.2f-%.2f: fastest %.0f s, allowed %.0f, plan %.0f s %.1f kWh, followed %.0f s "
+            "%.1f kWh, reference %.0f s %.1f kWh, ratio %.4f, %lld ms\n",
+            sec.from, sec.to, fast.seconds, allowed, r.seconds, r.energyKwh, followed.seconds,
+            followed.energyKwh, ref.seconds, ref.energyKwh, followed.energyKwh / ref.energyKwh,
+            static_cast<long long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(t1 - t0).count()));
+        EXPECT_LE(followed.energyKwh, ref.energyKwh * 1.02);
+    }
+}
+
+// The longest section plans on the coarser grid for long runs; it costs
+// next to nothing against the finer one at the same time allowed.
+TEST(Planner, TheLongSectionGridLosesUnderOnePercent) {
+    for (int service : {2, 4}) {
+        test::TestGame t;
+        setUpService(t, service, service == 4 ? 2 : 1);
+        const SimState& s = t.game.state;
+        const coach::TrainModel train = coach::trainModelOf(s);
+        const coach::Grid coarse = coach::gridFor(76.27);
+        ASSERT_GT(coarse.step, 0.05);
+        coach::Planner fine({0.05, 1.0});
+        coach::Planner longGrid(coarse);
+        const coach::Track fineTrack = coach::trackOf(s, 0, 76.26, 0.05);
+        const double allowed = fine.plan(train, fineTrack, 0, 0).seconds * 1.1;
+        fine.plan(train, fineTrack, 0, allowed);
+        longGrid.plan(train, coach::trackOf(s, 0, 76.26, coarse.step), 0, allowed);
+        const coach::Planner::Result a = fine.follow(train, 0, 20);
+        const coach::Planner::Result b = longGrid.follow(train, 0, 40);
+        std::printf("service %d: grid 0.05 %.0f s %.1f kWh, grid %.2f %.0f s %.1f kWh\n", service,
+                    a.seconds, a.energyKwh, coarse.step, b.seconds, b.energyKwh);
+        ASSERT_TRUE(a.feasible && b.feasible);
+        EXPECT_LE(b.seconds, a.seconds + 20);
+        EXPECT_LE(b.energyKwh, a.energyKwh * 1.01);
+    }
+}
+
+// Synthetic lines of 8 miles: the shapes where the optimum's structure shows.
+coach::Track syntheticTrack(const char* shape) {
+    coach::Track t;
+    t.from = 0;
+    t.step = 0.05;
+    t.steps = 160;
+    t.limit.assign(160, 88.0f);
+    t.gradient.assign(160, 0);
+    const std::string s(shape);
+    for (int i = 0; i < 160; ++i) {
+        const double mile = i * t.step;
+        if (s == "climb" && mile > 1.0) t.gradient[static_cast<std::size_t>(i)] = 150;
+        if (s == "dip") t.gradient[static_cast<std::size_t>(i)] = mile < 4 ? -120 : 120;
+        if (s == "restriction" && mile >= 3.5 && mile < 4.5)
+            t.limit[static_cast<std::size_t>(i)] = 38;
+    }
+    return t;
+}
+
+coach::Track refined(const coach::Track& t, int factor) {
+    coach::Track f;
+    f.from = t.from;
+    f.steps = t.steps * factor;
+    f.step = t.step / factor;
+    for (int i = 0; i < f.steps; ++i) {
+        f.limit.push_back(t.limit[static_cast<std::size_t>(i / factor)]);
+        f.gradient.push_back(t.gradient[static_cast<std::size_t>(i / factor)]);
+    }
+    return f;
+}
+
+TEST(Planner, SyntheticTracksComeWithinTwoPercentOfTheReference) {
+    SimState s;
+    test::useClass47Train(s);
+    const coach::TrainModel train = coach::trainModelOf(s);
+    for (const char* shape : {"flat", "climb", "dip", "restriction"}) {
+        SCOPED_TRACE(shape);
+        const coach::Track track = syntheticTrack(shape);
+        coach::Planner planner;
+        const coach::Planner::Result fast = planner.plan(train, track, 0, 0);
+        ASSERT_TRUE(fast.feasible);
+        const coach::Planner::Result r = planner.plan(train, track, 0, fast.seconds * 1.15);
+        ASSERT_TRUE(r.onTime);
+        const coach::Planner::Result followed = planner.follow(train, 0, 20);
+        ASSERT_TRUE(followed.feasible);
+        EXPECT_LE(followed.seconds, fast.seconds * 1.15 + 15);
+        const coach::ReferenceResult ref =
+            coach::referenceOptimum(train, refined(track, 5), followed.seconds);
+        ASSERT_TRUE(ref.feasible);
+        std::printf("%s: fastest %.0f s, followed %.0f s %.2f kWh, reference %.0f s %.2f kWh, "
+                    "ratio %.4f\n",
+                    shape, fast.seconds, followed.seconds, followed.energyKwh, ref.seconds,
+                    ref.energyKwh, followed.energyKwh / ref.energyKwh);
+        EXPECT_LE(followed.energyKwh, ref.energyKwh * 1.02);
+        // The saving is real: well under the fastest run's energy.
+        EXPECT_LT(followed.energyKwh, fast.energyKwh * 0.9);
+    }
+}
+
+} // namespace
+} // namespace vk
