@@ -29,6 +29,7 @@ constexpr CheckSyntax kChecks[] = {
     {"restriction", CheckKind::Restriction},
     {"arrive-within", CheckKind::ArriveWithin},
     {"aws-within", CheckKind::AwsWithin},
+    {"kwh-at-most", CheckKind::KwhAtMost},
     {"no-breach", CheckKind::NoBreach},
 };
 
@@ -131,6 +132,13 @@ bool parseCheck(std::string_view text, Check& check, std::string& why) {
         if (!wantArgs(1, "the seconds")) return false;
         if (!whole(w[1], 1, 10, check.number)) {
             why = "aws-within: the seconds must be 1 to 10";
+            return false;
+        }
+        return true;
+    case CheckKind::KwhAtMost:
+        if (!wantArgs(1, "the kWh")) return false;
+        if (!whole(w[1], 1, 100000, check.number)) {
+            why = "kwh-at-most: the kWh must be 1 to 100000";
             return false;
         }
         return true;

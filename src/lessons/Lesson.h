@@ -20,6 +20,7 @@ enum class CheckKind {
     Restriction,  // goal: from mile A to mile B at no more than N mph, and past B
     ArriveWithin, // goal: the next booked stop reached within N seconds of its booked time
     AwsWithin,    // every AWS warning acknowledged within N seconds
+    KwhAtMost,    // no more than N kWh of traction energy at the rail (the coach's meter)
     NoBreach,     // no major breach
 };
 std::string_view checkName(CheckKind kind);

@@ -90,6 +90,8 @@ LessonJudge::LessonJudge(const Lesson& lesson, const KeyNamer& names)
       progress_(lesson.checks.size()) {
     for (const Hint& h : lesson.hints)
         hints_.push_back(withKeys(h.text, names));
+    for (const Check& c : lesson.checks)
+        energyChecked_ = energyChecked_ || c.kind == CheckKind::KwhAtMost;
 }
 
 void LessonJudge::say(const Game& game, const std::string& text) {
@@ -160,6 +162,7 @@ void LessonJudge::afterDrivingChecks(const Game& game) {
     if (verdict_.kind != Verdict::Kind::None) return;
     const SimState& s = game.state;
     ++ticks_;
+    meter_.observe(s);
     const double pos = s.trainPosition;
     if (s.speedMphInt != 0) moved_ = true;
 
@@ -183,7 +186,8 @@ void LessonJudge::afterDrivingChecks(const Game& game) {
         case CheckKind::StopWithin:
             // The first stand on the approach to the stop, short of it; a
             // stand at the mark itself is judged when the stop is reached.
-            if (!p.met && moved_ && s.speedMphInt == 0 && s.stopKind == 3) {
+            // Stood: not a creep the speedometer shows as 0.
+            if (!p.met && moved_ && s.trainSpeed <= 0 && s.stopKind == 3) {
                 const int yards = static_cast<int>((s.nextStopPos - pos) * YardsPerMile);
                 if (yards > c.number) {
                     fail(game, i,
@@ -210,6 +214,14 @@ void LessonJudge::afterDrivingChecks(const Game& game) {
                 p.warningTick = -1;
             }
             break;
+        case CheckKind::KwhAtMost:
+            if (kwh() > c.number) {
+                fail(game, i,
+                     "used " + std::to_string(static_cast<int>(kwh())) + " kWh, more than " +
+                         std::to_string(c.number));
+                return;
+            }
+            break;
         case CheckKind::ArriveWithin:
         case CheckKind::NoBreach:
             break;
@@ -232,6 +244,13 @@ void LessonJudge::afterDrivingChecks(const Game& game) {
         verdict_.kind = Verdict::Kind::Passed;
         verdict_.check.clear();
         verdict_.why = "Every check held.";
+        if (energyChecked_) {
+            int allowed = 0;
+            for (const Check& c : lesson_.checks)
+                if (c.kind == CheckKind::KwhAtMost) allowed = c.number;
+            verdict_.why = "Every check held: " + std::to_string(static_cast<int>(kwh())) +
+                           " kWh of the " + std::to_string(allowed) + " allowed.";
+        }
         verdict_.score = s.score;
         if (band_ != nullptr) band_->show(BandSource::Lesson, verdictLines().front());
         return;

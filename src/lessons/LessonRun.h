@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "coach/EnergyMeter.h"
 #include "controls/Controls.h"
 #include "core/RunEvents.h"
 #include "game/MainProgram.h"
@@ -54,6 +55,8 @@ public:
     // The verdict; after the run, a run that ended without one (the driver
     // quit, the last stop) is failed on the first goal not reached.
     const Verdict& verdict() const { return verdict_; }
+    // The traction energy of the lesson's drive so far, by the coach's meter.
+    double kwh() const { return meter_.run().tractionKwh; }
     void finish(const Game& game);
     // The verdict for the band, a line at a time: what happened, then the
     // lesson's success or failure text.
@@ -85,6 +88,8 @@ private:
     std::size_t part_ = 0;
     int partTicks_ = 0;
     bool moved_ = false;
+    bool energyChecked_ = false;
+    coach::EnergyMeter meter_;
 };
 
 // How long each part of a text stays before the next, in ticks.

@@ -58,10 +58,11 @@ TEST(LessonFile, TheCourseLoadsWholeAndInOrder) {
 TEST(LessonFile, ReadsEveryField) {
     ScratchDir dir("lesson-fields");
     fs::copy_file(kLessons / "kings-cross.sav", "start.sav");
-    writeFile("04-test.ini",
-              replaced(kGood, "pass = reach 0.80 the end and no-breach",
-                       "pass = restriction 0.00 0.24 15 and stop-within 35 and arrive-within "
-                       "60 and aws-within 3 and reach 1.5 Belle Isle and no-breach"));
+    writeFile(
+        "04-test.ini",
+        replaced(kGood, "pass = reach 0.80 the end and no-breach",
+                 "pass = restriction 0.00 0.24 15 and stop-within 35 and arrive-within "
+                 "60 and aws-within 3 and reach 1.5 Belle Isle and kwh-at-most 90 and no-breach"));
     Lesson l;
     std::string problem;
     ASSERT_TRUE(loadLesson("04-test.ini", l, problem)) << problem;
@@ -69,7 +70,7 @@ TEST(LessonFile, ReadsEveryField) {
     EXPECT_EQ(l.title, "A test");
     EXPECT_EQ(seedText(l.seed), "07:00:00.00");
     EXPECT_EQ(l.timeLimit, 600);
-    ASSERT_EQ(l.checks.size(), 6u);
+    ASSERT_EQ(l.checks.size(), 7u);
     EXPECT_EQ(l.checks[0].kind, CheckKind::Restriction);
     EXPECT_DOUBLE_EQ(l.checks[0].toMiles, 0.24);
     EXPECT_EQ(l.checks[0].number, 15);
@@ -77,7 +78,9 @@ TEST(LessonFile, ReadsEveryField) {
     EXPECT_EQ(l.checks[2].kind, CheckKind::ArriveWithin);
     EXPECT_EQ(l.checks[3].kind, CheckKind::AwsWithin);
     EXPECT_EQ(l.checks[4].place, "Belle Isle");
-    EXPECT_EQ(l.checks[5].kind, CheckKind::NoBreach);
+    EXPECT_EQ(l.checks[5].kind, CheckKind::KwhAtMost);
+    EXPECT_EQ(l.checks[5].number, 90);
+    EXPECT_EQ(l.checks[6].kind, CheckKind::NoBreach);
     ASSERT_EQ(l.hints.size(), 1u);
     EXPECT_DOUBLE_EQ(l.hints[0].atMiles, 0.10);
     EXPECT_EQ(l.hints[0].text, "Keep to 15 mph.");
@@ -110,6 +113,7 @@ const Damage kDamages[] = {
      "the speed must be 5 to 125"},
     {"AwsZero", "and no-breach", "and aws-within 0", 6, "aws-within: the seconds must be 1 to 10"},
     {"ArriveNegative", "and no-breach", "and arrive-within -5", 6, "arrive-within: the seconds"},
+    {"NoEnergy", "and no-breach", "and kwh-at-most 0", 6, "kwh-at-most: the kWh must be 1"},
     {"NoBreachWithArgument", "and no-breach", "and no-breach 3", 6, "no-breach needs nothing"},
     {"SeedHour", "seed = 07:00:00.00", "seed = 25:00:00.00", 4, "seed must be HH:MM:SS.hh"},
     {"TimeLimitTooShort", "time-limit = 600", "time-limit = 5", 5, "time-limit must be 10"},

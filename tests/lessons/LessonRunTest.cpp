@@ -45,16 +45,20 @@ std::vector<std::string> filesIn(const fs::path& dir, const std::string& ending)
     return names;
 }
 
-// "# expect: lesson N: passed" on a script's first line.
+// "# expect: lesson N: passed" on a script's first line, and the runner's
+// options beyond the lesson's on a second "# runner: ..." line.
 struct Expectation {
     int lesson = 0;
     std::string line; // "lesson: passed" or "lesson: failed check=..."
+    std::string options;
 };
 Expectation expectationOf(const fs::path& script) {
     std::ifstream in(script);
-    std::string first;
+    std::string first, second;
     std::getline(in, first);
+    std::getline(in, second);
     Expectation e;
+    if (second.rfind("# runner: ", 0) == 0) e.options = " " + second.substr(10);
     const std::string head = "# expect: lesson ";
     if (first.rfind(head, 0) != 0) return e;
     const std::size_t colon = first.find(':', head.size());
@@ -72,7 +76,7 @@ TEST_P(LessonScript, EndsAsItsFirstLineSays) {
     const Expectation e = expectationOf(script);
     ASSERT_GT(e.lesson, 0) << "no \"# expect: lesson N: ...\" line in " << script;
     ScratchDir dir("lesson-script");
-    runner("--lesson " + std::to_string(e.lesson) + " --script " + quoted(script));
+    runner("--lesson " + std::to_string(e.lesson) + e.options + " --script " + quoted(script));
     const std::string out = readFile("out.txt");
     EXPECT_EQ(out.substr(0, out.find('\n') + 1), e.line + "\n") << out << readFile("err.txt");
     EXPECT_NE(out.find("\nresult: "), std::string::npos) << out;

@@ -112,7 +112,7 @@ std::string usage() {
         "  --coach FILE              the coach's advice, each change with its time and\n"
         "                            mile (implies --energy)\n"
         "  --eco                     the autopilot drives by the coach's plan (with\n"
-        "                            --autopilot; implies --energy)\n"
+        "                            --autopilot, or a lesson's script; implies --energy)\n"
         "  --help                    this text\n"
         "\n";
     text += scriptHelp();
@@ -259,8 +259,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
         error = "--lessons-dir goes with --lesson";
         return false;
     }
-    if (options.eco && !options.autopilot) {
-        error = "--eco goes with --autopilot";
+    if (options.eco && !options.autopilot && options.lesson == 0) {
+        error = "--eco goes with --autopilot or --lesson";
         return false;
     }
     if (options.chartRangeSet && options.chartPath.empty()) {

@@ -185,7 +185,10 @@ int runnerMain(const std::vector<std::string>& args) {
     std::unique_ptr<Autopilot> autopilot;
     if (options.eco && options.autopilot) options.autopilot->eco = true;
     if (options.autopilot || autopilotLine > 0) {
-        autopilot = makeAutopilot(options.autopilot.value_or(AutopilotPlan{}));
+        AutopilotPlan plan = options.autopilot.value_or(AutopilotPlan{});
+        // A lesson's script hands over to the coach's plan when asked.
+        if (options.eco && options.lesson > 0) plan.eco = true;
+        autopilot = makeAutopilot(plan);
     }
 
     // The final shot is written at the end: find out now whether it can be.
