@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ControlsSetup.h"
+#include "app/LessonsApp.h"
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
 #include "recorder/GameSession.h"
@@ -92,6 +93,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << versionText();
         return 0;
     }
+    if (line.listLessons) return listLessons(out, err);
     const fs::path settingsFile = settings::desktopSettingsFile();
     // Files named on the command line are where the player meant them, not
     // in the game's folder.
@@ -119,26 +121,29 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // Both are large; keep them off the stack.
     auto platform = std::make_unique<SdlPlatform>();
     platform->setWindowPlacement(placement);
-    setUpControls(*platform, settings::configDir(), err);
+    const controls::Layout layout = setUpControls(*platform, settings::configDir(), err);
     // Placed even when off, so the show-sounds key can switch the cues on.
     platform->placeShowSounds(showSoundsPlacement(), desktop.accessibility.showSounds);
     // The band is there from the start whenever an addition that writes in it
     // is on, so the window never changes size during a run; each addition's
     // own setting joins --band here as it comes.
-    platform->setBandShown(line.band);
+    platform->setBandShown(line.band || line.lesson > 0);
     platform->setExitThrows(true); // so the window is remembered on every way out
     std::string commandLine = "velkrane";
     for (const std::string& a : args)
         commandLine += " " + a;
     // The recorder (or a replay) sits between the game and the window.
     SdlPlatform* sdl = platform.get();
-    const int code = rec::runSession(
-        *platform, [sdl]() { return sdl->wallSeconds(); }, session, commandLine,
-        [&](Game& game) {
-            if (hooks.beforeStart) hooks.beforeStart(*platform, game);
-            return mainProgram(game);
-        },
-        err);
+    const int code =
+        line.lesson > 0
+            ? playLessons(line.lesson, *platform, layout, session, commandLine, err, hooks)
+            : rec::runSession(
+                  *platform, [sdl]() { return sdl->wallSeconds(); }, session, commandLine,
+                  [&](Game& game) {
+                      if (hooks.beforeStart) hooks.beforeStart(*platform, game);
+                      return mainProgram(game);
+                  },
+                  err);
     platform->closeGraphics();
 
     SdlPlatform::WindowPlacement shown;

@@ -24,6 +24,9 @@ struct CommandLine {
     std::string record; // --record FILE; empty: VLRP.REC beside the saved games
     bool noRecord = false;
     std::string replay; // --replay FILE
+    // The lessons: --lessons lists them, --lesson N plays from lesson N.
+    bool listLessons = false;
+    int lesson = 0;
 };
 
 // Parses the arguments (without the program name). False with a one-line

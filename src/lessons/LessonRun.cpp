@@ -383,7 +383,9 @@ int lessonProgram(Game& game, LessonJudge& judge) {
     }
     drivePhase(game, &judge);
     judge.finish(game);
-    shutdownGraphics(game);
+    // The window stays open for the verdict and the choice after it; the
+    // caller closes it.
+    game.platform.soundOff();
     return 0;
 }
 

@@ -97,9 +97,10 @@ inline constexpr int PartTicks = 5;
 
 // Runs the lesson's drive from VLRP.SAV in the current folder (the caller
 // puts the start state there): start-up, the start state continued, the cab
-// until the verdict, the driver's quit or the last stop, then graphics
-// closed. No final report: the verdict takes its place. The judge must be
-// in the game's hub. Returns 1 when the start state cannot be taken.
+// until the verdict, the driver's quit or the last stop, then the sound off;
+// the graphics stay open for the caller's choice after the verdict. No final
+// report: the verdict takes its place. The judge must be in the game's hub.
+// Returns 1 when the start state cannot be taken.
 int lessonProgram(Game& game, LessonJudge& judge);
 
 } // namespace vk::lessons
