@@ -13,6 +13,7 @@ play_packages=(
   libsdl2-dev libpng-dev zlib1g-dev
   console-setup-linux # the 8x8 font, built into the programs
   dpkg-dev file       # the Debian package (the README's Installing)
+  libspeechd-dev      # speech-dispatcher's header; its library is loaded at run time
 )
 # What the tests, the benchmarks, the fuzzers and the CI checks add: one a line.
 test_packages=(
@@ -23,6 +24,7 @@ test_packages=(
   man-db groff-base            # the manual pages' check
   xvfb xdotool                 # the window under a virtual display
   sudo                         # the install check as a user with sudo
+  espeak-ng sox speech-dispatcher # speech: the fallback voice, its measure, the service
 )
 
 tests=0

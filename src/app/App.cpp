@@ -9,11 +9,13 @@
 #include "app/CommandLine.h"
 #include "app/ControlsSetup.h"
 #include "app/LessonsApp.h"
+#include "app/Speaking.h"
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
 #include "recorder/GameSession.h"
 #include "settings/DesktopSettings.h"
 #include "settings/Paths.h"
+#include "speech/DesktopSpeech.h"
 
 namespace vk::app {
 
@@ -132,6 +134,10 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     std::string commandLine = "velkrane";
     for (const std::string& a : args)
         commandLine += " " + a;
+    // Spoken announcements: a thread of their own, started only when wanted.
+    const bool speaking = line.speech || (desktop.accessibility.speech && !line.noSpeech);
+    std::unique_ptr<speech::DesktopSpeech> speech;
+    if (speaking) speech = std::make_unique<speech::DesktopSpeech>(speech::DesktopSpeechOptions{});
     // The recorder (or a replay) sits between the game and the window.
     SdlPlatform* sdl = platform.get();
     const int code =
@@ -141,9 +147,22 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
                   *platform, [sdl]() { return sdl->wallSeconds(); }, session, commandLine,
                   [&](Game& game) {
                       if (hooks.beforeStart) hooks.beforeStart(*platform, game);
+                      if (!speech) return mainProgram(game);
+                      SpokenAnnouncements spoken(*speech);
+                      game.hub.add(&spoken);
+                      struct Leave { // every way out, an exit included, takes the watcher off
+                          Game& game;
+                          SpokenAnnouncements& spoken;
+                          ~Leave() {
+                              spoken.finish(game.state);
+                              game.hub.remove(&spoken);
+                          }
+                      } leave{game, spoken};
                       return mainProgram(game);
                   },
                   err);
+    // What is still being said may finish, a moment at most.
+    if (speech) speech->waitUntilQuiet(5);
     platform->closeGraphics();
 
     SdlPlatform::WindowPlacement shown;

@@ -50,6 +50,10 @@ constexpr Option kOptions[] = {
              std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
          l.lesson = digits && std::stoi(v) > 0 ? std::stoi(v) : -1;
      }},
+    {"--speech", "", "speak the run's announcements (signals, restrictions, stops, AWS)",
+     [](CommandLine& l, const std::string&) { l.speech = true; }},
+    {"--no-speech", "", "do not speak them, whatever velkrane.ini says",
+     [](CommandLine& l, const std::string&) { l.noSpeech = true; }},
     {"--version", "", "print the version and exit",
      [](CommandLine& l, const std::string&) { l.version = true; }},
     {"--help", "", "print this text and exit",
@@ -129,6 +133,10 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
     }
     if (line.listLessons && line.lesson > 0) {
         error = "--lessons lists the lessons; --lesson N plays one; give one";
+        return false;
+    }
+    if (line.speech && line.noSpeech) {
+        error = "--speech and --no-speech cannot go together";
         return false;
     }
     if (!line.replay.empty() && !line.record.empty()) {

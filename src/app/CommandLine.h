@@ -27,6 +27,10 @@ struct CommandLine {
     // The lessons: --lessons lists them, --lesson N plays from lesson N.
     bool listLessons = false;
     int lesson = 0;
+    // Spoken announcements: on with --speech, off with --no-speech, else as
+    // velkrane.ini says.
+    bool speech = false;
+    bool noSpeech = false;
 };
 
 // Parses the arguments (without the program name). False with a one-line

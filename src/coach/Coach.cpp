@@ -67,6 +67,22 @@ void gameControlsFor(const Control& c, const TrainModel& train, double v, int gr
     }
 }
 
+void bandTextOf(const Advice& a, char* out, std::size_t size) {
+    if (size == 0) return;
+    if (!a.valid) {
+        out[0] = '\0';
+        return;
+    }
+    if (a.deferred) {
+        std::snprintf(out, size, "Signal ahead: drive to it");
+        return;
+    }
+    const long f = std::lround(a.forecastSeconds);
+    std::snprintf(out, size, "%s  %ld s %s  %.0f/%.0f kWh", a.textView(), f < 0 ? -f : f,
+                  !a.onTime ? "late, as early as possible" : (f <= 0 ? "early" : "late"),
+                  a.kwhSoFar, a.kwhPlanned);
+}
+
 Coach::Coach() = default;
 Coach::~Coach() = default;
 
@@ -137,6 +153,8 @@ void Coach::makePlan(const SimState& s) {
         while (j < nominalNodes_ &&
                kinds[static_cast<std::size_t>(j)] == kinds[static_cast<std::size_t>(i)])
             ++j;
+        // The last phase there is room for runs to the stop.
+        if (phaseCount_ == maxPhases - 1) j = nominalNodes_;
         Phase& p = phases_[static_cast<std::size_t>(phaseCount_++)];
         p.kind = kinds[static_cast<std::size_t>(i)];
         p.from = from + i * track.step;
@@ -162,8 +180,11 @@ void Coach::describe(const SimState& s) {
     phase_ = p;
     changed_ = true;
     const Phase& now = phases_[static_cast<std::size_t>(p)];
-    const bool last = p + 1 >= phaseCount_;
-    const char* then = last ? "stop" : wordOf(phases_[static_cast<std::size_t>(p + 1)].kind);
+    const bool last = p + 1 >= phaseCount_ && now.to >= planTo_ - 2 * planner_.track().step;
+    const char* then = last ? "stop"
+                       : p + 1 >= phaseCount_
+                           ? "see"
+                           : wordOf(phases_[static_cast<std::size_t>(p + 1)].kind);
     const int speed = static_cast<int>(std::lround(now.speedAtEnd));
     char* out = advice_.text.data();
     const std::size_t size = advice_.text.size();

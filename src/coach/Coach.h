@@ -50,7 +50,7 @@ private:
         int notch = 0;
         double speedAtEnd = 0;
     };
-    static constexpr int maxPhases = 64;
+    static constexpr int maxPhases = 256;
 
     bool wantsPlan(const SimState& s) const;
     void makePlan(const SimState& s);
@@ -82,6 +82,10 @@ private:
     int offPlanTicks_ = 0;
     int ticksSincePlan_ = 1 << 20;
 };
+
+// The advice as one line of the band (at most `size` - 1 characters):
+// "Power to 85 until mile 14.2, then coast  35 s early  120/118 kWh".
+void bandTextOf(const Advice& advice, char* out, std::size_t size);
 
 // The game's controller positions for a control at speed v on a gradient:
 // holding picks the notch (or brake step) nearest to no acceleration.

@@ -424,9 +424,20 @@ int Planner::trajectory(const TrainModel& train, double v0, float* speeds, float
         const int u = bestControl(train, i, v, track_.step);
         Move m;
         if (u < 0 || !transition(train, i, v, track_.step, u, m)) {
-            controls[n] = fallback(i, v);
-            ++n;
-            break;
+            // Off the tables (over a limit the grid cannot hold): the brake
+            // or a creep on, integrated plainly, and the plan again after.
+            const Control c = fallback(i, v);
+            controls[n] = c;
+            const double a = train.acceleration(c.notch, c.brake, v,
+                                                track_.gradient[static_cast<std::size_t>(i)]);
+            const double v2 = v * v + milesToVSquared * track_.step * a;
+            if (v2 <= 0) {
+                ++n;
+                break;
+            }
+            energy += train.tractiveForce(c.notch, v) * track_.step * kwhPerKlbfMile;
+            v = std::sqrt(v2);
+            continue;
         }
         controls[n] = controlOf(u);
         energy += m.kwh;

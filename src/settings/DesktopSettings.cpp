@@ -92,6 +92,9 @@ constexpr Setting kSettings[] = {
          return readYesNo(v, r.settings.accessibility.showSounds);
      },
      [](const DesktopSettings& s) { return yesNo(s.accessibility.showSounds); }},
+    {"accessibility", "speech", "yes or no",
+     [](std::string_view v, Reading& r) { return readYesNo(v, r.settings.accessibility.speech); },
+     [](const DesktopSettings& s) { return yesNo(s.accessibility.speech); }},
 };
 
 #undef VK_SIDE

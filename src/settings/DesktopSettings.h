@@ -25,6 +25,7 @@ struct WindowSettings {
 // Settings beyond the original screens, for players who need them.
 struct AccessibilitySettings {
     bool showSounds = false; // the speaker's sounds drawn on the cab as well
+    bool speech = false;     // the run's announcements spoken
 
     bool operator==(const AccessibilitySettings&) const = default;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -231,6 +232,43 @@ TEST(App, ARememberedPlaceOffEveryDisplayOpensCentredAndFitting) {
     EXPECT_GE(player.opened.y, 0);
     EXPECT_LT(player.opened.x, 10000);
     EXPECT_LT(player.opened.y, 10000);
+}
+
+// --speech: the run's announcements reach the speaking backend. The session's
+// speech service is made unreachable, so the fallback speaks, and the
+// fallback found on PATH is a stand-in that writes down what it was given.
+TEST(App, SpeechSpeaksTheAnnouncementsThroughTheFallback) {
+    ScratchDir scratch("app-speech");
+    EnvVar config("XDG_CONFIG_HOME", scratch.path() / "config");
+    const fs::path bin = scratch.path() / "bin";
+    fs::create_directories(bin);
+    const fs::path spoken = scratch.path() / "spoken.txt";
+    {
+        std::ofstream fake(bin / "espeak-ng");
+        fake << "#!/bin/sh\ncat >> '" << spoken.string() << "'\n";
+    }
+    fs::permissions(bin / "espeak-ng", fs::perms::owner_all);
+    EnvVar path("PATH", bin.string() + ":" + std::string(std::getenv("PATH")));
+    EnvVar address("SPEECHD_ADDRESS", "unix_socket:" + (scratch.path() / "none.sock").string());
+
+    QuickSave player;
+    vk::app::AppHooks hooks;
+    hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
+    std::ostringstream out, err;
+    ASSERT_EQ(vk::app::runApp({"--dir", (scratch.path() / "saves").string(), "--speech"}, out, err,
+                              hooks),
+              0)
+        << err.str();
+    std::ifstream in(spoken);
+    std::stringstream said;
+    said << in.rdbuf();
+    EXPECT_NE(said.str().find("Next stop Stevenage"), std::string::npos) << said.str();
+    EXPECT_NE(said.str().find("Next signal red"), std::string::npos) << said.str();
+    // The quit's questions, read from the message line. (The first ones this
+    // player answers before any voice could say them: a newer prompt takes
+    // the place of an answered one.)
+    EXPECT_NE(said.str().find("Do you really want to quit (Yes/No) ?"), std::string::npos)
+        << said.str();
 }
 
 // With the band the window opens a whole multiple of 640x528 (the picture

@@ -46,6 +46,9 @@ TEST(CommandLine, ParsesEachOptionAndRefusesTheRest) {
         {{"--dir="}, false, "--dir needs a value", {}},
         {{"--fullscreen=yes"}, false, "takes no value", {}},
         {{"--dir", "a", "--data-dir"}, false, "give one", {}},
+        {{"--speech"}, true, "", with([](CommandLine& l) { l.speech = true; })},
+        {{"--no-speech"}, true, "", with([](CommandLine& l) { l.noSpeech = true; })},
+        {{"--speech", "--no-speech"}, false, "cannot go together", {}},
         {{"--bad\x1b[2J"}, false, "--bad?[2J", {}}, // no terminal control reaches the message
     };
     for (const ParseCase& c : cases) {
@@ -62,6 +65,8 @@ TEST(CommandLine, ParsesEachOptionAndRefusesTheRest) {
             EXPECT_EQ(line.fullscreen, c.expected.fullscreen);
             EXPECT_EQ(line.dir, c.expected.dir);
             EXPECT_EQ(line.dataDir, c.expected.dataDir);
+            EXPECT_EQ(line.speech, c.expected.speech);
+            EXPECT_EQ(line.noSpeech, c.expected.noSpeech);
         } else {
             EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
         }

@@ -64,7 +64,7 @@ TEST_P(AdviceFollowed, KeepsFourFifthsOfTheEcoSaving) {
 }
 
 // Service 1 (three short sections) is left out for now: the person keeps
-// 78% of the eco saving there, short of the mark (see BENCHMARKS.md).
+// 54% of the eco saving there, short of the mark (see BENCHMARKS.md).
 INSTANTIATE_TEST_SUITE_P(EveryPair, AdviceFollowed,
                          ::testing::Values(Pair{2, 1}, Pair{3, 1}, Pair{3, 2}, Pair{4, 1},
                                            Pair{4, 2}),

@@ -90,6 +90,43 @@ TEST(Planner, TheLongSectionGridLosesUnderOnePercent) {
     }
 }
 
+// A time that cannot be kept gives the earliest plan, marked so; odd tracks
+// and starts give a plan or none, never a hang.
+TEST(Planner, ImpossibleTimesAndOddTracksEndWithAnAnswer) {
+    SimState s;
+    test::useClass47Train(s);
+    const coach::TrainModel train = coach::trainModelOf(s);
+    coach::Track t;
+    t.step = 0.05;
+    t.steps = 100;
+    t.limit.assign(100, 60.0f);
+    t.gradient.assign(100, 0);
+    coach::Planner planner;
+    const coach::Planner::Result fast = planner.plan(train, t, 0, 0);
+    ASSERT_TRUE(fast.feasible);
+    EXPECT_FALSE(fast.onTime);
+    const coach::Planner::Result late = planner.plan(train, t, 0, fast.seconds / 2);
+    EXPECT_TRUE(late.feasible);
+    EXPECT_FALSE(late.onTime) << "as early as possible";
+    EXPECT_NEAR(late.seconds, fast.seconds, 1.0);
+    // A little over the limit: the plan brakes back under it; far over it
+    // (15 mph over with 0.05 miles to go under): no plan, the driver's own.
+    EXPECT_TRUE(planner.plan(train, t, 61, 600).feasible);
+    EXPECT_FALSE(planner.plan(train, t, 75, 600).feasible);
+    coach::Track shortTrack = t;
+    shortTrack.steps = 1;
+    shortTrack.limit.assign(1, 60.0f);
+    shortTrack.gradient.assign(1, 0);
+    const coach::Planner::Result tooFast = planner.plan(train, shortTrack, 60, 100);
+    EXPECT_FALSE(tooFast.feasible) << "60 mph cannot stand within 0.05 miles";
+    const coach::Control c = planner.advise(0.01, 60);
+    EXPECT_GT(c.brake, 0) << "off the plan: the brake";
+    // A line steeper than the starting effort can climb (1 in 10).
+    coach::Track wall = t;
+    wall.gradient.assign(100, 10);
+    EXPECT_FALSE(planner.plan(train, wall, 0, 600).feasible);
+}
+
 // Synthetic lines of 8 miles: the shapes where the optimum's structure shows.
 coach::Track syntheticTrack(const char* shape) {
     coach::Track t;

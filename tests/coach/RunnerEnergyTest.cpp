@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -157,6 +158,33 @@ TEST(RunnerEco, EveryPairRunsCleanAndSaves) {
             return at == std::string::npos ? std::string() : line.substr(at + 7, 8);
         };
         EXPECT_LE(clockOf(ecoLine), clockOf(autoLine)) << "at Peterborough no later";
+    }
+}
+
+// The coach's advice on the band's first line, as the band logs it.
+TEST(RunnerCoach, AdviceGoesOnTheBandsFirstLine) {
+    ScratchDir dir("runner-coach-band");
+    std::filesystem::create_directories("band");
+    ASSERT_EQ(runner("--autopilot 2,1 --start 06:00:00 --coach advice.txt --band-logs band"), 0)
+        << readAll("err.txt");
+    const std::vector<std::string> band = lines(readAll("band/coach.log"));
+    const std::vector<std::string> log = lines(readAll("advice.txt"));
+    ASSERT_GT(log.size(), 3u);
+    int advice = 0;
+    for (const std::string& l : band) {
+        EXPECT_LE(l.size(), 30u + 78u) << l;
+        if (l.find(" until mile ") != std::string::npos) ++advice;
+    }
+    EXPECT_GE(advice, 3);
+    // Every advice line of the log is on the band as well, the same text.
+    for (const std::string& l : log) {
+        const std::size_t a = l.find(" | ");
+        if (a == std::string::npos || l.find(" until mile ") == std::string::npos) continue;
+        const std::string text = l.substr(a + 3, l.find(" | ", a + 3) - a - 3);
+        bool found = false;
+        for (const std::string& b : band)
+            found = found || b.find(text) != std::string::npos;
+        EXPECT_TRUE(found) << text;
     }
 }
 

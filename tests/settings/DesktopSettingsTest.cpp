@@ -25,6 +25,7 @@ TEST(DesktopSettings, WhatIsWrittenIsReadBack) {
             DesktopSettings settings;
             settings.window = w;
             settings.accessibility.showSounds = showSounds;
+            settings.accessibility.speech = !showSounds;
             std::string problems;
             EXPECT_EQ(parseDesktopSettings(formatDesktopSettings(settings), problems), settings);
             EXPECT_EQ(problems, "");

@@ -471,7 +471,13 @@ private:
         }
         Controls c = decideControls(s, true);
         const coach::Advice& a = coach_.advice();
-        if (c.firm || !a.valid || a.deferred) return c;
+        if (c.firm || !a.valid) return c;
+        // A caution ahead: no more power than the train has, the autopilot
+        // brakes for the signal when it must; crawling on is its own.
+        if (a.deferred) {
+            if (s.trainSpeed > 20) c.power = std::min<int>(c.power, s.powerNotch);
+            return c;
+        }
         // Where the plan brakes, coast on: the autopilot's own braking curve
         // brakes when it must, and stops at the mark.
         if (a.braking) return Controls{0, 0, false};

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/Band.h"
+
 namespace vk::run {
 
 std::string CoachLog::line(double clock, double mile, const coach::Advice& a) {
@@ -37,6 +39,16 @@ std::string CoachLog::line(double clock, double mile, const coach::Advice& a) {
 void CoachLog::afterDrivingChecks(const Game& game) {
     coach_.observe(game.state);
     if (!coach_.changed()) return;
+    // The band's first line, where there is a band: through the platform's
+    // band, which the recorder neither journals nor counts.
+    if (Band* band = game.platform.band()) {
+        char text[Band::Columns + 1];
+        coach::bandTextOf(coach_.advice(), text, sizeof text);
+        if (text[0] == '\0')
+            band->clear(BandSource::Coach);
+        else
+            band->show(BandSource::Coach, text);
+    }
     const std::string l = line(game.state.simClock, game.state.trainPosition, coach_.advice());
     // The same advice again (after a caution that came to nothing) is not news.
     const std::size_t bar = l.find(" | ");

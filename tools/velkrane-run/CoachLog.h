@@ -11,7 +11,8 @@ namespace vk::run {
 // run's clock and mile, as the band would show it:
 //   HH:MM:SS mile 12.34 | Power to 85 until mile 14.2, then coast | 35 s early | 120.3 kWh, plan
 //   118.0
-// Kept in memory and written whole at the end.
+// Kept in memory and written whole at the end. Where the platform has a band,
+// the advice goes on its first line too.
 class CoachLog : public TickObserver {
 public:
     CoachLog() { text_.reserve(1 << 16); }

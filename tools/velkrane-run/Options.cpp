@@ -113,6 +113,8 @@ std::string usage() {
         "                            mile (implies --energy)\n"
         "  --eco                     the autopilot drives by the coach's plan (with\n"
         "                            --autopilot, or a lesson's script; implies --energy)\n"
+        "  --announcements FILE      the spoken announcements, a line each with the\n"
+        "                            clock and the milepost\n"
         "  --help                    this text\n"
         "\n";
     text += scriptHelp();
@@ -202,6 +204,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             if (!value(options.replayPath)) return false;
         } else if (a == "--replay-dir") {
             if (!value(options.replayDir)) return false;
+        } else if (a == "--announcements") {
+            if (!value(options.announcementsPath)) return false;
         } else if (a == "--chart") {
             if (!value(options.chartPath)) return false;
             if (!chartPathAccepted(options.chartPath)) {

@@ -20,6 +20,7 @@
 #include "recorder/KeptFiles.h"
 #include "recorder/RecordingPlatform.h"
 #include "recorder/ReplayPlatform.h"
+#include "velkrane-run/AnnouncementOutput.h"
 #include "velkrane-run/BandLog.h"
 #include "velkrane-run/ChartOutput.h"
 #include "velkrane-run/CoachLog.h"
@@ -196,6 +197,10 @@ int runnerMain(const std::vector<std::string>& args) {
         std::cerr << "velkrane-run: cannot write " << options.finalShotPath << '\n';
         return ExitUsage;
     }
+    if (!options.announcementsPath.empty() && !canWriteFile(options.announcementsPath)) {
+        std::cerr << "velkrane-run: cannot write " << options.announcementsPath << '\n';
+        return ExitUsage;
+    }
 
     // So is the chart: a path it cannot be written to fails now, not after the run.
     if (!options.chartPath.empty() && !canWriteFile(options.chartPath)) {
@@ -242,6 +247,7 @@ int runnerMain(const std::vector<std::string>& args) {
     makeAbsolute(options.finalShotPath);
     makeAbsolute(options.recordPath);
     makeAbsolute(options.chartPath);
+    makeAbsolute(options.announcementsPath);
     makeAbsolute(options.coachPath);
     makeAbsolute(options.bandLogsDir);
     rec::ReplayFolder lessonFolder;
@@ -382,6 +388,8 @@ int runnerMain(const std::vector<std::string>& args) {
             lesson, lessons::keyboardNamer(controls::Layout::defaults()));
         game->hub.add(judge.get());
     }
+    AnnouncementOutput announcements;
+    if (!options.announcementsPath.empty()) game->hub.add(&announcements);
 
     RunEnd end = runProgram(*game, judge.get());
 
@@ -424,6 +432,9 @@ int runnerMain(const std::vector<std::string>& args) {
         std::cerr << "velkrane-run: " << error << '\n';
         chartFailed = true;
     }
+    if (!options.announcementsPath.empty() &&
+        !announcements.write(*game, options.announcementsPath, error))
+        std::cerr << "velkrane-run: " << error << '\n';
     replayFolder.leave();
     lessonFolder.leave();
 

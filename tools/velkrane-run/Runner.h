@@ -34,6 +34,7 @@ struct Options {
     std::string replayPath;
     std::string replayDir; // where a replay runs; empty: a temporary folder
     std::string chartPath;
+    std::string announcementsPath; // the spoken announcements, as text lines
     bool chartRangeSet = false;
     double chartFrom = 0; // miles
     double chartTo = 0;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "announce/Announcer.h"
+#include "core/Game.h"
+
+namespace vk::run {
+
+// The runner's --announcements: what the announcer says during the run, one
+// line each with the clock and the milepost, written whole at the end.
+class AnnouncementOutput : public RunObserver {
+public:
+    void afterDrivingChecks(const Game& game) override;
+    void pointsChanged(const Game& game, int signedPoints, std::string_view reason) override;
+    void textShown(const Game& game, std::string_view text, Point at, int colour) override;
+    void promptChanged(const Game& game, Prompt prompt) override;
+    void pageCleared(const Game& game) override;
+    void runStarted(const Game& game) override;
+    // The end of the run's sentences, then the file (a temporary name, then
+    // renamed over FILE). False with a reason when it cannot be written.
+    bool write(const Game& game, const std::string& path, std::string& error);
+
+    // One line as written: "HH:MM:SS  MM.MM  kind  text".
+    static std::string formatLine(const announce::Announcement& a);
+
+private:
+    void take();
+
+    announce::Announcer announcer_;
+    std::string lines_;
+    std::size_t lastLine_ = 0; // where the last line starts, for a row that grows
+};
+
+} // namespace vk::run
