@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <system_error>
@@ -140,25 +141,30 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (speaking) speech = std::make_unique<speech::DesktopSpeech>(speech::DesktopSpeechOptions{});
     // The recorder (or a replay) sits between the game and the window.
     SdlPlatform* sdl = platform.get();
+    // The program as the window runs it, with the spoken announcements when on.
+    auto withSpeech = [&](Game& game, const std::function<int(Game&)>& program) {
+        if (!speech) return program(game);
+        SpokenAnnouncements spoken(*speech);
+        game.hub.add(&spoken);
+        struct Leave { // every way out, an exit included, takes the watcher off
+            Game& game;
+            SpokenAnnouncements& spoken;
+            ~Leave() {
+                spoken.finish(game.state);
+                game.hub.remove(&spoken);
+            }
+        } leave{game, spoken};
+        return program(game);
+    };
     const int code =
         line.lesson > 0
-            ? playLessons(line.lesson, *platform, layout, session, commandLine, err, hooks)
+            ? playLessons(line.lesson, *platform, layout, session, commandLine, err, hooks,
+                          withSpeech)
             : rec::runSession(
                   *platform, [sdl]() { return sdl->wallSeconds(); }, session, commandLine,
                   [&](Game& game) {
                       if (hooks.beforeStart) hooks.beforeStart(*platform, game);
-                      if (!speech) return mainProgram(game);
-                      SpokenAnnouncements spoken(*speech);
-                      game.hub.add(&spoken);
-                      struct Leave { // every way out, an exit included, takes the watcher off
-                          Game& game;
-                          SpokenAnnouncements& spoken;
-                          ~Leave() {
-                              spoken.finish(game.state);
-                              game.hub.remove(&spoken);
-                          }
-                      } leave{game, spoken};
-                      return mainProgram(game);
+                      return withSpeech(game, [](Game& g) { return mainProgram(g); });
                   },
                   err);
     // What is still being said may finish, a moment at most.

@@ -84,7 +84,7 @@ int listLessons(std::ostream& out, std::ostream& err) {
 
 int playLessons(int first, SdlPlatform& platform, const controls::Layout& layout,
                 rec::SessionChoice session, const std::string& commandLine, std::ostream& err,
-                const AppHooks& hooks) {
+                const AppHooks& hooks, const ProgramAround& around) {
     const lessons::LessonSet set = loadCourse(err);
     auto at = [&](int number) {
         return std::find_if(set.lessons.begin(), set.lessons.end(),
@@ -132,9 +132,12 @@ int playLessons(int first, SdlPlatform& platform, const controls::Layout& layout
                 [&](Game& game) {
                     if (hooks.beforeStart) hooks.beforeStart(platform, game);
                     game.hub.add(&judge);
-                    // Every try meets the same signals, delays and slacks.
-                    platform.setStartTime(lesson.seed);
-                    return lessons::lessonProgram(game, judge);
+                    auto program = [&](Game& g) {
+                        // Every try starts at the same time of day, its seed.
+                        platform.setStartTime(lesson.seed);
+                        return lessons::lessonProgram(g, judge);
+                    };
+                    return around ? around(game, program) : program(game);
                 },
                 err);
         } catch (const ProgramExit& e) {
