@@ -166,6 +166,9 @@ int playLessons(int first, SdlPlatform& platform, const controls::Layout& layout
         }
         if (c == Choice::Leave) return 0;
         if (c == Choice::Next) it = next;
+        // The next try starts as the program does, on a surface as new: the
+        // cab's palette and drawing state stay with the try that made them.
+        platform.surface() = *std::make_unique<Surface>();
         if (Band* band = platform.band()) {
             band->clear(BandSource::Lesson);
             band->clear(BandSource::Notice);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -358,6 +359,10 @@ TEST(App, ALessonPlaysInTheWindowTriedAgainThenLeft) {
     hooks.beforeStart = [&](SdlPlatform& p, vk::Game&) {
         if (p.band() != nullptr) bandAtStart.emplace_back(p.bandLines().text(1));
         ++tries;
+        // Each try starts on a surface as new, whatever the try before drew.
+        const auto fresh = std::make_unique<vk::Surface>();
+        for (int c = 0; c < 16; ++c)
+            EXPECT_EQ(p.surface().rgbOf(c), fresh->rgbOf(c)) << "try " << tries << " colour " << c;
         p.setPollHook([&p, &keys, &next, &nextAt]() {
             const double now = p.wallSeconds();
             if (p.waitingKeys() > 0 || now < nextAt || next >= std::size(keys)) return nextAt;
