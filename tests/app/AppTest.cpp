@@ -383,4 +383,15 @@ TEST(App, ALessonPlaysInTheWindowTriedAgainThenLeft) {
     EXPECT_EQ(vk::test::readFile("VLRP.SAV"), "the player's own game\n");
     EXPECT_TRUE(fs::is_regular_file("VLRP.REC"));
     EXPECT_NE(vk::test::readFile("VLRP.REC").find("\nF VLRP.SAV "), std::string::npos);
+
+    // The last try replays from the start state its recording kept, to the
+    // same end, and counts as no try.
+    fs::remove("VLRP.SAV");
+    std::ostringstream out2, err2;
+    EXPECT_EQ(vk::app::runApp({"--lesson", "1", "--replay", "VLRP.REC", "--dir", "."}, out2, err2),
+              0)
+        << err2.str();
+    EXPECT_EQ(err2.str(), "");
+    EXPECT_EQ(vk::test::readFile(lessonsIni(scratch)), progress);
+    EXPECT_FALSE(fs::exists("VLRP.SAV"));
 }
