@@ -10,7 +10,7 @@ set(VK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 file(GLOB VK_WEB_SOURCES CONFIGURE_DEPENDS ${VK_WEB_DIR}/*.cpp)
 add_executable(velkrane-web ${VK_WEB_SOURCES})
 # wasm-ld finds symbols in any archive order, so no link group is needed.
-target_link_libraries(velkrane-web PRIVATE ${vk_game_libs})
+target_link_libraries(velkrane-web PRIVATE ${vk_game_libs} vk_controls)
 set_target_properties(velkrane-web PROPERTIES
   OUTPUT_NAME velkrane
   SUFFIX ".js"

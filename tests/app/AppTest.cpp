@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/App.h"
+#include "app/desktop/App.h"
 #include "platform/Platform.h"
 #include "settings/DesktopSettings.h"
 #include "support/ScratchDir.h"

@@ -76,13 +76,40 @@ TEST_P(LessonScript, EndsAsItsFirstLineSays) {
     const Expectation e = expectationOf(script);
     ASSERT_GT(e.lesson, 0) << "no \"# expect: lesson N: ...\" line in " << script;
     ScratchDir dir("lesson-script");
-    runner("--lesson " + std::to_string(e.lesson) + e.options + " --script " + quoted(script));
+    runner("--lesson " + std::to_string(e.lesson) + e.options + " --band-logs band --script " +
+           quoted(script));
     const std::string out = readFile("out.txt");
     EXPECT_EQ(out.substr(0, out.find('\n') + 1), e.line + "\n") << out << readFile("err.txt");
+    // The verdict in the band says why, so a run that failed for another
+    // reason (the input ran out before the stop) is not taken for this one.
+    const std::string log = readFile("band/lesson.log");
+    const std::string verdict = log.substr(log.rfind('\n', log.size() - 2) + 1);
+    const struct {
+        const char* line;
+        const char* says;
+    } reasons[] = {
+        {"lesson: passed", "Passed! Every check held"},
+        {"lesson: failed check=reach", "the drive ended before reaching"},
+        {"lesson: failed check=stop-within", " yards "},
+        {"lesson: failed check=restriction", " mph where the limit was "},
+        {"lesson: failed check=arrive-within", "arrived "},
+        {"lesson: failed check=aws-within", "the AWS warning was not acknowledged"},
+        {"lesson: failed check=kwh-at-most", " kWh, more than "},
+        {"lesson: failed check=no-breach", "relieved of duty: "},
+        {"lesson: failed check=time-limit", "the time was up"},
+    };
+    bool known = false;
+    for (const auto& r : reasons) {
+        if (e.line != r.line) continue;
+        known = true;
+        EXPECT_NE(verdict.find(r.says), std::string::npos) << verdict;
+    }
+    EXPECT_TRUE(known) << e.line;
     EXPECT_NE(out.find("\nresult: "), std::string::npos) << out;
     EXPECT_EQ(readFile("err.txt"), "");
     // The lesson ran in a folder of its own.
     EXPECT_EQ(filesIn(".", ".SAV").size(), 0u);
+    EXPECT_EQ(filesIn(".", ".sav").size(), 0u);
 }
 
 std::string scriptName(const testing::TestParamInfo<std::string>& info) {
