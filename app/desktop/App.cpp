@@ -7,9 +7,11 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/desktop/BandCoach.h"
 #include "app/desktop/CommandLine.h"
 #include "app/desktop/ControlsSetup.h"
 #include "app/desktop/LessonsApp.h"
+#include "app/desktop/OnDemand.h"
 #include "app/desktop/Speaking.h"
 #include "backends/speech/DesktopSpeech.h"
 #include "game/MainProgram.h"
@@ -127,10 +129,17 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const controls::Layout layout = setUpControls(*platform, settings::configDir(), err);
     // Placed even when off, so the show-sounds key can switch the cues on.
     platform->placeShowSounds(showSoundsPlacement(), desktop.accessibility.showSounds);
+    platform->setHighContrast(desktop.accessibility.contrast);
+    platform->setBandLarge(desktop.accessibility.largeBandText);
     // The band is there from the start whenever an addition that writes in it
     // is on, so the window never changes size during a run; each addition's
     // own setting joins --band here as it comes.
-    platform->setBandShown(line.band || line.lesson > 0);
+    platform->setBandShown(line.band || desktop.coach.show || line.lesson > 0);
+    // The coach watches every run and writes in the band while it is shown;
+    // its command switches it. In a lesson it starts hidden, so the lesson's
+    // texts have the band's first line until the player asks for the coach.
+    BandCoach coach(*platform, desktop.coach.show && line.lesson == 0);
+    platform->setAdditionCommands(&coach);
     platform->setExitThrows(true); // so the window is remembered on every way out
     std::string commandLine = "velkrane";
     for (const std::string& a : args)
@@ -141,40 +150,64 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (speaking) speech = std::make_unique<speech::DesktopSpeech>(speech::DesktopSpeechOptions{});
     // The recorder (or a replay) sits between the game and the window.
     SdlPlatform* sdl = platform.get();
-    // The program as the window runs it, with the spoken announcements when on.
-    auto withSpeech = [&](Game& game, const std::function<int(Game&)>& program) {
-        if (!speech) return program(game);
-        SpokenAnnouncements spoken(*speech);
-        game.hub.add(&spoken);
-        struct Leave { // every way out, an exit included, takes the watcher off
-            Game& game;
-            SpokenAnnouncements& spoken;
-            ~Leave() {
-                spoken.finish(game.state);
-                game.hub.remove(&spoken);
-            }
-        } leave{game, spoken};
-        return program(game);
-    };
-    const int code =
-        line.lesson > 0
-            ? playLessons(line.lesson, *platform, layout, session, commandLine, err, hooks,
-                          withSpeech)
-            : rec::runSession(
-                  *platform, [sdl]() { return sdl->wallSeconds(); }, session, commandLine,
-                  [&](Game& game) {
-                      if (hooks.beforeStart) hooks.beforeStart(*platform, game);
-                      return withSpeech(game, [](Game& g) { return mainProgram(g); });
-                  },
-                  err);
+    int code = 0;
+    if (line.lesson > 0) {
+        // Each try with the coach watching and, when on, the announcements spoken.
+        auto around = [&](Game& game, const std::function<int(Game&)>& program) {
+            game.hub.add(&coach);
+            if (!speech) return program(game);
+            SpokenAnnouncements spoken(*speech);
+            game.hub.add(&spoken);
+            struct Leave { // every way out, an exit included, takes the watcher off
+                Game& game;
+                SpokenAnnouncements& spoken;
+                ~Leave() {
+                    spoken.finish(game.state);
+                    game.hub.remove(&spoken);
+                }
+            } leave{game, spoken};
+            return program(game);
+        };
+        code = playLessons(line.lesson, *platform, layout, session, commandLine, err, hooks, around,
+                           &coach);
+    } else {
+        code = rec::runSession(
+            *platform, [sdl]() { return sdl->wallSeconds(); }, session, commandLine,
+            [&](Game& game) {
+                // After the recorder (or the replay), which the session added.
+                game.hub.add(&coach);
+                if (hooks.beforeStart) hooks.beforeStart(*platform, game);
+                if (!speech) return mainProgram(game);
+                RememberingSpeech remembering(*speech);
+                SpokenAnnouncements spoken(remembering);
+                game.hub.add(&spoken);
+                // The say-... keys: answered from the state, between the game's polls.
+                OnDemandAnswers answers(remembering, game);
+                platform->setAdditionCommands(&answers);
+                struct Leave { // every way out, an exit included, takes the watchers off
+                    Game& game;
+                    SpokenAnnouncements& spoken;
+                    SdlPlatform& platform;
+                    ~Leave() {
+                        platform.setAdditionCommands(nullptr);
+                        spoken.finish(game.state);
+                        game.hub.remove(&spoken);
+                    }
+                } leave{game, spoken, *platform};
+                return mainProgram(game);
+            },
+            err);
+    }
     // What is still being said may finish, a moment at most.
     if (speech) speech->waitUntilQuiet(5);
     platform->closeGraphics();
+    platform->setAdditionCommands(nullptr);
 
     SdlPlatform::WindowPlacement shown;
     if (!settingsFile.empty() && platform->lastWindowPlacement(shown)) {
         settings::DesktopSettings now = desktop;
         now.window = fromPlacement(shown);
+        now.coach.show = coach.shown();
         std::string writeError;
         if (!settings::writeChangedSettings(settingsFile, desktop, now, &writeError))
             err << "velkrane: the window's place was not remembered: " << writeError << '\n';

@@ -84,7 +84,8 @@ int listLessons(std::ostream& out, std::ostream& err) {
 
 int playLessons(int first, SdlPlatform& platform, const controls::Layout& layout,
                 rec::SessionChoice session, const std::string& commandLine, std::ostream& err,
-                const AppHooks& hooks, const ProgramAround& around) {
+                const AppHooks& hooks, const ProgramAround& around,
+                controls::AdditionCommands* others) {
     const lessons::LessonSet set = loadCourse(err);
     auto at = [&](int number) {
         return std::find_if(set.lessons.begin(), set.lessons.end(),
@@ -118,7 +119,20 @@ int playLessons(int first, SdlPlatform& platform, const controls::Layout& layout
                                             ? lessons::controllerNamer(layout)
                                             : lessons::keyboardNamer(layout);
         lessons::LessonJudge judge(lesson, names);
-        platform.setAdditionCommands(&judge);
+        // The hint key to the lesson, the other additions' keys where they went.
+        struct Commands final : controls::AdditionCommands {
+            lessons::LessonJudge& judge;
+            controls::AdditionCommands* others;
+            Commands(lessons::LessonJudge& j, controls::AdditionCommands* o)
+                : judge(j), others(o) {}
+            void onCommand(controls::Command c) override {
+                if (c == controls::Command::LessonHint)
+                    judge.onCommand(c);
+                else if (others != nullptr)
+                    others->onCommand(c);
+            }
+        } commands(judge, others);
+        platform.setAdditionCommands(&commands);
         if (Band* band = platform.band()) {
             // Over the briefing, until the drive starts.
             band->clear(BandSource::Notice);
@@ -145,7 +159,7 @@ int playLessons(int first, SdlPlatform& platform, const controls::Layout& layout
             code = e.code;
             left = true;
         }
-        platform.setAdditionCommands(nullptr);
+        platform.setAdditionCommands(others);
         folder.leave();
         platform.soundOff();
         const lessons::Verdict& v = judge.verdict();

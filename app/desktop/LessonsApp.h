@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/desktop/App.h"
-#include "controls/Controls.h"
 #include "backends/sdl/SdlPlatform.h"
+#include "controls/Controls.h"
 #include "recorder/GameSession.h"
 
 namespace vk::app {
@@ -20,10 +20,12 @@ int listLessons(std::ostream& out, std::ostream& err);
 // session says); the texts, hints and verdict in the band; then try again,
 // the next lesson, or leave, chosen there. Progress is kept in the player's
 // data folder. The window must have its band on. `around` runs each try's
-// program (the desktop puts its spoken announcements in there).
+// program (the desktop puts its coach and spoken announcements in there);
+// the additions' commands other than the lesson's hint go to `others`.
 using ProgramAround = std::function<int(Game&, const std::function<int(Game&)>&)>;
 int playLessons(int first, SdlPlatform& platform, const controls::Layout& layout,
                 rec::SessionChoice session, const std::string& commandLine, std::ostream& err,
-                const AppHooks& hooks, const ProgramAround& around = {});
+                const AppHooks& hooks, const ProgramAround& around = {},
+                controls::AdditionCommands* others = nullptr);
 
 } // namespace vk::app

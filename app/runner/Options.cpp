@@ -115,6 +115,9 @@ std::string usage() {
         "                            --autopilot, or a lesson's script; implies --energy)\n"
         "  --announcements FILE      the spoken announcements, a line each with the\n"
         "                            clock and the milepost\n"
+        "  --by-ear                  the autopilot hears the announcements and asks the\n"
+        "                            on-demand questions, and sees nothing (with\n"
+        "                            --autopilot; its answers join --announcements)\n"
         "  --help                    this text\n"
         "\n";
     text += scriptHelp();
@@ -233,6 +236,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
         } else if (a == "--coach") {
             if (!value(options.coachPath)) return false;
             options.energy = true;
+        } else if (a == "--by-ear") {
+            options.byEar = true;
         } else if (a == "--eco") {
             options.eco = true;
             options.energy = true;
@@ -261,6 +266,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
     }
     if (!options.lessonsDir.empty() && options.lesson == 0) {
         error = "--lessons-dir goes with --lesson";
+        return false;
+    }
+    if (options.byEar && (!options.autopilot || options.eco)) {
+        error = "--by-ear goes with --autopilot, and not with --eco";
         return false;
     }
     if (options.eco && !options.autopilot && options.lesson == 0) {

@@ -16,6 +16,7 @@
 #include "app/runner/BandLog.h"
 #include "app/runner/ChartOutput.h"
 #include "app/runner/CoachLog.h"
+#include "app/runner/EarChannel.h"
 #include "app/runner/InputPort.h"
 #include "app/runner/ScriptPlayer.h"
 #include "app/runner/Trace.h"
@@ -23,8 +24,8 @@
 #include "backends/headless/HeadlessPlatform.h"
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
-#include "lessons/LessonRun.h"
 #include "image/PngImage.h"
+#include "lessons/LessonRun.h"
 #include "recorder/KeptFiles.h"
 #include "recorder/RecordingPlatform.h"
 #include "recorder/ReplayPlatform.h"
@@ -185,7 +186,8 @@ int runnerMain(const std::vector<std::string>& args) {
     }
     std::unique_ptr<Autopilot> autopilot;
     if (options.eco && options.autopilot) options.autopilot->eco = true;
-    if (options.autopilot || autopilotLine > 0) {
+    // The ear-only driver is made once the game, its ears, is there.
+    if ((options.autopilot || autopilotLine > 0) && !options.byEar) {
         AutopilotPlan plan = options.autopilot.value_or(AutopilotPlan{});
         // A lesson's script hands over to the coach's plan when asked.
         if (options.eco && options.lesson > 0) plan.eco = true;
@@ -247,8 +249,8 @@ int runnerMain(const std::vector<std::string>& args) {
     makeAbsolute(options.finalShotPath);
     makeAbsolute(options.recordPath);
     makeAbsolute(options.chartPath);
-    makeAbsolute(options.announcementsPath);
     makeAbsolute(options.coachPath);
+    makeAbsolute(options.announcementsPath);
     makeAbsolute(options.bandLogsDir);
     rec::ReplayFolder lessonFolder;
     if (options.lesson > 0 && !replaying) {
@@ -270,8 +272,18 @@ int runnerMain(const std::vector<std::string>& args) {
         }
     }
 
+    // The announcements and their answers: the ear-only driver hears them
+    // even when no file is asked for.
+    AnnouncementOutput announcements;
+    EarChannel ears(announcements);
+    if (options.byEar) autopilot = makeEarDriver(options.autopilot.value_or(AutopilotPlan{}), ears);
+    auto askedFor = [&ears](std::string_view name) {
+        if (auto q = announce::parseQuestion(name)) ears.ask(*q);
+    };
+
     ScriptPlayer player(std::move(script), options.shotsDir, autopilot.get(),
                         options.autopilot.has_value());
+    player.setAsk(askedFor);
 
     // The platform, the game and its observers. The platform is held on the
     // heap because the window one is large and both outlive the game.
@@ -388,8 +400,11 @@ int runnerMain(const std::vector<std::string>& args) {
             lesson, lessons::keyboardNamer(controls::Layout::defaults()));
         game->hub.add(judge.get());
     }
-    AnnouncementOutput announcements;
-    if (!options.announcementsPath.empty()) game->hub.add(&announcements);
+    ears.attach(*game);
+    if (!options.announcementsPath.empty() || options.byEar) {
+        game->hub.add(&announcements);
+        game->hub.add(&ears);
+    }
 
     RunEnd end = runProgram(*game, judge.get());
 

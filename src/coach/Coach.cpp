@@ -152,9 +152,10 @@ void bandTextOf(const Advice& a, char* out, std::size_t size) {
         return;
     }
     const long f = std::lround(a.forecastSeconds);
-    std::snprintf(out, size, "%s  %ld s %s  %.0f/%.0f kWh", a.textView(), f < 0 ? -f : f,
-                  !a.onTime ? "late, as early as possible" : (f <= 0 ? "early" : "late"),
-                  a.kwhSoFar, a.kwhPlanned);
+    // As early as possible can still be early: the margin is what cannot be kept.
+    std::snprintf(out, size, "%s  %ld s %s%s  %.0f/%.0f kWh", a.textView(), f < 0 ? -f : f,
+                  f <= 0 ? "early" : "late", a.onTime ? "" : ", as early as possible", a.kwhSoFar,
+                  a.kwhPlanned);
 }
 
 Coach::Coach() = default;

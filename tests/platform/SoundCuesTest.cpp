@@ -31,7 +31,7 @@ TEST(SoundCues, HornFlashesFromItsStartAndRepeatedSoundingKeepsThePhase) {
     };
     for (const Case& c : {Case{1000, Ring}, Case{1249, Ring}, Case{1250, 0}, Case{1499, 0},
                           Case{1500, Ring}, Case{2000, Ring}, Case{2250, 0}}) {
-        EXPECT_EQ(cues.look(c.atMs), c.look) << "at " << c.atMs;
+        EXPECT_EQ(cues.look(c.atMs) & (Ring | Note), c.look) << "at " << c.atMs;
     }
     cues.soundOff(2300);
     EXPECT_EQ(cues.look(2500), 0); // the horn leaves no hold behind

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "backends/web/WebPlatform.h"
 #include "core/Game.h"
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
-#include "platform/web/WebPlatform.h"
 
 // clang-format off
 EM_JS(int, vk_web_probe_wanted, (), { return Module.vk.probeWanted ? 1 : 0; });
