@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include "app/desktop/ControlsSetup.h"
 #include "app/desktop/DebriefCommand.h"
 #include "app/desktop/KeptRuns.h"
+#include "app/desktop/LessonsApp.h"
 #include "app/desktop/OnDemand.h"
 #include "app/desktop/Speaking.h"
 #include "backends/headless/HeadlessPlatform.h"
@@ -106,6 +108,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // A debrief opens no window: the recording is replayed headless.
     if (!line.debriefRecording.empty())
         return writeDebriefOfRecording(line.debriefRecording, line.debriefOutput, out, err);
+    if (line.listLessons) return listLessons(out, err);
     const fs::path settingsFile = settings::desktopSettingsFile();
     // Files named on the command line are where the player meant them, not
     // in the game's folder.
@@ -140,7 +143,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // Both are large; keep them off the stack.
     auto platform = std::make_unique<SdlPlatform>();
     platform->setWindowPlacement(placement);
-    setUpControls(*platform, settings::configDir(), err);
+    const controls::Layout layout = setUpControls(*platform, settings::configDir(), err);
     // Placed even when off, so the show-sounds key can switch the cues on.
     platform->placeShowSounds(showSoundsPlacement(), desktop.accessibility.showSounds);
     platform->setHighContrast(desktop.accessibility.contrast);
@@ -148,11 +151,15 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // The band is there from the start whenever an addition that writes in it
     // is on, so the window never changes size during a run; each addition's
     // own setting joins --band here as it comes.
-    platform->setBandShown(line.band || desktop.coach.show);
+    platform->setBandShown(line.band || desktop.coach.show || line.lesson > 0);
     // The coach watches every run and writes in the band while it is shown;
-    // its command switches it.
-    BandCoach coach(*platform, desktop.coach.show);
-    platform->setAdditionCommands(&coach);
+    // its command switches it. In a lesson it starts hidden, so the lesson's
+    // texts have the band's first line until the player asks for the coach.
+    BandCoach coach(*platform, desktop.coach.show && line.lesson == 0);
+    // The additions' commands (F2 to F10) go to each addition that is on.
+    controls::AdditionCommandFan additionCommands;
+    additionCommands.add(&coach);
+    platform->setAdditionCommands(&additionCommands);
     platform->setExitThrows(true); // so the window is remembered on every way out
     std::string commandLine = "velkrane";
     for (const std::string& a : args)
@@ -161,86 +168,112 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const bool speaking = line.speech || (desktop.accessibility.speech && !line.noSpeech);
     std::unique_ptr<speech::DesktopSpeech> speech;
     if (speaking) speech = std::make_unique<speech::DesktopSpeech>(speech::DesktopSpeechOptions{});
-    // After a run with the band (not a replay) the window stays open and the
-    // band offers the debrief, the same service again and the menu; each run
-    // is a fresh game with its own recording.
-    const bool offers = line.band && session.replayPath.empty();
-    platform->setKeepWindow(offers);
+    // The recorder (or a replay) sits between the game and the window.
+    SdlPlatform* sdl = platform.get();
     int code = 0;
-    for (;;) {
-        RunChoiceWatch choice;
-        // The recorder (or a replay) sits between the game and the window.
-        SdlPlatform* sdl = platform.get();
-        code = rec::runSession(
-            *platform, [sdl]() { return sdl->wallSeconds(); }, session, commandLine,
-            [&](Game& game) {
-                // After the recorder (or the replay), which the session added.
-                game.hub.add(&coach);
-                // Points as they happen, in the band's second line.
-                debrief::PointsNotice pointsNotice;
-                if (line.band) game.hub.add(&pointsNotice);
-                game.hub.add(&choice);
-                struct Leave {
-                    Game& game;
-                    RunObserver* a;
-                    RunObserver* b;
-                    RunObserver* c;
-                    ~Leave() {
-                        game.hub.remove(a);
-                        game.hub.remove(b);
-                        game.hub.remove(c);
-                    }
-                } leave{game, &coach, &pointsNotice, &choice};
-                if (hooks.beforeStart) hooks.beforeStart(*platform, game);
-                if (!speech) return mainProgram(game);
-                RememberingSpeech remembering(*speech);
-                SpokenAnnouncements spoken(remembering);
-                game.hub.add(&spoken);
-                // The say-... keys: answered from the state, between the game's polls.
-                OnDemandAnswers answers(remembering, game, &coach);
-                platform->setAdditionCommands(&answers);
-                struct LeaveSpoken { // every way out, an exit included, takes the watchers off
-                    Game& game;
-                    SpokenAnnouncements& spoken;
-                    SdlPlatform& platform;
-                    controls::AdditionCommands* coach; // the sink before the run's
-                    ~LeaveSpoken() {
-                        platform.setAdditionCommands(coach);
-                        spoken.finish(game.state);
-                        game.hub.remove(&spoken);
-                    }
-                } leaveSpoken{game, spoken, *platform, &coach};
-                return mainProgram(game);
-            },
-            err);
-        // What is still being said may finish, a moment at most.
+    if (line.lesson > 0) {
+        // Each try with the coach watching and, when on, the announcements spoken.
+        auto around = [&](Game& game, const std::function<int(Game&)>& program) {
+            game.hub.add(&coach);
+            if (!speech) return program(game);
+            SpokenAnnouncements spoken(*speech);
+            game.hub.add(&spoken);
+            struct Leave { // every way out, an exit included, takes the watcher off
+                Game& game;
+                SpokenAnnouncements& spoken;
+                ~Leave() {
+                    spoken.finish(game.state);
+                    game.hub.remove(&spoken);
+                }
+            } leave{game, spoken};
+            return program(game);
+        };
+        code = playLessons(line.lesson, *platform, layout, session, commandLine, err, hooks, around,
+                           &additionCommands);
         if (speech) speech->waitUntilQuiet(5);
         platform->closeGraphics();
-        if (hooks.afterRun) hooks.afterRun(*platform);
-        // The run just recorded is kept with its debrief among the last ten.
-        fs::path page;
-        if (session.record && session.replayPath.empty() &&
-            fs::is_regular_file(session.recordPath, pathError)) {
-            const std::time_t now = std::time(nullptr);
-            std::tm local{};
-            localtime_r(&now, &local);
-            page = keepRun(session.recordPath, fs::current_path(pathError), local, err);
+        platform->setAdditionCommands(nullptr);
+    } else {
+        // After a run with the band (not a replay) the window stays open and the
+        // band offers the debrief, the same service again and the menu; each run
+        // is a fresh game with its own recording.
+        const bool offers = line.band && session.replayPath.empty();
+        platform->setKeepWindow(offers);
+        for (;;) {
+            platform->setAdditionCommands(&additionCommands);
+            RunChoiceWatch choice;
+            // The recorder (or a replay) sits between the game and the window.
+            code = rec::runSession(
+                *platform, [sdl]() { return sdl->wallSeconds(); }, session, commandLine,
+                [&](Game& game) {
+                    // After the recorder (or the replay), which the session added.
+                    game.hub.add(&coach);
+                    // Points as they happen, in the band's second line.
+                    debrief::PointsNotice pointsNotice;
+                    if (line.band) game.hub.add(&pointsNotice);
+                    game.hub.add(&choice);
+                    struct Leave {
+                        Game& game;
+                        RunObserver* a;
+                        RunObserver* b;
+                        RunObserver* c;
+                        ~Leave() {
+                            game.hub.remove(a);
+                            game.hub.remove(b);
+                            game.hub.remove(c);
+                        }
+                    } leave{game, &coach, &pointsNotice, &choice};
+                    if (hooks.beforeStart) hooks.beforeStart(*platform, game);
+                    if (!speech) return mainProgram(game);
+                    RememberingSpeech remembering(*speech);
+                    SpokenAnnouncements spoken(remembering);
+                    game.hub.add(&spoken);
+                    // The say-... keys: answered from the state, between the game's polls.
+                    OnDemandAnswers answers(remembering, game);
+                    additionCommands.add(&answers);
+                    struct LeaveSpoken { // every way out, an exit included, takes the watchers off
+                        Game& game;
+                        SpokenAnnouncements& spoken;
+                        controls::AdditionCommandFan& commands;
+                        OnDemandAnswers& answers;
+                        ~LeaveSpoken() {
+                            commands.remove(&answers);
+                            spoken.finish(game.state);
+                            game.hub.remove(&spoken);
+                        }
+                    } leaveSpoken{game, spoken, additionCommands, answers};
+                    return mainProgram(game);
+                },
+                err);
+            // What is still being said may finish, a moment at most.
+            if (speech) speech->waitUntilQuiet(5);
+            platform->closeGraphics();
+            platform->setAdditionCommands(nullptr);
+            if (hooks.afterRun) hooks.afterRun(*platform);
+            // The run just recorded is kept with its debrief among the last ten.
+            fs::path page;
+            if (session.record && session.replayPath.empty() &&
+                fs::is_regular_file(session.recordPath, pathError)) {
+                const std::time_t now = std::time(nullptr);
+                std::tm local{};
+                localtime_r(&now, &local);
+                page = keepRun(session.recordPath, fs::current_path(pathError), local, err);
+            }
+            if (!offers) break;
+            const AfterRun next = offerAfterRun(*platform, page, err);
+            if (next == AfterRun::Quit) break;
+            // The same service again goes through the menus as a player would,
+            // the keys given up front: they are journalled as the player's, so the
+            // new run's recording replays as any other.
+            if (next == AfterRun::Again && choice.service > 0) {
+                platform->injectKey('N'); // no saved game continued (ignored where not asked)
+                platform->injectKey('0' + choice.service);
+                if (choice.service >= 3) platform->injectKey('0' + choice.power);
+                platform->injectKey(keys::Enter); // the depot's locomotive
+            }
         }
-        if (!offers) break;
-        const AfterRun next = offerAfterRun(*platform, page, err);
-        if (next == AfterRun::Quit) break;
-        // The same service again goes through the menus as a player would,
-        // the keys given up front: they are journalled as the player's, so the
-        // new run's recording replays as any other.
-        if (next == AfterRun::Again && choice.service > 0) {
-            platform->injectKey('N'); // no saved game continued (ignored where not asked)
-            platform->injectKey('0' + choice.service);
-            if (choice.service >= 3) platform->injectKey('0' + choice.power);
-            platform->injectKey(keys::Enter); // the depot's locomotive
-        }
+        platform->closeWindow();
     }
-    platform->setAdditionCommands(nullptr); // the coach goes before the window
-    platform->closeWindow();
 
     SdlPlatform::WindowPlacement shown;
     if (!settingsFile.empty() && platform->lastWindowPlacement(shown)) {

@@ -45,6 +45,16 @@ constexpr Option kOptions[] = {
      [](CommandLine& l, const std::string& v) { l.from = v; }},
     {"--debrief", "REC FILE.html", "write the debrief of a recorded run (FILE - : text) and exit",
      [](CommandLine& l, const std::string& v) { l.debriefRecording = v; }},
+    {"--lessons", "", "print the lessons with your progress and exit",
+     [](CommandLine& l, const std::string&) { l.listLessons = true; }},
+    {"--lesson", "N", "play lesson N (then try again, the next one, or leave)",
+     [](CommandLine& l, const std::string& v) {
+         // -1: not a lesson's number, refused below.
+         const bool digits =
+             !v.empty() && v.size() <= 2 &&
+             std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+         l.lesson = digits && std::stoi(v) > 0 ? std::stoi(v) : -1;
+     }},
     {"--speech", "", "speak the run's announcements (signals, restrictions, stops, AWS)",
      [](CommandLine& l, const std::string&) { l.speech = true; }},
     {"--no-speech", "", "do not speak them, whatever velkrane.ini says",
@@ -129,6 +139,14 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
         error = "--record and --no-record cannot go together";
         return false;
     }
+    if (line.lesson < 0) {
+        error = "--lesson needs a lesson's number, 1 to 99";
+        return false;
+    }
+    if (line.listLessons && line.lesson > 0) {
+        error = "--lessons lists the lessons; --lesson N plays one; give one";
+        return false;
+    }
     if (line.speech && line.noSpeech) {
         error = "--speech and --no-speech cannot go together";
         return false;
@@ -178,7 +196,8 @@ std::string usageText() {
     text += "\n"
             "Without --dir or --data-dir the game keeps its files in the current folder.\n"
             "The window's size, position and full-screen state are remembered in\n"
-            "$XDG_CONFIG_HOME/velkrane/velkrane.ini.\n"
+            "$XDG_CONFIG_HOME/velkrane/velkrane.ini, the lessons passed in\n"
+            "$XDG_DATA_HOME/velkrane/lessons.ini.\n"
             "\n"
             "Exit status: 0 at the end of a run; 1-3 when the graphics cannot start;\n"
             "64 for bad arguments or a file that is not a recording; 66 when a recording\n"

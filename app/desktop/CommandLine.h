@@ -24,6 +24,9 @@ struct CommandLine {
     std::string record; // --record FILE; empty: VLRP.REC beside the saved games
     bool noRecord = false;
     std::string replay; // --replay FILE
+    // The lessons: --lessons lists them, --lesson N plays from lesson N.
+    bool listLessons = false;
+    int lesson = 0;
     // Spoken announcements: on with --speech, off with --no-speech, else as
     // velkrane.ini says.
     bool speech = false;

@@ -29,8 +29,7 @@ void OnDemandAnswers::onCommand(controls::Command c) {
         q = announce::Question::Again;
         break;
     default:
-        if (others_ != nullptr) others_->onCommand(c); // another addition's
-        return;
+        return; // another addition's
     }
     speech_.say(SpeechKind::Answer, announce::answer(q, game_.state, speech_.last()).view());
 }

@@ -25,19 +25,16 @@ private:
 
 // The on-demand commands of the command table (say-speed ... say-again),
 // answered from the run's state and spoken at once; every other addition's
-// command goes on to `others` (the coach's). Called from the input poll: it
-// reads the state, never the game's keys.
+// command is left to its own sink. Called from the input poll: it reads the
+// state, never the game's keys.
 class OnDemandAnswers : public controls::AdditionCommands {
 public:
-    OnDemandAnswers(RememberingSpeech& speech, const Game& game,
-                    controls::AdditionCommands* others = nullptr)
-        : speech_(speech), game_(game), others_(others) {}
+    OnDemandAnswers(RememberingSpeech& speech, const Game& game) : speech_(speech), game_(game) {}
     void onCommand(controls::Command c) override;
 
 private:
     RememberingSpeech& speech_;
     const Game& game_;
-    controls::AdditionCommands* others_;
 };
 
 } // namespace vk::app

@@ -106,12 +106,16 @@ std::string usage() {
         "                            time of the cab's clock (played fast up to it)\n"
         "  --chart FILE.svg|FILE.png the run chart: speed against distance\n"
         "  --chart-range A-B         only miles A to B on the chart\n"
+        "  --lesson N                play lesson N from its start state, in a folder of\n"
+        "                            its own; prints lesson: passed or lesson: failed\n"
+        "                            check=NAME before the result line\n"
+        "  --lessons-dir DIR         the lesson files (default: the installed ones)\n"
         "  --energy                  traction and brake energy and fuel on the result\n"
         "                            line, power and energy on the trace\n"
         "  --coach FILE              the coach's advice, each change with its time and\n"
         "                            mile (implies --energy)\n"
         "  --eco                     the autopilot drives by the coach's plan (with\n"
-        "                            --autopilot; implies --energy)\n"
+        "                            --autopilot, or a lesson's script; implies --energy)\n"
         "  --announcements FILE      the spoken announcements, a line each with the\n"
         "                            clock and the milepost\n"
         "  --by-ear                  the autopilot hears the announcements and asks the\n"
@@ -226,6 +230,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             options.fromSet = true;
         } else if (a == "--debrief") {
             if (!value(options.debriefPath)) return false;
+        } else if (a == "--lesson") {
+            if (!value(v)) return false;
+            if (!parseWhole(v, 1, 99, options.lesson)) {
+                error = "--lesson needs a lesson's number, 1 to 99, not \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--lessons-dir") {
+            if (!value(options.lessonsDir)) return false;
         } else if (a == "--chart-range") {
             if (!value(v)) return false;
             if (!parseMileRange(v, options.chartFrom, options.chartTo)) {
@@ -265,12 +277,20 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
         error = "--from goes with --replay";
         return false;
     }
+    if (options.lesson > 0 && (options.start || options.autopilot)) {
+        error = "--lesson starts at the lesson's own time and place: no --start or --autopilot";
+        return false;
+    }
+    if (!options.lessonsDir.empty() && options.lesson == 0) {
+        error = "--lessons-dir goes with --lesson";
+        return false;
+    }
     if (options.byEar && (!options.autopilot || options.eco)) {
         error = "--by-ear goes with --autopilot, and not with --eco";
         return false;
     }
-    if (options.eco && !options.autopilot) {
-        error = "--eco goes with --autopilot";
+    if (options.eco && !options.autopilot && options.lesson == 0) {
+        error = "--eco goes with --autopilot or --lesson";
         return false;
     }
     if (options.chartRangeSet && options.chartPath.empty()) {

@@ -1,5 +1,6 @@
 #include "app/runner/Runner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
 #include "image/PngImage.h"
+#include "lessons/LessonRun.h"
 #include "recorder/KeptFiles.h"
 #include "recorder/RecordingPlatform.h"
 #include "recorder/ReplayMoment.h"
@@ -131,10 +133,10 @@ std::string commandLineOf(const std::vector<std::string>& args) {
     return text;
 }
 
-RunEnd runProgram(Game& game) {
+RunEnd runProgram(Game& game, lessons::LessonJudge* judge) {
     RunEnd end;
     try {
-        end.code = mainProgram(game);
+        end.code = judge ? lessons::lessonProgram(game, *judge) : mainProgram(game);
     } catch (const ProgramExit& e) {
         end.exited = true;
         end.code = e.code;
@@ -189,7 +191,10 @@ int runnerMain(const std::vector<std::string>& args) {
     if (options.eco && options.autopilot) options.autopilot->eco = true;
     // The ear-only driver is made once the game, its ears, is there.
     if ((options.autopilot || autopilotLine > 0) && !options.byEar) {
-        autopilot = makeAutopilot(options.autopilot.value_or(AutopilotPlan{}));
+        AutopilotPlan plan = options.autopilot.value_or(AutopilotPlan{});
+        // A lesson's script hands over to the coach's plan when asked.
+        if (options.eco && options.lesson > 0) plan.eco = true;
+        autopilot = makeAutopilot(plan);
     }
 
     // The final shot is written at the end: find out now whether it can be.
@@ -230,6 +235,23 @@ int runnerMain(const std::vector<std::string>& args) {
     if (options.debriefPath != "-") makeAbsolute(options.debriefPath);
     std::string recordingFile = recordingNamed;
     makeAbsolute(recordingFile);
+    // A lesson: its file read (every damaged one said, the others load), its
+    // seed the start time, and its start state the folder's saved game.
+    lessons::Lesson lesson;
+    if (options.lesson > 0) {
+        lessons::LessonSet set = lessons::loadLessons(lessons::lessonsDir(options.lessonsDir));
+        for (const std::string& problem : set.problems)
+            std::cerr << "velkrane-run: " << problem << '\n';
+        auto it =
+            std::find_if(set.lessons.begin(), set.lessons.end(),
+                         [&](const lessons::Lesson& l) { return l.number == options.lesson; });
+        if (it == set.lessons.end()) {
+            std::cerr << "velkrane-run: no lesson " << options.lesson << " can be played\n";
+            return ExitUsage;
+        }
+        lesson = std::move(*it);
+        options.start = lesson.seed;
+    }
 
     // A replay reads its recording's header before anything starts (the
     // entries a line at a time as it goes), and runs in a folder of its own
@@ -259,6 +281,16 @@ int runnerMain(const std::vector<std::string>& args) {
                       << ": the run never reached it; its clock goes from "
                       << (span.ticked ? rec::clockText(span.first) : std::string("-")) << " to "
                       << (span.ticked ? rec::clockText(span.last) : std::string("-")) << '\n';
+            return ExitUsage;
+        }
+    }
+    makeAbsolute(options.bandLogsDir);
+    rec::ReplayFolder lessonFolder;
+    if (options.lesson > 0 && !replaying) {
+        // A copy of the start state, so no saved game of the player's is
+        // read or written; a replay's folder already holds the one it kept.
+        if (!lessonFolder.enter({rec::KeptFile{"VLRP.SAV", lesson.startStateBytes}}, {}, error)) {
+            std::cerr << "velkrane-run: " << error << '\n';
             return ExitUsage;
         }
     }
@@ -407,13 +439,19 @@ int runnerMain(const std::vector<std::string>& args) {
         debriefLog->setReactionClock(wallSeconds);
         game->hub.add(debriefLog.get());
     }
+    std::unique_ptr<lessons::LessonJudge> judge;
+    if (options.lesson > 0) {
+        judge = std::make_unique<lessons::LessonJudge>(
+            lesson, lessons::keyboardNamer(controls::Layout::defaults()));
+        game->hub.add(judge.get());
+    }
     ears.attach(*game);
     if (!options.announcementsPath.empty() || options.byEar) {
         game->hub.add(&announcements);
         game->hub.add(&ears);
     }
 
-    RunEnd end = runProgram(*game);
+    RunEnd end = runProgram(*game, judge.get());
 
     if (recorder) {
         if (end.noInput) {
@@ -473,6 +511,7 @@ int runnerMain(const std::vector<std::string>& args) {
         }
     }
     replayFolder.leave();
+    lessonFolder.leave();
 
     Outcome outcome = classify(game->state, end.code, end.exited, end.noInput, firstLine);
     if (end.stopped) {
@@ -491,6 +530,14 @@ int runnerMain(const std::vector<std::string>& args) {
         else if (!options.scriptPath.empty())
             std::cerr << " after the end of the script";
         std::cerr << (player.autopilotOn() ? ", the autopilot on" : "") << '\n';
+    }
+    if (judge) {
+        judge->finish(*game);
+        const lessons::Verdict& v = judge->verdict();
+        if (v.kind == lessons::Verdict::Kind::Passed)
+            std::cout << "lesson: passed\n";
+        else
+            std::cout << "lesson: failed check=" << v.check << '\n';
     }
     std::string summary = summaryLine(outcome, game->state);
     if (options.energy) summary += energySummary(energy.meter.run());

@@ -38,6 +38,9 @@ struct Options {
     bool chartRangeSet = false;
     double chartFrom = 0; // miles
     double chartTo = 0;
+    // A lesson: its number and the folder of the lesson files.
+    int lesson = 0;
+    std::string lessonsDir;
     // The driver's coach: energy on the result line and the trace, the
     // coach's advice log, the autopilot driving by the plan.
     bool energy = false;

@@ -92,7 +92,6 @@ private:
     std::array<Phase, maxPhases> phases_{};
     int phaseCount_ = 0;
     int phase_ = -1;
-    int lastAspect_ = 0;
     double lastSpeed_ = 0;
     int offPlanTicks_ = 0;
     int ticksSincePlan_ = 1 << 20;

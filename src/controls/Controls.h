@@ -184,6 +184,37 @@ public:
     virtual void onCommand(Command c) = 0;
 };
 
+// A platform has one sink; several additions share it through this, each
+// command going to every one of them in the order they were added (each takes
+// only its own). Fixed capacity: adding never allocates, and a full fan refuses.
+class AdditionCommandFan final : public AdditionCommands {
+public:
+    static constexpr int Capacity = 8;
+    bool add(AdditionCommands* sink) {
+        if (sink == nullptr || count_ == Capacity) return false;
+        sinks_[static_cast<std::size_t>(count_++)] = sink;
+        return true;
+    }
+    void remove(AdditionCommands* sink) {
+        for (int i = 0; i < count_; ++i) {
+            if (sinks_[static_cast<std::size_t>(i)] != sink) continue;
+            for (int j = i + 1; j < count_; ++j)
+                sinks_[static_cast<std::size_t>(j - 1)] = sinks_[static_cast<std::size_t>(j)];
+            --count_;
+            return;
+        }
+    }
+    void onCommand(Command c) override {
+        for (int i = 0; i < count_; ++i)
+            sinks_[static_cast<std::size_t>(i)]->onCommand(c);
+    }
+    int size() const { return count_; }
+
+private:
+    std::array<AdditionCommands*, Capacity> sinks_{};
+    int count_ = 0;
+};
+
 struct Binding {
     Section section = Section::All;
     Input input;

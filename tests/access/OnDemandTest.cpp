@@ -29,11 +29,7 @@ TEST(OnDemand, EachCommandSpeaksItsAnswerAndAgainRepeatsTheLastAnnouncement) {
     loadService(t->game.state, 1);
     HeardSpeech heard;
     app::RememberingSpeech speech(heard);
-    struct Others : controls::AdditionCommands {
-        std::vector<controls::Command> got;
-        void onCommand(controls::Command c) override { got.push_back(c); }
-    } others;
-    app::OnDemandAnswers answers(speech, t->game, &others);
+    app::OnDemandAnswers answers(speech, t->game);
 
     answers.onCommand(controls::Command::SayAgain);
     speech.say(SpeechKind::Signal, "Next signal red, at milepost 0.0, in 20 yards.");
@@ -42,8 +38,6 @@ TEST(OnDemand, EachCommandSpeaksItsAnswerAndAgainRepeatsTheLastAnnouncement) {
                       Command::SayAgain, Command::Coach, Command::ShowSounds})
         answers.onCommand(c);
     ASSERT_EQ(heard.said.size(), 7u); // the coach's and the cues' commands are not answered
-    // ... but passed on to the sink before (the coach's).
-    EXPECT_EQ(others.got, (std::vector<controls::Command>{Command::Coach, Command::ShowSounds}));
     EXPECT_EQ(heard.said[0].second, "Nothing has been announced yet.");
     EXPECT_EQ(heard.said[1].first, SpeechKind::Signal);
     const char* starts[] = {"Speed 0, limit ", "Next signal ", "Next stop Stevenage, booked ",

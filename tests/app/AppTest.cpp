@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/desktop/App.h"
 #include "platform/Platform.h"
@@ -305,4 +307,98 @@ TEST(App, WithTheBandTheWindowHoldsPictureAndBandAndIsRememberedWhole) {
     const vk::settings::DesktopSettings after = vk::settings::readDesktopSettings(ini, warning);
     EXPECT_EQ(after.window.width, 640 * k);
     EXPECT_EQ(after.window.height, 528 * k);
+}
+
+namespace {
+
+// The progress file of the lessons, in a data folder of the test's own.
+std::string lessonsIni(const ScratchDir& scratch) {
+    return (scratch.path() / "data" / "velkrane" / "lessons.ini").string();
+}
+
+} // namespace
+
+TEST(App, TheLessonsAreListedWithTheProgressKeptInTheDataFolder) {
+    ScratchDir scratch("app-lessons");
+    EnvVar data("XDG_DATA_HOME", scratch.path() / "data");
+    fs::create_directories(scratch.path() / "data" / "velkrane");
+    vk::test::writeFile(lessonsIni(scratch),
+                        "[lesson.2]\npassed = yes\ntries = 3\nbest = 88\n[lesson.3]\ntries = 1\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(vk::app::runApp({"--lessons", "--dir", "elsewhere"}, out, err), 0);
+    const std::string list = out.str();
+    EXPECT_NE(list.find("  1  The controls and the first start     new                0 tries\n"),
+              std::string::npos)
+        << list;
+    EXPECT_NE(list.find("  2  Keeping to the speed limits          passed, best 88    3 tries\n"),
+              std::string::npos)
+        << list;
+    EXPECT_NE(list.find("  3  Braking for a stop                   not yet            1 try\n"),
+              std::string::npos)
+        << list;
+    EXPECT_NE(list.find("1 of 9 passed."), std::string::npos) << list;
+    EXPECT_EQ(err.str(), "");
+
+    // A damaged file: a message, and the list as if new.
+    vk::test::writeFile(lessonsIni(scratch), "[lesson.2]\ntries = lots\n");
+    std::ostringstream out2, err2;
+    EXPECT_EQ(vk::app::runApp({"--lessons"}, out2, err2), 0);
+    EXPECT_NE(err2.str().find("lessons.ini:2: tries must be 0 to 1000000; the lessons' progress "
+                              "starts again"),
+              std::string::npos)
+        << err2.str();
+    EXPECT_NE(out2.str().find("0 of 9 passed."), std::string::npos) << out2.str();
+}
+
+TEST(App, ALessonPlaysInTheWindowTriedAgainThenLeft) {
+    ScratchDir scratch("app-lesson");
+    EnvVar config("XDG_CONFIG_HOME", scratch.path() / "config");
+    EnvVar data("XDG_DATA_HOME", scratch.path() / "data");
+    vk::test::writeFile("VLRP.SAV", "the player's own game\n");
+    // Two tries, each quitting at once without saving, then leave: a key
+    // at a time, each once the one before has been read.
+    int tries = 0;
+    std::vector<std::string> bandAtStart;
+    const int keys[] = {' ', 'Q', 'N', 'Y', 'R', ' ', 'Q', 'N', 'Y', 27};
+    std::size_t next = 0;
+    double nextAt = 1;
+    vk::app::AppHooks hooks;
+    hooks.beforeStart = [&](SdlPlatform& p, vk::Game&) {
+        if (p.band() != nullptr) bandAtStart.emplace_back(p.bandLines().text(1));
+        ++tries;
+        // Each try starts on a surface as new, whatever the try before drew.
+        const auto fresh = std::make_unique<vk::Surface>();
+        for (int c = 0; c < 16; ++c)
+            EXPECT_EQ(p.surface().rgbOf(c), fresh->rgbOf(c)) << "try " << tries << " colour " << c;
+        p.setPollHook([&p, &keys, &next, &nextAt]() {
+            const double now = p.wallSeconds();
+            if (p.waitingKeys() > 0 || now < nextAt || next >= std::size(keys)) return nextAt;
+            p.injectKey(keys[next++]);
+            nextAt = now + 0.5;
+            return nextAt;
+        });
+    };
+    std::ostringstream out, err;
+    EXPECT_EQ(vk::app::runApp({"--lesson", "1", "--dir", "."}, out, err, hooks), 0) << err.str();
+    EXPECT_EQ(tries, 2);
+    ASSERT_EQ(bandAtStart.size(), 2u);
+    EXPECT_EQ(bandAtStart[0],
+              "Lesson 1: The controls and the first start. Read the briefing, then a key.");
+    const std::string progress = vk::test::readFile(lessonsIni(scratch));
+    EXPECT_NE(progress.find("[lesson.1]\npassed = no\ntries = 2\n"), std::string::npos) << progress;
+    // The player's saved game untouched; the try recorded beside it.
+    EXPECT_EQ(vk::test::readFile("VLRP.SAV"), "the player's own game\n");
+    EXPECT_TRUE(fs::is_regular_file("VLRP.REC"));
+    EXPECT_NE(vk::test::readFile("VLRP.REC").find("\nF VLRP.SAV "), std::string::npos);
+
+    // The last try replays from the start state its recording kept, to the
+    // same end, and counts as no try.
+    fs::remove("VLRP.SAV");
+    std::ostringstream out2, err2;
+    EXPECT_EQ(vk::app::runApp({"--lesson", "1", "--replay", "VLRP.REC", "--dir", "."}, out2, err2),
+              0)
+        << err2.str();
+    EXPECT_EQ(err2.str(), "");
+    EXPECT_EQ(vk::test::readFile(lessonsIni(scratch)), progress);
+    EXPECT_FALSE(fs::exists("VLRP.SAV"));
 }
