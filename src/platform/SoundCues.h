@@ -37,6 +37,9 @@ public:
     }
     bool placed() const { return placed_; }
     void setEnabled(bool on) { enabled_ = on && placed_; }
+    // Steady: the ring stays lit for as long as the horn sounds instead of
+    // flashing, for a player who asks for less motion.
+    void setSteady(bool on) { steady_ = on; }
 
     // What the platform's speaker was told, at the platform's own time.
     void soundOn(int hz, std::int64_t nowMs);
@@ -50,6 +53,7 @@ public:
 
 private:
     bool enabled_ = false;
+    bool steady_ = false;
     bool placed_ = false;
     SoundCuePlacement at_;
     int hz_ = 0;

@@ -354,6 +354,32 @@ try {
     return check(after !== before, what);
   }
 
+  // What a screen reader finds on the page, from the browser's accessibility
+  // tree: the text under the live region of announcements and the items of
+  // the run's text mirror.
+  async function readerView() {
+    await page.send('Accessibility.enable');
+    const { nodes } = await page.send('Accessibility.getFullAXTree');
+    const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+    const prop = (n, name) => n.properties?.find((p) => p.name === name)?.value?.value;
+    const texts = (n) => {
+      const out = [];
+      const walk = (m) => {
+        if (!m || m.ignored) return;
+        if (m.role?.value === 'StaticText' && m.name?.value) out.push(m.name.value);
+        for (const c of m.childIds ?? []) walk(byId.get(c));
+      };
+      walk(n);
+      return out;
+    };
+    const live = nodes.find((n) => !n.ignored && prop(n, 'live') === 'polite' && n.name?.value === 'Announcements');
+    const warning = nodes.find((n) => !n.ignored && prop(n, 'live') === 'assertive' && n.name?.value === 'Warning');
+    const list = nodes.find((n) => !n.ignored && n.role?.value === 'list' && n.name?.value === 'The cab');
+    const items = list ? (list.childIds ?? []).map((c) => byId.get(c)).filter((n) => n && !n.ignored)
+      .map((n) => texts(n).join('')) : [];
+    return { live: live ? texts(live) : null, warning: warning ? texts(warning) : null, mirror: items };
+  }
+
   // 1. Load and the start question.
   await load(`${origin}/index.html?start=${StartTime}`);
   const firstMs = await waitFor('Module.vk && Module.vk.firstPictureMs');
@@ -419,6 +445,7 @@ try {
   await waitForPicture('cab', 'after Enter, Enter: the cab\'s controls equal the runner\'s', CabControls);
   await clockAdvances('the cab clock advances');
   await screenshot('cab-browser');
+  const atCab = await readerView();
   const held = await waitFor('Module.vk.wakeLock !== "none" && Module.vk.wakeLock', 3000);
   check(held === 'held', 'the screen is held awake in the cab', String(held));
 
@@ -447,9 +474,40 @@ try {
   await hold('x', 1300, 0);
   await waitForPicture('brake5', 'x held for 1.3 s repeats up to the last brake step', CabControls);
 
+  // For a screen reader: the announcements reach the live region while
+  // driving, and the text mirror follows the cab (the brake, the clock).
+  {
+    // The mirror follows within a few hundred milliseconds.
+    let now = await readerView();
+    for (const until = Date.now() + 3000; Date.now() < until && !now.mirror.some((t) => /brake 5\./.test(t)); ) {
+      await sleep(100);
+      now = await readerView();
+    }
+    const joined = (v) => (v.live ?? []).join(' | ');
+    check(atCab.live !== null && atCab.live.length > 0, 'the live region holds announcements at the cab',
+      joined(atCab));
+    check(now.live !== null && joined(now) !== joined(atCab), 'and it receives new ones while driving', joined(now));
+    const speed = (v) => v.mirror.find((t) => t.startsWith('Speed ')) ?? '';
+    check(speed(atCab) !== '' && !/brake 5\./.test(speed(atCab)) && /brake 5\./.test(speed(now)),
+      'the text mirror shows the brake as it is applied', `${speed(atCab)} -> ${speed(now)}`);
+    const clock = (v) => v.mirror.find((t) => t.startsWith('The time is')) ?? '';
+    check(clock(atCab) !== '' && clock(now) !== clock(atCab), 'and the clock as it runs',
+      `${clock(atCab)} -> ${clock(now)}`);
+    console.log(`reader view: mirror ${JSON.stringify(now.mirror)}`);
+    console.log(`reader view: live ${JSON.stringify(now.live)}`);
+  }
+  // The page's speech is off until the player turns it on; then the next
+  // sentence (the quit question) goes to the browser's speech.
+  const spokenOff = await page.eval('[document.getElementById("speech").checked, Module.vkAccess.spoken]');
+  check(spokenOff[0] === false && spokenOff[1] === 0, 'the page\'s speech is off by default: nothing spoken',
+    JSON.stringify(spokenOff));
+  await page.eval('document.getElementById("speech").click()');
+
   // 3. Quit with save; the saved game downloads; reload; continue.
   await type(['q', 'y', 'y']);
   const code = await waitFor('Module.vk.exitCode !== null && Module.vk.syncing === 0 && Module.vk.exitCode', 10000);
+  const spokenOn = await page.eval('Module.vkAccess.spoken');
+  check(spokenOn > 0, 'with the speech setting on, the announcements are spoken', `${spokenOn} sentences`);
   check(code === 0, 'quit with save ends the program with code 0', String(code));
   const saveEnabled = await page.eval('!document.getElementById("download-save").disabled');
   check(saveEnabled, 'the "Download saved game" button is enabled after the save');
@@ -469,6 +527,7 @@ try {
   check(served.length === servedBefore, 'nothing reached the server while it was down');
   const kept = await waitFor('!document.getElementById("download-save").disabled', 5000);
   check(kept, 'the saved game is still there after the reload');
+  check(await page.eval('document.getElementById("speech").checked'), 'the speech setting is kept over a reload');
 
   // The CPU of the tab's main thread, and of every browser process, while
   // the game waits for an answer.

@@ -56,6 +56,8 @@ public:
 
     // Where "show sounds" draws; the page's check box turns the cues on.
     void setShowSoundsPlacement(const SoundCuePlacement& placement);
+    // The page asks for less motion: the cues stay lit instead of flashing.
+    void setSteadyCues(bool on) { cues_.setSteady(on); }
 
     // Tells the page that the program has ended with this code.
     static void announceEnd(int code);
