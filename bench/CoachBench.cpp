@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "../tests/support/AllocationCounter.h"
+#include "backends/headless/HeadlessPlatform.h"
 #include "coach/Planner.h"
-#include "platform/headless/HeadlessPlatform.h"
 #include "route/Allocation.h"
 #include "route/RouteContent.h"
 #include "route/Services.h"

@@ -7,8 +7,8 @@
 
 #include "../tests/support/AllocationCounter.h"
 #include "../tests/support/CabRun.h"
+#include "backends/headless/HeadlessPlatform.h"
 #include "display/CabScreen.h"
-#include "platform/headless/HeadlessPlatform.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/FrameScaler.h"
-#include "platform/sdl/SdlPlatform.h"
+#include "backends/sdl/FrameScaler.h"
+#include "backends/sdl/SdlPlatform.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include "../tests/support/AllocationCounter.h"
 #include "../tests/support/SteadyRun.h"
 #include "../tests/support/Trains.h"
+#include "backends/headless/HeadlessPlatform.h"
 #include "dynamics/Class47.h"
 #include "dynamics/Hst.h"
 #include "dynamics/Motion.h"
 #include "game/GameEffects.h"
 #include "game/MainProgram.h"
-#include "platform/headless/HeadlessPlatform.h"
 
 namespace vk {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/runner/Autopilot.h"
+#include "app/runner/InputPort.h"
+#include "backends/headless/HeadlessPlatform.h"
 #include "game/MainProgram.h"
-#include "platform/headless/HeadlessPlatform.h"
-#include "velkrane-run/Autopilot.h"
-#include "velkrane-run/InputPort.h"
 
 namespace vk {
 namespace {

@@ -11,7 +11,7 @@ set(VK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 file(GLOB VK_WEB_SOURCES CONFIGURE_DEPENDS ${VK_WEB_DIR}/*.cpp)
 add_executable(velkrane-web ${VK_WEB_SOURCES})
 # wasm-ld finds symbols in any archive order, so no link group is needed.
-target_link_libraries(velkrane-web PRIVATE ${vk_game_libs} vk_announce)
+target_link_libraries(velkrane-web PRIVATE ${vk_game_libs} vk_controls vk_announce)
 set_target_properties(velkrane-web PROPERTIES
   OUTPUT_NAME velkrane
   SUFFIX ".js"

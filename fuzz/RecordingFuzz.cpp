@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "backends/headless/HeadlessPlatform.h"
 #include "core/Game.h"
 #include "game/MainProgram.h"
-#include "platform/headless/HeadlessPlatform.h"
 #include "recorder/Journal.h"
 #include "recorder/ReplayPlatform.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "backends/headless/HeadlessPlatform.h"
 #include "core/Game.h"
 #include "game/StartValues.h"
-#include "platform/headless/HeadlessPlatform.h"
 #include "route/RouteContent.h"
 #include "savegame/SaveFile.h"
 #include "shell/Graphics.h"

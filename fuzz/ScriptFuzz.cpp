@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/runner/Script.h"
 #include "platform/Surface.h"
-#include "velkrane-run/Script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/HeadlessPlatform.h"
 #include "core/Game.h"
 #include "display/Dials.h"
 #include "game/StartValues.h"
-#include "platform/PngImage.h"
-#include "platform/headless/HeadlessPlatform.h"
+#include "image/PngImage.h"
 #include "shell/Graphics.h"
 
 namespace {

@@ -13,6 +13,7 @@ cd "$(dirname "$0")/.."
 # folder gets its place on purpose. Keep DESIGN.md's picture the same.
 LAYERS=(
   src/platform          # ground: the platform interface, Surface, font, cues, ports
+  src/image             # ground: PNG read and write (libpng)
   src/core              # ground: SimState, Game, the run events, formatters
   src/assessment        # rules: the ledger of points, the report's judgement
   src/dynamics          # rules: traction and motion
@@ -30,12 +31,13 @@ LAYERS=(
   src/debrief
   src/lessons
   src/announce
-  src/platform/headless # backends
-  src/platform/sdl
+  backends/headless     # backends: each one way to a screen, keys and sound
+  backends/sdl
+  backends/speech
   src/platform/web
   backends
-  src/app               # programs
-  tools/velkrane-run
+  app/desktop           # programs: each one main()
+  app/runner
 )
 
 rank_of() { # folder -> rank, or nothing
@@ -72,14 +74,9 @@ while IFS= read -r file; do
     inc="${hit#*:}"
     inc="${inc#*\"}"
     inc="${inc%%\"*}"
-    # Includes name paths under src/ (or tools/ for the runner's own files).
+    # Includes name paths under src/, or from the top (backends/, app/).
     target=""
-    for root in src tools; do
-      if [[ -e "$root/$inc" ]]; then
-        target="$(folder_of "$root/$inc")"
-        break
-      fi
-    done
+    if [[ -e "src/$inc" ]]; then target="$(folder_of "src/$inc")"; fi
     if [[ -z "$target" && "$inc" == */* && -e "$inc" ]]; then target="$(folder_of "$inc")"; fi
     [[ -z "$target" ]] && continue # a generated or system header
     to_rank="$(rank_of "$target")"
@@ -91,7 +88,7 @@ while IFS= read -r file; do
       upward=$((upward + 1))
     fi
   done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' "$file" || true)
-done < <(find src tools backends -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.hpp' \) 2>/dev/null | sort)
+done < <(find src backends app -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.hpp' \) 2>/dev/null | sort)
 
 if ((upward > 0 || unknown > 0)); then
   echo "check-layers: $upward upward include(s), $unknown file(s) outside the layers" >&2

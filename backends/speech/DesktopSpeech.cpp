@@ -1,4 +1,4 @@
-#include "speech/DesktopSpeech.h"
+#include "backends/speech/DesktopSpeech.h"
 
 #include <signal.h>
 

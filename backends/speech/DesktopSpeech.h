@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/speech/Voice.h"
 #include "platform/Speech.h"
-#include "speech/Voice.h"
 
 namespace vk::speech {
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "speech/Voice.h"
+#include "backends/speech/Voice.h"
 
 #if __has_include(<libspeechd.h>)
 #include <libspeechd.h>

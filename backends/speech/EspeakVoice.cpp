@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "speech/Voice.h"
+#include "backends/speech/Voice.h"
 
 extern char** environ;
 

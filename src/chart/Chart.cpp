@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <png.h>
 
-#include "platform/Font8x8.h"
+#include "image/PngImage.h"
 
 namespace vk::chart {
 
@@ -295,143 +294,6 @@ Scale scaleFor(const RunLog& log, Range range) {
     return s;
 }
 
-// ---- SVG ------------------------------------------------------------------
-
-std::string hex(Colour c) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", c.r, c.g, c.b);
-    return buffer;
-}
-
-std::string num(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f", v);
-    std::string s = buffer;
-    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
-    if (s == "-0") s = "0";
-    return s;
-}
-
-std::string xmlText(std::string_view s) {
-    std::string out;
-    for (char ch : s) {
-        switch (ch) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += (static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126)
-                       ? '?'
-                       : ch;
-        }
-    }
-    return out;
-}
-
-class SvgCanvas : public Canvas {
-public:
-    std::string out;
-    void line(double x1, double y1, double x2, double y2, Colour c, double width) override {
-        out += "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" +
-               num(y2) + "\" stroke=\"" + hex(c) + "\" stroke-width=\"" + num(width) + "\"/>\n";
-    }
-    void rect(double x, double y, double w, double h, Colour fill) override {
-        out += "<rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(w) +
-               "\" height=\"" + num(h) + "\" fill=\"" + hex(fill) + "\"/>\n";
-    }
-    void disc(double x, double y, double r, Colour fill) override {
-        out += "<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"" + num(r) + "\" fill=\"" +
-               hex(fill) + "\"/>\n";
-    }
-    void text(double x, double y, std::string_view s, Colour c, int scale, Anchor a) override {
-        const char* anchor =
-            a == Anchor::Start ? "start" : (a == Anchor::Middle ? "middle" : "end");
-        // The baseline sits near the foot of the 8-pixel cell.
-        out += "<text x=\"" + num(x) + "\" y=\"" + num(y + 7 * scale) + "\" font-size=\"" +
-               num(10 * scale) + "\" text-anchor=\"" + anchor + "\" fill=\"" + hex(c) + "\">" +
-               xmlText(s) + "</text>\n";
-    }
-};
-
-// ---- raster ---------------------------------------------------------------
-
-class RasterCanvas : public Canvas {
-public:
-    RasterCanvas() : rgb(static_cast<std::size_t>(ChartWidth) * ChartHeight * 3, 255) {}
-    std::vector<std::uint8_t> rgb;
-
-    void pixel(long x, long y, Colour c) {
-        if (x < 0 || y < 0 || x >= ChartWidth || y >= ChartHeight) return;
-        const std::size_t i =
-            (static_cast<std::size_t>(y) * ChartWidth + static_cast<std::size_t>(x)) * 3;
-        rgb[i] = c.r;
-        rgb[i + 1] = c.g;
-        rgb[i + 2] = c.b;
-    }
-    void block(double cx, double cy, double size, Colour c) {
-        const long half = static_cast<long>(size / 2);
-        const long x0 = std::lround(cx) - half;
-        const long y0 = std::lround(cy) - half;
-        const long n = std::max(1L, std::lround(size));
-        for (long y = 0; y < n; ++y)
-            for (long x = 0; x < n; ++x)
-                pixel(x0 + x, y0 + y, c);
-    }
-    void line(double x1, double y1, double x2, double y2, Colour c, double width) override {
-        const double steps = std::ceil(std::max(std::fabs(x2 - x1), std::fabs(y2 - y1)));
-        if (!(steps < 1e6)) return;
-        const long n = std::max(1L, static_cast<long>(steps));
-        for (long i = 0; i <= n; ++i) {
-            const double t = static_cast<double>(i) / static_cast<double>(n);
-            block(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t, width, c);
-        }
-    }
-    void rect(double x, double y, double w, double h, Colour fill) override {
-        const long x0 = std::lround(x);
-        const long y0 = std::lround(y);
-        for (long j = 0; j < std::lround(h); ++j)
-            for (long i = 0; i < std::lround(w); ++i)
-                pixel(x0 + i, y0 + j, fill);
-    }
-    void disc(double x, double y, double r, Colour fill) override {
-        const long R = std::lround(r);
-        const long cx = std::lround(x);
-        const long cy = std::lround(y);
-        for (long j = -R; j <= R; ++j)
-            for (long i = -R; i <= R; ++i)
-                if (i * i + j * j <= R * R) pixel(cx + i, cy + j, fill);
-    }
-    void text(double x, double y, std::string_view s, Colour c, int scale, Anchor a) override {
-        const long width = static_cast<long>(s.size()) * 8 * scale;
-        long left = std::lround(x);
-        if (a == Anchor::Middle) left -= width / 2;
-        if (a == Anchor::End) left -= width;
-        const long top = std::lround(y);
-        for (std::size_t k = 0; k < s.size(); ++k) {
-            const unsigned char ch = static_cast<unsigned char>(s[k]);
-            for (int row = 0; row < 8; ++row) {
-                const unsigned char bits = kFont8x8[ch * 8 + row];
-                for (int col = 0; col < 8; ++col) {
-                    if (!(bits & (0x80 >> col))) continue;
-                    for (int dy = 0; dy < scale; ++dy)
-                        for (int dx = 0; dx < scale; ++dx)
-                            pixel(left + static_cast<long>(k) * 8 * scale + col * scale + dx,
-                                  top + row * scale + dy, c);
-                }
-            }
-        }
-    }
-};
-
 } // namespace
 
 std::string clockText(double seconds) {
@@ -459,24 +321,6 @@ void drawChart(const RunLog& log, Range range, Canvas& c) {
     drawAws(log, s, c);
     drawPoints(log, s, c);
     drawLegend(c);
-}
-
-std::string chartSvg(const RunLog& log, Range range) {
-    SvgCanvas svg;
-    svg.out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-              std::to_string(ChartWidth) + "\" height=\"" + std::to_string(ChartHeight) +
-              "\" viewBox=\"0 0 " + std::to_string(ChartWidth) + " " + std::to_string(ChartHeight) +
-              "\" font-family=\"monospace\">\n";
-    drawChart(log, range, svg);
-    svg.out += "</svg>\n";
-    return svg.out;
-}
-
-std::vector<std::uint8_t> chartRgb(const RunLog& log, Range range) {
-    RasterCanvas raster;
-    drawChart(log, range, raster);
-    return std::move(raster.rgb);
 }
 
 bool rangeHoldsRun(const RunLog& log, Range range) {
@@ -513,15 +357,7 @@ bool writeChart(const RunLog& log, Range range, const std::string& path, std::st
     const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
     bool ok = false;
     if (png) {
-        std::vector<std::uint8_t> rgb = chartRgb(log, range);
-        png_image image;
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-        image.width = ChartWidth;
-        image.height = ChartHeight;
-        image.format = PNG_FORMAT_RGB;
-        ok = png_image_write_to_file(&image, temporary.c_str(), 0, rgb.data(), ChartWidth * 3,
-                                     nullptr) != 0;
+        ok = writeRgbPng(ChartWidth, ChartHeight, chartRgb(log, range), temporary);
     } else {
         const std::string svg = chartSvg(log, range);
         std::FILE* file = std::fopen(temporary.c_str(), "wb");

@@ -215,6 +215,30 @@ void drawHelpBox(Surface& g, const Layout& layout, Prompt p, bool mousePresent, 
                 "F11 or Alt+Enter: full screen.   Press any key to go back.");
 }
 
+HelpText helpText(const Layout& layout, Prompt p) {
+    const Page pg = pageFor(p);
+    HelpText out;
+    out.title = std::string(pg.title);
+    constexpr std::size_t Wide = 60; // a page has room for every input
+    auto add = [&](const Row& row) {
+        HelpRowText r{std::string(row.label), std::string(row.keys), std::string(row.click), {}};
+        if (row.command != Command::None) {
+            r.keys = joined(layout.inputsFor(p, row.command, Input::Device::Key), r.keys, Wide);
+            std::vector<Input> pad = layout.inputsFor(p, row.command, Input::Device::Button);
+            for (const Input& a : layout.inputsFor(p, row.command, Input::Device::Axis))
+                pad.push_back(a);
+            r.pad = joined(pad, {}, Wide);
+        }
+        out.rows.push_back(std::move(r));
+    };
+    for (int i = 0; i < pg.count; ++i)
+        add(pg.rows[i]);
+    if (pg.options) add(kOptionsRow);
+    add(kHelpRow);
+    out.additions = additionLines(layout, p);
+    return out;
+}
+
 void HelpOverlay::open(Surface& g, const Layout& layout, Prompt p, bool mousePresent,
                        bool showSounds) {
     if (saved_) return;

@@ -1,4 +1,5 @@
 #include "display/Dials.h"
+#include "core/StateCodes.h"
 
 #include <array>
 
@@ -76,7 +77,7 @@ void updateAwsDial(Game& game) {
     g.pieSlice(x, y, 0, 360, 20);
     g.setColor(White);
     g.circle(x, y, 20);
-    if (s.awsState == 2) {
+    if (s.awsState == aws::Acknowledged) {
         // The acknowledged "sunflower": ten yellow sectors between ten black
         // gaps, their black outlines drawn over the ring.
         g.setColor(Black);

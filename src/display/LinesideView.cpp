@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/StateCodes.h"
 #include "display/CabScreen.h"
 
 namespace vk {
@@ -95,10 +96,10 @@ struct Head {
 
 Head headOf(int type) {
     const Lamp none{};
-    const Lamp red{LightRed, at(3)};
-    const Lamp green{LightGreen, at(0)};
-    const Lamp caution{Yellow, at(1) | at(2)};
-    const Lamp doubleYellow{Yellow, at(1)};
+    const Lamp red{LightRed, at(aspect::Danger)};
+    const Lamp green{LightGreen, at(aspect::Clear)};
+    const Lamp caution{Yellow, at(aspect::DoubleYellow) | at(aspect::SingleYellow)};
+    const Lamp doubleYellow{Yellow, at(aspect::DoubleYellow)};
     switch (type) {
     case 0:
     case 1:
@@ -129,10 +130,12 @@ void drawLamp(Surface& g, const SignalPicture& p, const Head& head, int n) {
     if (n < 1 || n > head.lamps) return;
     const Lamp& lamp = head.lamp[n];
     const int y = p.baseY - 1 - p.h - 2 * (n - 1) * p.u;
-    const bool lit = p.aspect >= 0 && p.aspect <= 3 && (lamp.aspects & at(p.aspect)) != 0;
+    const bool lit = p.aspect >= aspect::Clear && p.aspect <= aspect::Danger &&
+                     (lamp.aspects & at(p.aspect)) != 0;
     disc(g, lit ? lamp.colour : Black, p.cx, y, p.s);
     // These types show their cautions as rings.
-    if ((p.type == 1 || p.type == 6) && (p.aspect == 1 || p.aspect == 2))
+    if ((p.type == 1 || p.type == 6) &&
+        (p.aspect == aspect::DoubleYellow || p.aspect == aspect::SingleYellow))
         disc(g, Black, p.cx, y, p.s - 1);
 }
 
@@ -151,7 +154,7 @@ void drawJunctionIndicator(Surface& g, const SignalPicture& p, int k) {
              {x0 + 2 * w, top - u},
              {x0 + 2 * w, top},
              {x0, top}});
-    if (p.aspect != 3) {
+    if (p.aspect != aspect::Danger) {
         const int q = w < 0 ? -1 : 1;
         for (int i = 1; i <= 5; ++i)
             g.putPixel(x0 + w + s * q * (i - 1), top - 2 - s * i, White);

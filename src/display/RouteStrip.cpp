@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/StateCodes.h"
 #include "display/CabScreen.h"
 #include "route/RouteQueries.h"
 
@@ -73,7 +74,8 @@ void drawLocationSymbol(Game& game, const LocationEntry& loc, int X) {
         break;
     case LocationKind::StopStation:
         // On a station approach the platform drawing stands in its place.
-        if (!(loc.position == s.nextStopPos && s.stopKind == 3)) g.bar(X - 3, y - 3, X + 3, y + 3);
+        if (!(loc.position == s.nextStopPos && s.stopKind == stop::Station))
+            g.bar(X - 3, y - 3, X + 3, y + 3);
         break;
     case LocationKind::TimedStation:
     case LocationKind::Station:
@@ -137,7 +139,7 @@ void drawLocationSymbol(Game& game, const LocationEntry& loc, int X) {
 void drawLocationLabel(Game& game, const LocationEntry& loc, int X, bool& above) {
     SimState& s = game.state;
     Surface& g = game.gfx();
-    const int y = (above && s.stopKind == 0) ? s.stripY - 15 : s.stripY + 15;
+    const int y = (above && s.stopKind == stop::None) ? s.stripY - 15 : s.stripY + 15;
     above = !above;
     const int h = 4 * static_cast<int>(loc.name.size());
     const int x = X - s.stripX;
@@ -162,8 +164,8 @@ void drawLocations(Game& game, Real stripEnd) {
         const int X = stripXOf(s, loc.position);
         drawLocationSymbol(game, loc, X);
         const bool named =
-            loc.kind <= LocationKind::Station ||
-            (loc.kind == LocationKind::MinorLandmark && s.stripSpan < 6 && s.stopKind == 0);
+            loc.kind <= LocationKind::Station || (loc.kind == LocationKind::MinorLandmark &&
+                                                  s.stripSpan < 6 && s.stopKind == stop::None);
         if (named) drawLocationLabel(game, loc, X, above);
     });
 }
@@ -194,7 +196,7 @@ void drawApproach(Game& game) {
     const FixedText<24> speed = intText(s.approachSpeed, 0);
     g.setColor(White);
     switch (s.stopKind) {
-    case 1: {
+    case stop::Slack: {
         const int S = s.stripX + toStripPixels(s, 1.4);
         const int W = s.stripX + toStripPixels(s, 0.7);
         const int T = s.stripX + toStripPixels(s, s.slackEndPos - s.nextSlackPos + 1.4);
@@ -216,7 +218,7 @@ void drawApproach(Game& game) {
                         "Approaching temporary speed restriction to ", speed, " mph");
         break;
     }
-    case 2: {
+    case stop::SpeedReduction: {
         const int W = s.stripX + toStripPixels(s, 1.1);
         if (s.yearText.view() < std::string_view("1990")) {
             filledBar(g, Black, W - 15, y - 10, W + 15, y - 20);
@@ -231,7 +233,7 @@ void drawApproach(Game& game) {
                         "Approaching permanent speed restriction to ", speed, " mph");
         break;
     }
-    case 3: {
+    case stop::Station: {
         const int P = toStripPixels(s, s.nextStopPos - s.stripStart);
         filledBar(g, LightGrey, s.stripX + P, y - 2, s.stripX + P - toStripPixels(s, 0.22), y - 10);
         approachMessage(g, messageX, y + 35, VJustify::Centre, "Approaching station stop", "", "");
@@ -270,7 +272,7 @@ void drawSpeedGraph(Game& game) {
     g.setColor(White);
     g.line(s.stripX, graphBase, s.stripX + s.stripWidth, graphBase);
     g.outTextXY(s.stripX, s.graphTop - 10, "Speed");
-    if (s.stopKind == 1 || s.stopKind == 2) {
+    if (s.stopKind == stop::Slack || s.stopKind == stop::SpeedReduction) {
         const int limitY = traceY(s, s.approachSpeed);
         g.setColor(Yellow);
         g.line(0, limitY, 639, limitY);
@@ -394,20 +396,20 @@ void drawSignals(Game& game, Real stripEnd) {
 
 void placeStrip(SimState& s) {
     s.signalRedraw = false;
-    if (s.stopKind == 0 && !s.restrictiveSignalAhead) {
+    if (s.stopKind == stop::None && !s.restrictiveSignalAhead) {
         s.stripSpan = s.speedMphInt >= 40 ? 8 : 4;
         s.stripStart = static_cast<Real>(truncated(s.trainPosition / s.stripSpan)) * s.stripSpan;
         return;
     }
     s.stripSpan = 2.5;
     switch (s.stopKind) {
-    case 1:
+    case stop::Slack:
         s.stripStart = s.nextSlackPos - 1.4;
         break;
-    case 2:
+    case stop::SpeedReduction:
         s.stripStart = s.nextLineSpeedPos - 2.1;
         break;
-    case 3:
+    case stop::Station:
         s.stripStart = s.nextStopPos - s.stationLeadIn;
         break;
     default: // a restrictive signal ahead
@@ -482,7 +484,7 @@ void drawRouteStrip(Game& game) {
     s.lastStripStart = s.stripStart;
     s.lastStopKindShown = s.stopKind;
 
-    if (s.speedGraphOn && (s.stopKind != 0 || s.restrictiveSignalAhead))
+    if (s.speedGraphOn && (s.stopKind != stop::None || s.restrictiveSignalAhead))
         drawSpeedGraph(game);
     else
         drawHeightProfile(game, stripEnd);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/StateCodes.h"
 #include "core/TrainStatus.h"
 #include "display/CabScreen.h"
 #include "display/DrawGroups.h"
@@ -87,44 +88,44 @@ DriverMessage driverMessage(const SimState& s) {
     const std::string_view pullForward = "Pull forward to within 35 yards ";
 
     switch (s.displayMode) {
-    case 0:
-    case 2:
+    case message::Running:
+    case message::TimingPoint:
         return {header, running};
-    case 1:
+    case message::Paused:
         return {header, line("Simulation paused", White)};
-    case 3: {
+    case message::AdvanceWarning: {
         PanelLine l2 = line("of line speed to", Yellow, intText(s.nextLineSpeed, 4).view());
         l2.text += " mph";
         return {line("Advance warning: reduction", Yellow), l2};
     }
-    case 4:
+    case message::ClearSlack:
         return {line("Let train clear slack", Yellow), line("before accelerating", Yellow)};
-    case 5:
+    case message::AwaitingGuard:
         return {departure(), line("Awaiting guard's clearance", White)};
-    case 6:
+    case message::WaitingForSignal:
         return {departure(), line("Waiting for signal to clear", White)};
-    case 7:
+    case message::LineClearGreen:
         return {header, line("Line clear ahead", LightGreen)};
-    case 8:
+    case message::LineClearYellow:
         return {header, line("Line clear ahead", Yellow)};
-    case 9: {
+    case message::SpeedReprimand: {
         PanelLine l2 =
             line("exceeded the line speed by", LightRed, intText(reprimandFigure(s), 4).view());
         l2.text += " mph";
         return {line("OFFICIAL REPRIMAND: You have", LightRed), l2};
     }
-    case 10:
+    case message::HeldAtRed:
         return {line("Held at red signal", White), line("Control:\"Expect a short delay\"", White)};
-    case 11:
+    case message::RightAway:
         return {header, line("\"Right away\" from guard", LightGreen)};
-    case 12:
+    case message::ShortOfSignal:
         return {line("Stopped too far from signal", LightRed), line(pullForward, LightRed)};
-    case 13:
+    case message::ShortOfPlatform:
         return {line("Not far enough along platform", LightRed), line(pullForward, LightRed)};
-    case 14:
+    case message::NeutralReprimand:
         return {line("OFFICIAL REPRIMAND: You kept", LightRed),
                 line("power on through a neutral section", LightRed)};
-    case 15:
+    case message::Lateness:
         return {header, line(s.delayText.view(), Yellow)};
     default:
         return {};
@@ -210,12 +211,13 @@ void drawMessageLines(Game& game, const DriverMessage& m) {
     text(g, s.panelX, s.panelY + 95, m.line2.colour, m.line2.text);
     s.lastMessageLine1Shown = m.line1.text.view();
     s.lastMessageLine2Shown = m.line2.text.view();
-    if (s.displayMode == 9) s.lastExcessShown = static_cast<Int16>(reprimandFigure(s));
+    if (s.displayMode == message::SpeedReprimand)
+        s.lastExcessShown = static_cast<Int16>(reprimandFigure(s));
 }
 
 void drawDriverMessage(Game& game) {
     SimState& s = game.state;
-    if (s.displayMode != 0 && s.messageTimer >= 0) s.messageTimer = 5;
+    if (s.displayMode != message::Running && s.messageTimer >= 0) s.messageTimer = 5;
     drawMessageLines(game, driverMessage(s));
     s.lastDisplayModeShown = s.displayMode;
 }
@@ -232,17 +234,17 @@ void refreshDriverMessage(Game& game) {
 
 // The approach text, empty when none shows.
 FixedText<60> approachText(const SimState& s) {
-    if (s.stopKind == 0 || s.displayMode == 10) return {};
+    if (s.stopKind == stop::None || s.displayMode == message::HeldAtRed) return {};
     Real target = 0;
     std::string_view noun;
     switch (s.stopKind) {
-    case 1:
+    case stop::Slack:
         target = s.nextSlackPos, noun = "permanent way slack";
         break;
-    case 2:
+    case stop::SpeedReduction:
         target = s.nextLineSpeedPos, noun = "speed restriction";
         break;
-    case 3:
+    case stop::Station:
         target = s.nextStopPos, noun = "station stop";
         break;
     default:
@@ -380,7 +382,7 @@ void updateStatusPanel(Game& game) {
         s.messageTimer = static_cast<Int16>(s.messageTimer - 1);
         if (s.messageTimer == 0) {
             s.displayMode = s.nextDisplayMode;
-            s.nextDisplayMode = 0;
+            s.nextDisplayMode = message::Running;
             s.messageTimer = -1;
         }
     }

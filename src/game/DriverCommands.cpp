@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/StateCodes.h"
 #include "display/CabScreen.h"
 #include "display/Dials.h"
 #include "display/StatusPanel.h"
@@ -32,7 +33,7 @@ int foldToUpper(int key) {
 void pause(Game& game) {
     SimState& s = game.state;
     const Code8 shown = s.displayMode;
-    s.displayMode = 1; // "Simulation paused"
+    s.displayMode = message::Paused; // "Simulation paused"
     hideMouse(game);
     drawPanelHeader(game);
     showMouse(game);
@@ -41,8 +42,8 @@ void pause(Game& game) {
 }
 
 void acknowledgeAws(Game& game) {
-    if (game.state.awsState != 1) return;
-    game.state.awsState = 2;
+    if (game.state.awsState != aws::Warning) return;
+    game.state.awsState = aws::Acknowledged;
     hideMouse(game);
     updateAwsDial(game);
     showMouse(game);

@@ -10,6 +10,7 @@
 #include "assessment/Ledger.h"
 #include "assessment/MajorBreach.h"
 #include "assessment/Report.h"
+#include "core/StateCodes.h"
 #include "core/TrainStatus.h"
 #include "display/Briefing.h"
 #include "display/CabScreen.h"
@@ -99,18 +100,18 @@ void drivingChecks(Game& game) {
     }
 
     // AWS horn, and the brake it applies when the driver does not answer.
-    if (s.awsState == 1) {
+    if (s.awsState == aws::Warning) {
         game.fx().awsHorn(game, true);
         s.statusCode = status::AwsWarning;
     } else {
         s.awsWarningTicks = 0;
         game.fx().awsHorn(game, false);
     }
-    if (s.awsState == 1 && s.brakeStep < 5) {
+    if (s.awsState == aws::Warning && s.brakeStep < 5) {
         ++s.awsWarningTicks;
         if (s.awsWarningTicks > 4) {
             s.statusCode = status::AwsAppliedBrakes;
-            s.awsState = 0;
+            s.awsState = aws::Normal;
             game.fx().awsIndicatorChanged(game);
             s.brakeStep = 5;
             takePoints(game, 5, "brakes applied after AWS warning ignored");
@@ -125,7 +126,7 @@ void drivingChecks(Game& game) {
         declareBreach(game, overspeedBreachReason(s));
         return;
     } else if (s.trainSpeed > s.lineSpeed + 9) {
-        s.displayMode = 9; // the official reprimand
+        s.displayMode = message::SpeedReprimand; // the official reprimand
         s.messageTimer = 5;
         takePoints(game, 3, "exceeding line speed by more than 9 mph");
     } else if (s.trainSpeed > s.locoMaxSpeed + 3 || s.trainSpeed > s.lineSpeed + 3) {

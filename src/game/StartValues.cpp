@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/CabLayout.h"
+#include "core/StateCodes.h"
 
 namespace vk {
 
@@ -39,11 +40,11 @@ void assignCoreValues(SimState& s) {
     s.powerNotch = 0;
     s.brakeStep = 2; // the train starts held by its brake
     s.trainPosition = 0;
-    s.displayMode = 6; // "Waiting for signal to clear"
+    s.displayMode = message::WaitingForSignal; // "Waiting for signal to clear"
     s.messageTimer = -1;
     s.statusCode = 0;
-    s.awsState = 0;
-    s.stopKind = 0;
+    s.awsState = aws::Normal;
+    s.stopKind = stop::None;
     s.tickDelay = 20;
     s.lastTickDelay = 20;
     s.brakesUnderPowerTicks = 0;
@@ -61,9 +62,9 @@ void assignOperationsValues(SimState& s) {
     s.timingText = "on time        ";
     s.allowance = 0;
     s.minimumDwell = 30;
-    s.nextDisplayMode = 0;
+    s.nextDisplayMode = message::Running;
     s.awsMagnetPos = 0;
-    s.signalAspect = 3; // danger: the starting signal is red
+    s.signalAspect = aspect::Danger; // danger: the starting signal is red
     s.restrictiveSignalAhead = false;
     s.signalRedraw = false;
     s.linesideRedraw = false;
@@ -87,16 +88,16 @@ void assignDisplayCaches(SimState& s) {
     s.lastClockRateShown = 1;
     s.lastPowerShown = 2;
     s.lastBrakeShown = 0;
-    s.lastAwsStateShown = 1;
+    s.lastAwsStateShown = aws::Warning;
     s.lastStatusShown = 1;
     s.statusTimer = 0;
-    s.lastDisplayModeShown = 0;
+    s.lastDisplayModeShown = message::Running;
     s.lastMilepostPos = -10.0;
     s.lastTimingPosShown = 0;
     s.lastGradientShown = 1234;
     s.lastLineSpeedShown = 126;
     s.lastLineShown = 99;
-    s.lastStopKindShown = 0;
+    s.lastStopKindShown = stop::None;
     s.stripStart = 0;
     s.stripSpan = 4.0;
     s.lastStripStart = -1.0;
@@ -105,7 +106,7 @@ void assignDisplayCaches(SimState& s) {
     s.speedGraphOn = true;
     s.traceActive = false;
     s.lastSignalIndexShown = 0;
-    s.lastAspectShown = 1;
+    s.lastAspectShown = aspect::DoubleYellow;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "assessment/Ledger.h"
+#include "core/StateCodes.h"
 #include "operations/Signals.h"
 #include "operations/StationStops.h"
 #include "route/RouteTables.h"
@@ -34,11 +35,11 @@ void locationStep(Game& game) {
         s.currentLocationName = entry.name.view();
         switch (entry.kind) {
         case LocationKind::AwsGapStart:
-            s.awsState = 3;
+            s.awsState = aws::Isolated;
             redrawAwsIndicator(game);
             break;
         case LocationKind::AwsGapEnd:
-            s.awsState = 0;
+            s.awsState = aws::Normal;
             redrawAwsIndicator(game);
             break;
         case LocationKind::LineChange:
@@ -49,7 +50,7 @@ void locationStep(Game& game) {
             s.currentLocationEnd = entry.position + s.trainLength;
             s.nextNeutralSectionPos = nextNeutralSection(s, index);
             if (s.electricTraction && s.powerNotch > 0) {
-                s.displayMode = 14;
+                s.displayMode = message::NeutralReprimand;
                 s.messageTimer = 5;
                 takePoints(game, 5, "taking power through a neutral section");
             }
@@ -80,20 +81,20 @@ void lineSpeedSteps(Game& game) {
     const int v = s.lineSpeedTable[s.nextLineSpeedIndex].speed;
 
     // Advance warning; a train already slow enough gets none.
-    if (s.trainPosition > s.nextLineSpeedPos - advanceWarningDistance && s.stopKind == 0 &&
-        v < s.lineSpeed && v < s.locoMaxSpeed && s.displayMode != 3 && s.displayMode != 10 &&
-        v - 20 < s.speedMphInt) {
-        s.displayMode = 3;
+    if (s.trainPosition > s.nextLineSpeedPos - advanceWarningDistance && s.stopKind == stop::None &&
+        v < s.lineSpeed && v < s.locoMaxSpeed && s.displayMode != message::AdvanceWarning &&
+        s.displayMode != message::HeldAtRed && v - 20 < s.speedMphInt) {
+        s.displayMode = message::AdvanceWarning;
         s.nextLineSpeed = static_cast<Int16>(v);
         s.approachSpeed = static_cast<Int16>(v);
     }
 
     // Approach indication.
     if (s.trainPosition > s.nextLineSpeedPos - lineSpeedApproachDistance &&
-        s.speedMphInt + 20 > v && s.stopKind == 0 && s.lineSpeed > s.nextLineSpeed &&
+        s.speedMphInt + 20 > v && s.stopKind == stop::None && s.lineSpeed > s.nextLineSpeed &&
         s.locoMaxSpeed > s.nextLineSpeed) {
-        s.stopKind = 2;
-        if (s.displayMode == 3) s.displayMode = 0;
+        s.stopKind = stop::SpeedReduction;
+        if (s.displayMode == message::AdvanceWarning) s.displayMode = message::Running;
     }
 
     // AWS magnet of a large reduction.
@@ -105,7 +106,7 @@ void lineSpeedSteps(Game& game) {
     // The change itself, at the front of the train.
     if (s.trainPosition > s.nextLineSpeedPos) {
         s.lineSpeed = s.nextLineSpeed;
-        if (s.stopKind == 2) s.stopKind = 0;
+        if (s.stopKind == stop::SpeedReduction) s.stopKind = stop::None;
         s.lastLineSpeedIndex = s.nextLineSpeedIndex;
         advanceLineSpeedCursor(s);
     }
@@ -115,18 +116,18 @@ void slackSteps(Game& game) {
     SimState& s = game.state;
     const SlackEntry& slack = s.slackTable[s.nextSlackIndex];
 
-    if (s.trainPosition > s.nextSlackPos - advanceWarningDistance && s.displayMode != 3 &&
-        s.stopKind == 0) {
-        s.displayMode = 3;
+    if (s.trainPosition > s.nextSlackPos - advanceWarningDistance &&
+        s.displayMode != message::AdvanceWarning && s.stopKind == stop::None) {
+        s.displayMode = message::AdvanceWarning;
         s.nextLineSpeed = slack.speed;
         s.approachSpeed = slack.speed;
     }
 
-    if (s.trainPosition > s.nextSlackPos - slackApproachDistance && s.stopKind == 0) {
-        s.stopKind = 1;
+    if (s.trainPosition > s.nextSlackPos - slackApproachDistance && s.stopKind == stop::None) {
+        s.stopKind = stop::Slack;
         s.slackEndPos = s.nextSlackPos + slack.length;
         s.slacksPassed = static_cast<Int16>(s.slacksPassed + 1);
-        if (s.displayMode == 3) s.displayMode = 0;
+        if (s.displayMode == message::AdvanceWarning) s.displayMode = message::Running;
     }
 
     // Every slack has a warning magnet, whatever its speed.
@@ -138,8 +139,8 @@ void slackSteps(Game& game) {
         s.lineSpeed = s.nextLineSpeed;
         s.lastSlackIndex = s.nextSlackIndex;
         advanceSlackCursor(s);
-        if (s.stopKind == 1 && s.displayMode != 9) {
-            s.displayMode = 4;
+        if (s.stopKind == stop::Slack && s.displayMode != message::SpeedReprimand) {
+            s.displayMode = message::ClearSlack;
             s.messageTimer = -1;
         }
         s.nextLineSpeed = s.lineSpeedTable[s.nextLineSpeedIndex].speed;
@@ -148,8 +149,8 @@ void slackSteps(Game& game) {
     if (s.slackEndPos != 0 && s.trainPosition > s.slackEndPos) {
         s.lineSpeed = s.lineSpeedBeforeSlack;
         s.slackEndPos = 0;
-        if (s.displayMode == 4) s.displayMode = 0;
-        if (s.stopKind == 1) s.stopKind = 0;
+        if (s.displayMode == message::ClearSlack) s.displayMode = message::Running;
+        if (s.stopKind == stop::Slack) s.stopKind = stop::None;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "assessment/Ledger.h"
 #include "assessment/MajorBreach.h"
+#include "core/StateCodes.h"
 #include "route/RouteTables.h"
 
 namespace vk {
@@ -70,7 +71,7 @@ void redrawAwsIndicator(Game& game) {
 }
 
 void showLineClear(SimState& s) {
-    s.displayMode = 7;
+    s.displayMode = message::LineClearGreen;
     s.messageTimer = 5;
 }
 
@@ -83,19 +84,19 @@ SignalTypeProperties signalTypeProperties(int signalType) {
 
 void awsWarning(Game& game, Real magnetPos) {
     SimState& s = game.state;
-    if (s.awsState == 3 || !hasMagnet(s)) return;
-    s.awsState = 1;
+    if (s.awsState == aws::Isolated || !hasMagnet(s)) return;
+    s.awsState = aws::Warning;
     s.awsMagnetPos = magnetPos;
     redrawAwsIndicator(game);
 }
 
 void awsClear(Game& game, Real magnetPos) {
     SimState& s = game.state;
-    if (s.awsState == 3) return;
-    if (!hasMagnet(s) && s.awsState == 0) return;
+    if (s.awsState == aws::Isolated) return;
+    if (!hasMagnet(s) && s.awsState == aws::Normal) return;
     // A restriction's warning stands while it is being approached.
-    if (s.stopKind == 1 || s.stopKind == 2) return;
-    s.awsState = 0;
+    if (s.stopKind == stop::Slack || s.stopKind == stop::SpeedReduction) return;
+    s.awsState = aws::Normal;
     s.awsMagnetPos = magnetPos;
     redrawAwsIndicator(game);
     if (s.beepOn) {
@@ -108,7 +109,7 @@ void signalMagnetCheck(Game& game) {
     SimState& s = game.state;
     const Real trigger = s.nextSignalPos - magnetBeforeSignal;
     if (s.trainPosition > trigger && s.awsMagnetPos < trigger) {
-        if (s.signalAspect != 0)
+        if (s.signalAspect != aspect::Clear)
             awsWarning(game, trigger);
         else
             awsClear(game, trigger);
@@ -117,23 +118,24 @@ void signalMagnetCheck(Game& game) {
 
 void stoppedAtRedSignal(Game& game) {
     SimState& s = game.state;
-    if (s.speedMphInt != 0 || s.signalAspect != 3 || s.nextSignalPos == s.nextStopPos) return;
+    if (s.speedMphInt != 0 || s.signalAspect != aspect::Danger || s.nextSignalPos == s.nextStopPos)
+        return;
     switch (s.displayMode) {
-    case 2:
-    case 5:
-    case 6:
-    case 10:
-    case 12:
+    case message::TimingPoint:
+    case message::AwaitingGuard:
+    case message::WaitingForSignal:
+    case message::HeldAtRed:
+    case message::ShortOfSignal:
         return;
     default:
         break;
     }
     if (s.trainPosition > s.nextSignalPos - standingAtSignal) {
-        s.displayMode = 10;
+        s.displayMode = message::HeldAtRed;
         s.messageTimer = -1;
         s.redSignalWait = static_cast<Int16>(game.random(45) + 5);
     } else {
-        s.displayMode = 12;
+        s.displayMode = message::ShortOfSignal;
         takePoints(game, 3, "stopping short of signal");
         s.messageTimer = 10;
     }
@@ -141,11 +143,12 @@ void stoppedAtRedSignal(Game& game) {
 
 void heldAtRedSignal(Game& game) {
     SimState& s = game.state;
-    if (s.displayMode != 10) return;
+    if (s.displayMode != message::HeldAtRed) return;
     s.redSignalWait = static_cast<Int16>(s.redSignalWait - s.effectiveClockRate);
     if (s.redSignalWait > 0) return;
     const int c = nextSignal(s).cautionChance;
-    s.signalAspect = (c != 0 && stepsToCaution(s) && c >= 50) ? 2 : 0;
+    s.signalAspect =
+        (c != 0 && stepsToCaution(s) && c >= 50) ? aspect::SingleYellow : aspect::Clear;
     s.restrictiveSignalAhead = false;
     s.signalRedraw = true;
     showLineClear(s);
@@ -153,20 +156,20 @@ void heldAtRedSignal(Game& game) {
 
 void approachingRedSignal(Game& game) {
     SimState& s = game.state;
-    if (s.signalAspect != 3) return;
+    if (s.signalAspect != aspect::Danger) return;
     const int w = nextSignal(s).worsenChance;
     if (!(w < 0 || w < game.random(100))) return;
     if (!(s.nextSignalPos - redWindowStart < s.trainPosition &&
           s.trainPosition < s.nextSignalPos - redWindowEnd))
         return;
     if (game.random(100) > 75) {
-        s.signalAspect = 2;
+        s.signalAspect = aspect::SingleYellow;
         s.restrictiveSignalAhead = true;
-        s.displayMode = 8;
+        s.displayMode = message::LineClearYellow;
     } else {
-        s.signalAspect = 0;
+        s.signalAspect = aspect::Clear;
         s.restrictiveSignalAhead = false;
-        s.displayMode = 7;
+        s.displayMode = message::LineClearGreen;
     }
     s.signalRedraw = true;
     s.messageTimer = 5;
@@ -175,13 +178,13 @@ void approachingRedSignal(Game& game) {
 void passingSignal(Game& game) {
     SimState& s = game.state;
     if (!(s.trainPosition > s.nextSignalPos)) return;
-    if (s.signalAspect == 3) {
+    if (s.signalAspect == aspect::Danger) {
         declareBreach(game, "Over-running a signal at danger");
         return;
     }
 
     signalMagnetCheck(game);
-    const bool passedClear = s.signalAspect == 0;
+    const bool passedClear = s.signalAspect == aspect::Clear;
     advanceSignalCursor(s);
     const SignalEntry& next = nextSignal(s);
 
@@ -202,16 +205,16 @@ void passingSignal(Game& game) {
         }
         s.restrictiveSignalAhead = true;
         if (next.worsenChance > game.random(100) || passedClear)
-            s.signalAspect = static_cast<Code8>(std::min(s.signalAspect + 1, 3));
+            s.signalAspect = static_cast<Code8>(std::min<int>(s.signalAspect + 1, aspect::Danger));
         switch (signalTypeProperties(s.nextSignalType).rule) {
         case AspectRule::NeverRed:
-            if (s.signalAspect == 3) s.signalAspect = 2;
+            if (s.signalAspect == aspect::Danger) s.signalAspect = aspect::SingleYellow;
             break;
         case AspectRule::NoDoubleYellow:
-            if (s.signalAspect == 1) s.signalAspect = 2;
+            if (s.signalAspect == aspect::DoubleYellow) s.signalAspect = aspect::SingleYellow;
             break;
         case AspectRule::AlwaysCaution:
-            s.signalAspect = 2;
+            s.signalAspect = aspect::SingleYellow;
             break;
         case AspectRule::Unchanged:
             break;
@@ -222,7 +225,7 @@ void passingSignal(Game& game) {
             s.linesideRedraw = true;
             if (s.nextSignalPos - s.trainPosition < lineClearShownWithin) showLineClear(s);
         }
-        s.signalAspect = 0;
+        s.signalAspect = aspect::Clear;
     }
 }
 
@@ -236,15 +239,16 @@ void junctionApproachRelease(Game& game) {
     if (s.nextSignalRoute < 1 || s.nextSignalRoute > 3) return;
     if (s.nextSignalPos == s.nextStopPos) return;
     if (!(s.simClock > s.departureTime)) return;
-    if (s.signalAspect != 2 && s.signalAspect != 3) return;
+    if (s.signalAspect != aspect::SingleYellow && s.signalAspect != aspect::Danger) return;
     const int c = nextSignal(s).cautionChance;
     if (c != 0 && stepsToCaution(s)) {
-        s.signalAspect = c >= 50 ? 2 : (c >= 25 ? 1 : 0);
+        s.signalAspect =
+            c >= 50 ? aspect::SingleYellow : (c >= 25 ? aspect::DoubleYellow : aspect::Clear);
         s.restrictiveSignalAhead = true;
     } else {
         s.restrictiveSignalAhead = false;
         showLineClear(s);
-        s.signalAspect = 0;
+        s.signalAspect = aspect::Clear;
     }
     s.signalRedraw = true;
 }

@@ -5,6 +5,7 @@
 #include "assessment/Ledger.h"
 #include "assessment/MajorBreach.h"
 #include "assessment/Report.h"
+#include "core/StateCodes.h"
 #include "operations/Timekeeping.h"
 
 namespace vk {
@@ -46,7 +47,7 @@ void findNextStop(SimState& s) {
 void rightAwayIfDue(Game& game) {
     SimState& s = game.state;
     if (s.departureTime + s.extraDelay < s.simClock) {
-        s.displayMode = 11;
+        s.displayMode = message::RightAway;
         s.messageTimer = 10;
         recordDeparture(s);
         game.fx().stopLeft(game);
@@ -56,8 +57,9 @@ void rightAwayIfDue(Game& game) {
 
 void stopAt(Game& game) {
     SimState& s = game.state;
-    s.nextDisplayMode = s.signalAspect == 3 ? 6 : 5;
-    s.stopKind = 0;
+    s.nextDisplayMode =
+        s.signalAspect == aspect::Danger ? message::WaitingForSignal : message::AwaitingGuard;
+    s.stopKind = stop::None;
     s.currentStopIndex = s.nextStopIndex;
     if (s.nextTimingIndex == s.timingPointCount) {
         // The end of the run: the tick loop gives the final report.
@@ -109,16 +111,16 @@ void announceDelay(Game& game) {
     SimState& s = game.state;
     if (s.extraDelay <= delayShownAbove) return;
     s.delayText = delayReasons[static_cast<std::size_t>(game.random(6))];
-    s.displayMode = 15;
+    s.displayMode = message::Lateness;
     s.messageTimer = -1;
 }
 
 void approachToStop(Game& game) {
     SimState& s = game.state;
     if (s.nextStopPos - s.stationLeadIn < s.trainPosition &&
-        s.trainPosition < s.nextStopPos - s.stationLeadInEnd && s.stopKind != 3) {
-        s.stopKind = 3;
-        s.displayMode = 0;
+        s.trainPosition < s.nextStopPos - s.stationLeadInEnd && s.stopKind != stop::Station) {
+        s.stopKind = stop::Station;
+        s.displayMode = message::Running;
     }
 }
 
@@ -137,7 +139,7 @@ void reachingTimingPoint(Game& game) {
     if (!passed && !stopped) return;
 
     recordArrival(s, point.time);
-    s.displayMode = 2;
+    s.displayMode = message::TimingPoint;
     s.messageTimer = 5;
     if (passed) {
         s.allowance += point.dwell;
@@ -149,10 +151,10 @@ void reachingTimingPoint(Game& game) {
 
 void standingShort(Game& game) {
     SimState& s = game.state;
-    if (s.speedMphInt == 0 && s.stopKind == 3 &&
+    if (s.speedMphInt == 0 && s.stopKind == stop::Station &&
         s.nextStopPos - judgedShortOfStop < s.trainPosition &&
         s.trainPosition < s.nextStopPos - standingAtStop) {
-        s.displayMode = 13;
+        s.displayMode = message::ShortOfPlatform;
         takePoints(game, 3, "stopping short at platform");
         s.messageTimer = 10;
     }
@@ -167,20 +169,21 @@ void stationSteps(Game& game) {
 
 void departureSteps(Game& game) {
     SimState& s = game.state;
-    if (s.displayMode == 6) {
+    if (s.displayMode == message::WaitingForSignal) {
         if (s.trainSpeed > 0) {
             declareBreach(game, startingBeforeSignal);
             return;
         }
-        if (s.simClock > bookedDeparture(s) - signalClearsBefore || s.signalAspect == 0) {
-            s.signalAspect = 0;
+        if (s.simClock > bookedDeparture(s) - signalClearsBefore ||
+            s.signalAspect == aspect::Clear) {
+            s.signalAspect = aspect::Clear;
             s.signalRedraw = true;
             s.restrictiveSignalAhead = false;
-            s.displayMode = 5;
+            s.displayMode = message::AwaitingGuard;
             s.messageTimer = -1;
         }
     }
-    if (s.displayMode == 5) {
+    if (s.displayMode == message::AwaitingGuard) {
         if (s.trainSpeed > 0) {
             declareBreach(game, startingBeforeGuard);
             return;
@@ -188,7 +191,7 @@ void departureSteps(Game& game) {
         if (s.simClock > s.departureTime) announceDelay(game);
         rightAwayIfDue(game);
     }
-    if (s.displayMode == 15) {
+    if (s.displayMode == message::Lateness) {
         if (s.trainSpeed > 0) {
             declareBreach(game, startingBeforeGuard);
             return;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/FileLinks.h"
+#include "core/StateCodes.h"
 #include "operations/Timekeeping.h"
 #include "shell/MessageLine.h"
 
@@ -24,8 +25,9 @@ void afterSavedGameLoaded(SimState& s) {
     updateTimingText(s);
     if (s.brakeStep == 0) s.lastBrakeShown = 5;
     if (s.powerNotch == 2) s.lastPowerShown = 0;
-    if (s.signalAspect == 0) s.lastAspectShown = 3;
-    if (s.displayMode == 0) s.lastDisplayModeShown = 10;
+    if (s.signalAspect == aspect::Clear) s.lastAspectShown = aspect::Danger;
+    // Another code than the one shown, so the message is drawn afresh.
+    if (s.displayMode == message::Running) s.lastDisplayModeShown = message::HeldAtRed;
     s.resyncFieldStage = true;
 }
 

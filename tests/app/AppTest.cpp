@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/App.h"
+#include "app/desktop/App.h"
 #include "platform/Platform.h"
 #include "settings/DesktopSettings.h"
 #include "support/ScratchDir.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/ChildProcess.h"
-#include "app/CommandLine.h"
+#include "app/desktop/CommandLine.h"
 #include "shell/MessageLine.h"
 
 using namespace vk::app;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/runner/Runner.h"
 #include "assessment/GameStart.h"
 #include "assessment/Report.h"
 #include "assessment/Snapshot.h"
@@ -12,7 +13,6 @@
 #include "route/Allocation.h"
 #include "route/Services.h"
 #include "support/ScratchDir.h"
-#include "velkrane-run/Runner.h"
 
 namespace vk {
 namespace {

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/headless/HeadlessPlatform.h"
 #include "platform/Surface.h"
-#include "platform/headless/HeadlessPlatform.h"
 
 namespace vk::test {
 

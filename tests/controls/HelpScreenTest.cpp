@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "backends/headless/HeadlessPlatform.h"
 #include "controls/HelpScreen.h"
-#include "platform/headless/HeadlessPlatform.h"
 #include "shell/MessageLine.h"
 #include "support/CabRun.h"
 #include "support/ReferenceImage.h"
@@ -86,6 +86,35 @@ TEST(HelpScreen, ClosingPutsBothPagesAndTheDrawingStateBack) {
         EXPECT_EQ(g.getX(), 123);
         EXPECT_EQ(g.getY(), 45);
     }
+}
+
+// The page's help: the same rows as the box, with the names in force now.
+TEST(HelpScreen, AsTextNamesTheInputsInForceAtThePrompt) {
+    Layout layout = Layout::defaults();
+    layout.bind(Section::Cab, Input::keyboard(key::Up), Command::PowerUp);
+    layout.bind(Section::All, Input::keyboard(key::F1 + 3), Command::Help);
+    const HelpText cab = helpText(layout, Prompt::Cab);
+    EXPECT_EQ(cab.title, "Controls - driving");
+    ASSERT_GE(cab.rows.size(), 3u);
+    EXPECT_EQ(cab.rows[0].command, "Power up");
+    EXPECT_EQ(cab.rows[0].keys, "> or ., Up");
+    EXPECT_EQ(cab.rows[0].click, "right of power dial");
+    EXPECT_EQ(cab.rows[0].pad, "LT");
+    EXPECT_EQ(cab.rows.back().command, "This help");
+    EXPECT_EQ(cab.rows.back().keys, "F1, F4");
+    EXPECT_EQ(cab.rows.back().pad, "Guide");
+    ASSERT_FALSE(cab.additions.empty());
+    EXPECT_NE(cab.additions.front().find("Coach F2"), std::string::npos);
+
+    // Another prompt, its own rows; a key bound only in [cab] is not there.
+    const HelpText question = helpText(layout, Prompt::Question);
+    EXPECT_EQ(question.title, "Controls - question");
+    ASSERT_EQ(question.rows.size(), 4u); // Yes, No, Options, This help
+    EXPECT_EQ(question.rows[0].keys, "Y");
+    EXPECT_EQ(question.rows[0].pad, "X");
+    EXPECT_EQ(question.rows[2].command, "Options");
+    for (const HelpRowText& r : question.rows)
+        EXPECT_EQ(r.keys.find("Up"), std::string::npos) << r.command;
 }
 
 } // namespace

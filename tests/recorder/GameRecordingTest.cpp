@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/App.h"
+#include "app/desktop/App.h"
 #include "recorder/Journal.h"
 #include "support/ScratchDir.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/HeadlessPlatform.h"
+#include "backends/headless/HeadlessPlatform.h"
 #include "recorder/Journal.h"
 #include "recorder/KeptFiles.h"
 #include "recorder/RecordingPlatform.h"

@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "app/runner/BandLog.h"
 #include "core/SimState.h"
 #include "support/ScratchDir.h"
-#include "velkrane-run/BandLog.h"
 
 namespace vk::run {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PngImage.h"
+#include "image/PngImage.h"
 #include "support/TestGame.h"
 
 namespace vk {

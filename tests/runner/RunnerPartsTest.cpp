@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/runner/Prompts.h"
+#include "app/runner/Runner.h"
+#include "app/runner/ScriptPlayer.h"
+#include "app/runner/Trace.h"
+#include "backends/headless/HeadlessPlatform.h"
 #include "core/Game.h"
-#include "platform/PngImage.h"
-#include "platform/headless/HeadlessPlatform.h"
-#include "velkrane-run/Prompts.h"
-#include "velkrane-run/Runner.h"
-#include "velkrane-run/ScriptPlayer.h"
-#include "velkrane-run/Trace.h"
+#include "image/PngImage.h"
 
 namespace vk::run {
 namespace {

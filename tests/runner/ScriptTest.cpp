@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "velkrane-run/Script.h"
+#include "app/runner/Script.h"
 
 namespace vk::run {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PngImage.h"
+#include "image/PngImage.h"
 
 namespace vk {
 namespace {

@@ -3,8 +3,8 @@
 #include <regex>
 #include <string>
 
+#include "app/runner/Runner.h"
 #include "support/ScratchDir.h"
-#include "velkrane-run/Runner.h"
 
 namespace vk {
 namespace {

@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "app/runner/Runner.h"
 #include "assessment/GameStart.h"
 #include "route/Allocation.h"
 #include "savegame/SaveFile.h"
 #include "support/GoldenFile.h"
 #include "support/ScratchDir.h"
 #include "support/TestGame.h"
-#include "velkrane-run/Runner.h"
 
 // Every table of the route, the services and the stock, pinned whole: a
 // reviewed saved game of each service and power made just after the start

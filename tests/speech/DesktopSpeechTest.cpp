@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/ChildProcess.h"
-#include "speech/DesktopSpeech.h"
+#include "backends/speech/DesktopSpeech.h"
 
 namespace vk::speech {
 namespace {

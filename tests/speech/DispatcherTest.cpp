@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "speech/DesktopSpeech.h"
+#include "backends/speech/DesktopSpeech.h"
 #include "support/ScratchDir.h"
 
 extern char** environ;

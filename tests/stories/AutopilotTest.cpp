@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/runner/Autopilot.h"
 #include "dynamics/Motion.h"
 #include "support/SteadyRun.h"
 #include "support/TestGame.h"
-#include "velkrane-run/Autopilot.h"
 
 namespace vk::test {
 namespace {

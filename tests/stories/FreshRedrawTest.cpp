@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "display/LinesideView.h"
-#include "platform/PngImage.h"
+#include "image/PngImage.h"
 #include "stories/Story.h"
 #include "support/FreshCab.h"
 #include "support/ScratchDir.h"

@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 
-#include "platform/PngImage.h"
+#include "image/PngImage.h"
 #include "stories/Story.h"
 #include "support/ParamName.h"
 #include "support/ScratchDir.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/runner/Autopilot.h"
+#include "app/runner/InputPort.h"
+#include "app/runner/Runner.h"
+#include "app/runner/ScriptPlayer.h"
 #include "support/TestGame.h"
-#include "velkrane-run/Autopilot.h"
-#include "velkrane-run/InputPort.h"
-#include "velkrane-run/Runner.h"
-#include "velkrane-run/ScriptPlayer.h"
 
 namespace vk::test {
 

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/PngImage.h"
+#include "image/PngImage.h"
 
 namespace vk::test {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "backends/headless/HeadlessPlatform.h"
 #include "core/Game.h"
 #include "game/MainProgram.h"
 #include "game/StartValues.h"
-#include "platform/headless/HeadlessPlatform.h"
 #include "route/Allocation.h"
 #include "route/RouteContent.h"
 #include "route/Services.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "backends/headless/HeadlessPlatform.h"
 #include "core/Game.h"
 #include "game/GameEffects.h"
-#include "platform/headless/HeadlessPlatform.h"
 
 namespace vk::test {
 

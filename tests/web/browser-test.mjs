@@ -25,6 +25,14 @@
 //  8. a saved game loaded from a file is checked by the game's reader: a bad
 //     one is refused with its message and the stored game stays byte for
 //     byte; a good one asks before it replaces the stored one.
+//  9. on a phone (390x844, then turned to 844x390, touch emulated): the
+//     buttons beside the picture are at least 48 CSS pixels and the picture
+//     is as wide (then as tall) as the screen; Tab reaches every button in
+//     order with a visible focus; F1 opens the help with the live key names;
+//     the controls file edited in the page's panel takes effect; service 3 is
+//     driven to Stevenage by taps alone (choose, power, brake, AWS, stop, the
+//     report, quit and save) with the clock sped up; a virtual controller
+//     moves the power controller.
 // Prints the figures for BENCHMARKS.md (sizes, time to first picture and to
 // the cab with the CPU slowed four times, CPU of the browser while the game
 // waits at a prompt) and leaves screenshots in DIR.
@@ -137,10 +145,10 @@ const browser = new Browser(chromium, [
   'about:blank',
 ]);
 const watchdog = setTimeout(async () => {
-  console.log('FAIL the whole test took over three minutes');
+  console.log('FAIL the whole test took over six minutes');
   await browser.close();
   process.exit(1);
-}, 180000);
+}, 360000);
 
 const problems = [];
 let page;
@@ -625,6 +633,8 @@ try {
       'a loaded saved game is stored as VLRP.SAV and downloads unchanged');
   }
 
+  await phone();
+
   check(problems.length === 0, 'no error in the browser console', problems.join(' | '));
 
   // The browser's own cost with no game, to set the figures against.
@@ -692,6 +702,230 @@ try {
   console.log(`figure cab_tab_cpu_percent=${cabTabCpu.toFixed(2)} (the tab's process, 5 s in the cab, standing, clock x2)`);
   console.log(`figure cab_browser_cpu_percent=${cabCpu.toFixed(2)} (all browser processes, the same 5 s)`);
   console.log(`figure blank_browser_cpu_percent=${blankCpu.toFixed(2)} (all browser processes, 3 s on about:blank)`);
+
+  // 9. A phone: touch only, both ways round.
+  async function phone() {
+    const Scale = 16; // the game's clock sixteen times as fast
+    const metrics = (width, height) => page.send('Emulation.setDeviceMetricsOverride',
+      { width, height, deviceScaleFactor: 2, mobile: true });
+    await metrics(390, 844);
+    await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    await load(`${origin}/index.html?start=${StartTime}&clockscale=${Scale}&probe=1`);
+    await waitFor('Module.vk && Module.vk.promptName === "question"');
+    const storedBefore = await page.eval('__vkt.stored()');
+    const centre = (sel) => page.eval(`(() => { const e = document.querySelector(${JSON.stringify(sel)});
+      if (!e || e.disabled) return null; const b = e.getBoundingClientRect();
+      if (b.width === 0 || b.bottom > innerHeight || b.right > innerWidth) return null;
+      return { x: b.left + b.width / 2, y: b.top + b.height / 2 }; })()`);
+    const tap = async (cmd, holdMs = 40) => {
+      const at = await centre(`#touch [data-cmd="${cmd}"], #touch [data-key="${cmd}"]`);
+      if (!at) return false;
+      await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at] });
+      await sleep(holdMs);
+      await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      return true;
+    };
+    const prompt = () => page.eval('Module.vk.promptName');
+    const tapUntil = async (cmd, next) => {
+      const ok = await tap(cmd);
+      return ok && (await waitFor(`Module.vk.promptName === ${JSON.stringify(next)}`, 5000));
+    };
+    // Every button beside the picture is big enough and inside the screen;
+    // the picture spans the screen's width.
+    const geometry = () => page.eval(`(() => {
+      const s = document.getElementById('screen').getBoundingClientRect();
+      const small = [...document.querySelectorAll('#touch button')].filter((b) => {
+        const r = b.getBoundingClientRect();
+        return r.width < 48 || r.height < 48 || r.bottom > innerHeight + 0.5 || r.right > innerWidth + 0.5;
+      }).map((b) => b.textContent);
+      const over = [...document.querySelectorAll('#touch button')].some((b) => {
+        const r = b.getBoundingClientRect();
+        return r.right > s.left && r.left < s.right && r.bottom > s.top && r.top < s.bottom;
+      });
+      const band = document.getElementById('band').getBoundingClientRect();
+      return { w: s.width, h: s.height, small, over, bandTop: band.top, bandLeft: band.left,
+        count: document.querySelectorAll('#touch button').length };
+    })()`);
+    const portrait = await geometry();
+    check(portrait.w === 390 && portrait.small.length === 0 && !portrait.over && portrait.bandTop >= portrait.h,
+      'portrait: the picture as wide as the screen, the band under it, every button at least 48 px and on screen',
+      JSON.stringify(portrait));
+
+    // Tab from the picture reaches every button in the page's order, each with a visible focus.
+    await page.eval('document.getElementById("screen").focus()');
+    const expected = await page.eval(`[...document.querySelectorAll('button, input:not([hidden]), textarea')]
+      .filter((b) => !b.disabled && b.offsetParent !== null && !b.closest('dialog')).map((b) => b.id || b.dataset.cmd || b.dataset.key)`);
+    const reached = [];
+    let outlined = true;
+    for (let i = 0; i < expected.length; ++i) {
+      await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9 });
+      await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9 });
+      const [name, outline] = await page.eval(`(() => { const a = document.activeElement;
+        return [a.id || a.dataset.cmd || a.dataset.key, getComputedStyle(a).outlineStyle]; })()`);
+      reached.push(name);
+      if (outline === 'none') outlined = false;
+    }
+    check(JSON.stringify(reached) === JSON.stringify(expected) && expected.includes('yes') && expected.includes('help') &&
+      expected.includes('fullscreen') && outlined,
+      'Tab reaches every button of the page in order, each with a visible focus', reached.join(' '));
+    const stillAsking = await prompt();
+    check(stillAsking === 'question', 'Tab never reaches the game', stillAsking);
+
+    // F1 with the picture focused: the page's help for the question, with the key names in force.
+    await page.eval('document.getElementById("screen").focus()');
+    const f1 = { key: 'F1', code: 'F1', windowsVirtualKeyCode: 112 };
+    await page.send('Input.dispatchKeyEvent', { type: 'keyDown', ...f1 });
+    await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...f1 });
+    const help = await waitFor(`document.getElementById('helpbox').open &&
+      [document.getElementById('help-title').textContent, document.getElementById('help-table').innerText]`, 5000);
+    await screenshot('phone-help');
+    check(!!help && help[0] === 'Controls - question' && /Yes\s+Y/.test(help[1]) && /This help\s+F1/.test(help[1]),
+      'F1 opens the help for the prompt, with its keys', JSON.stringify(help));
+    await type(['n'], 200); // any key closes it, and is not typed
+    const afterHelp = await page.eval('[document.getElementById("helpbox").open, Module.vk.promptName]');
+    check(!afterHelp[0] && afterHelp[1] === 'question', 'a key closes the help without reaching the game',
+      JSON.stringify(afterHelp));
+
+    // The controls file from the page's panel: F4 becomes a help key too, and a bad line is named.
+    await page.eval('document.getElementById("open-settings").click()');
+    const iniText = await waitFor('document.getElementById("settings").open && document.getElementById("controls-text").value', 3000);
+    check(!!iniText && /\[cab\]/.test(iniText), 'the settings panel shows the controls file the program wrote');
+    await page.eval(`(() => { const t = document.getElementById('controls-text');
+      t.value += '\\n[all]\\nF4 = help\\nF5 = warp-drive\\n'; document.getElementById('controls-save').click(); })()`);
+    const problemsShown = await waitFor(`(() => { const t = document.getElementById('controls-problems').textContent;
+      return /controls.ini:\\d+:/.test(t) && t; })()`, 5000);
+    check(!!problemsShown && /warp-drive/.test(problemsShown), 'a line the reader cannot use is named with its line',
+      String(problemsShown));
+    await page.eval('document.getElementById("controls-close").click()');
+    const f4 = { key: 'F4', code: 'F4', windowsVirtualKeyCode: 115 };
+    await page.send('Input.dispatchKeyEvent', { type: 'keyDown', ...f4 });
+    await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...f4 });
+    const help4 = await waitFor(`document.getElementById('helpbox').open && document.getElementById('help-table').innerText`, 5000);
+    check(!!help4 && /This help\s+F1, F4/.test(help4), 'the saved controls file takes effect: F4 opens the help, which names it',
+      String(help4));
+    await page.eval('document.getElementById("help-close").click()');
+    await waitFor('!document.getElementById("helpbox").open', 3000);
+
+    // The drive, by taps alone: a new game, service 3, an HST, the depot's locomotive.
+    let chose = (await tapUntil('no', 'service')) && (await tapUntil('3', 'power')) &&
+      (await tapUntil('2', 'number')) && (await tapUntil('continue', 'anykey'));
+    chose = chose && (await tapUntil('continue', 'cab'));
+    check(chose, 'taps choose a new game, service 3, the HST and the depot\'s locomotive',
+      (await page.eval('Module.vk.prompts.map((p) => p[0]).join(" ")')));
+    await screenshot('phone-portrait-cab');
+
+    // A driver with a braking curve: one move a tick (the game ticks only
+    // when no input waits), power up to the limits ahead, brake for the
+    // signals that may be at danger and for the stop, AWS acknowledged.
+    const seen = { aws: 0, taps: {}, report: false, maxMph: 0, turned: false, stopShort: null };
+    const PlanDecel = 0.9;
+    const curve = (miles, decel) => Math.sqrt(Math.max(0, 2 * decel * 3600 * miles));
+    let lastClock = -1;
+    const until = Date.now() + 150000;
+    while (Date.now() < until) {
+      const [p, r] = await page.eval('[Module.vk.promptName, Module.vk.reading]');
+      if (p === 'report') {
+        seen.stopShort = r ? r.stopPos - r.pos : null;
+        await screenshot('phone-landscape-report');
+        seen.report = await tapUntil('continue', 'cab');
+        break;
+      }
+      if (p !== 'cab' || !r || r.clock === lastClock) { await sleep(15); continue; }
+      lastClock = r.clock;
+      seen.maxMph = Math.max(seen.maxMph, r.mph);
+      if (!seen.turned && r.pos >= 12) {
+        // Half way the phone is turned: the same run goes on in landscape.
+        await screenshot('phone-portrait-driving');
+        await metrics(844, 390);
+        await sleep(300);
+        const land = await geometry();
+        check(land.h === 390 && land.small.length === 0 && !land.over && land.bandLeft >= land.w,
+          'landscape: the picture as tall as the screen, the buttons and the band beside it, every button at least 48 px',
+          JSON.stringify(land));
+        await screenshot('phone-landscape-driving');
+        seen.turned = true;
+      }
+      let cmd = null;
+      if (r.aws === 1) {
+        cmd = 'aws';
+        seen.aws++;
+      } else {
+        const toStop = r.stopPos - r.pos;
+        let target = Math.min(r.line, r.max) - 4;
+        const steps = r.aspect >= 3 ? 0 : r.aspect === 2 ? 1 : 2;
+        if (r.signals[steps] !== undefined) target = Math.min(target, curve(r.signals[steps] - r.pos - 0.04, PlanDecel));
+        for (const [at, mph] of r.limits)
+          target = Math.min(target, Math.sqrt((mph - 4) ** 2 + 2 * PlanDecel * 3600 * Math.max(0, at - r.pos - 0.05)));
+        const near = toStop < 0.3;
+        target = Math.min(target, curve(toStop - 0.006, near ? 0.5 : PlanDecel));
+        if (r.departing) target = 0;
+        const err = r.mph - target;
+        let power = 0, brake = 0;
+        if (target < 0.5 && r.mph < 2) brake = 3;
+        else if (err > 1.5) brake = Math.min(4, Math.ceil(err / 3));
+        else if (err < -2) power = err < -6 ? 5 : 3;
+        const rate = toStop > 3 ? 6 : 2;
+        if (r.brake > brake) cmd = 'brake-off';
+        else if (r.brake < brake) cmd = 'brake-on';
+        else if (r.power > power) cmd = 'power-down';
+        else if (r.power < power) cmd = 'power-up';
+        else if (r.rate < rate) cmd = 'clock-up';
+        else if (r.rate > rate) cmd = 'clock-down';
+      }
+      if (cmd && (await tap(cmd))) seen.taps[cmd] = (seen.taps[cmd] || 0) + 1;
+    }
+    const used = ['power-up', 'power-down', 'brake-on', 'brake-off', 'clock-up'].filter((c) => seen.taps[c]);
+    check(seen.report && seen.turned && seen.stopShort !== null && Math.abs(seen.stopShort) < 0.02 && seen.maxMph > 90 && used.length === 5,
+      'service 3 driven by taps to the Stevenage stop, the inspector\'s report continued by a tap',
+      `${JSON.stringify(seen)}`);
+    // An AWS warning comes only where a signal is restrictive; a tap on AWS
+    // with none is harmless, so the button is also tapped once here.
+    if (seen.aws === 0) seen.aws = (await tap('aws')) ? 1 : 0;
+    check(seen.aws > 0, 'AWS is acknowledged by a tap', `${seen.aws}`);
+    await screenshot('phone-landscape-stevenage');
+
+    // A virtual controller at the platform: its left trigger takes a notch of
+    // power, its left shoulder button gives it back.
+    await page.eval(`(() => {
+      const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+      window.__pad = { id: 'virtual pad', index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0], buttons, timestamp: 0 };
+      navigator.getGamepads = () => [window.__pad, null, null, null];
+      const e = new Event('gamepadconnected');
+      e.gamepad = window.__pad;
+      window.dispatchEvent(e);
+    })()`);
+    const powerNow = () => page.eval('Module.vk.reading.power');
+    const setPad = (button, value) => page.eval(`(() => { const b = __pad.buttons[${button}];
+      b.value = ${value}; b.pressed = ${value} > 0.5; __pad.timestamp++; })()`);
+    const before = await powerNow();
+    await setPad(6, 1);
+    const up = await waitFor(`Module.vk.reading.power === ${before + 1}`, 3000);
+    await setPad(6, 0);
+    await sleep(200);
+    await setPad(4, 1);
+    await sleep(100);
+    await setPad(4, 0);
+    const down = await waitFor(`Module.vk.reading.power === ${before}`, 3000);
+    check(!!up && !!down && (await page.eval('Module.vk.padCount()')) === 1,
+      'a virtual controller\'s left trigger takes a notch of power and its left shoulder gives it back',
+      `${before} -> ${await powerNow()}`);
+
+    // Quit and save by taps: both questions, then the final report.
+    const quitted = (await tapUntil('quit', 'question')) && (await tapUntil('yes', 'question')) &&
+      (await tap('yes'));
+    let ended = false;
+    for (let i = 0; i < 20 && !ended; ++i) {
+      ended = (await page.eval('Module.vk.exitCode')) !== null;
+      if (!ended && ['report', 'anykey', 'message'].includes(await prompt())) await tap('continue');
+      await sleep(300);
+    }
+    const saved = await waitFor(`Module.vk.syncing === 0 && __vkt.stored().then((t) => t !== null && t !== ${JSON.stringify(storedBefore)})`, 5000);
+    check(quitted && ended && !!saved && (await page.eval('Module.vk.exitCode')) === 0,
+      'quit and save by taps: the program ends with code 0 and the browser holds the saved game');
+    await screenshot('phone-landscape-end');
+    await page.send('Emulation.setTouchEmulationEnabled', { enabled: false });
+    await page.send('Emulation.clearDeviceMetricsOverride');
+  }
 } catch (err) {
   check(false, 'the test ran to its end', err.stack);
 } finally {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "controls/ControlsFile.h"
+#include "controls/HelpScreen.h"
 #include "core/SimState.h"
 #include "savegame/SaveFile.h"
 
@@ -17,13 +19,26 @@ EM_JS(int, vk_web_open, (), { return Module.vk.open() ? 1 : 0; });
 EM_JS(void, vk_web_show, (const void* rgba, int width, int height), {
     Module.vk.show(HEAPU8.subarray(rgba, rgba + width * height * 4));
 });
-// Fills out[0..1] and returns the event's kind, 0 when the queue is empty.
+// Fills out[0..2] and returns the event's kind, 0 when the queue is empty.
 EM_JS(int, vk_web_next_event, (int* out), {
     const e = Module.vk.nextEvent();
     if (!e) return 0;
     HEAP32[out >> 2] = e[1];
     HEAP32[(out >> 2) + 1] = e[2];
+    HEAP32[(out >> 2) + 2] = e[3];
     return e[0];
+});
+EM_JS(double, vk_web_clock_scale, (), { return Module.vk.clockScale; });
+EM_JS(void, vk_web_band, (const char* one, int n1, const char* two, int n2), {
+    Module.vk.band(UTF8ToString(one, n1), UTF8ToString(two, n2));
+});
+EM_JS(void, vk_web_help, (const char* text, int length), {
+    Module.vk.help(UTF8ToString(text, length));
+});
+EM_JS(void, vk_web_help_close, (), { Module.vk.closeHelp(); });
+EM_JS(void, vk_web_show_sounds, (int on), { Module.vk.showSoundsChanged(on !== 0); });
+EM_JS(void, vk_web_controls_loaded, (const char* problems, int length), {
+    Module.vk.controlsLoaded(UTF8ToString(problems, length));
 });
 EM_ASYNC_JS(void, vk_web_wait, (int ms), { await Module.vk.wait(ms); });
 EM_ASYNC_JS(void, vk_web_halt, (), { await new Promise(() => {}); });
@@ -63,6 +78,18 @@ constexpr int EventChar = 5;       // a = printable character of the key just pr
 constexpr int EventShowSounds = 6; // a = 1 to show the speaker's cues, 0 not to
 constexpr int EventHidden = 7;     // a = 1 when the tab is hidden, 0 when shown again
 constexpr int EventLoadFile = 8;   // a = the page's number for a file to check, b = its length
+constexpr int EventCommand = 9;    // a touch button: a = controls::Command, b = 1 down, 0 up
+constexpr int EventTouchKey = 10; // a touch button that types a character: a = it, b = 1 down, 0 up
+constexpr int EventPadButton = 11;  // a = pad * 32 + controls::Button, b = 1 down, 0 up
+constexpr int EventPadAxis = 12;    // a = pad * 32 + controls::Axis, b = reading
+constexpr int EventPadGone = 13;    // a = pad
+constexpr int EventControls = 14;   // the controls file was saved: read it again
+constexpr int EventHelpClosed = 15; // the page's help was closed
+
+// Held inputs other than the keyboard's, as heldCode_ numbers them (the
+// keyboard's are positive).
+constexpr int TouchHeld = -1000; // - controls::Command or - character
+constexpr int PadHeld = -2000;   // controller buttons do not repeat, but a held one is let go
 
 // The cab's pause command, which the game reads only at the cab prompt.
 constexpr int PauseKey = 'P';
@@ -79,7 +106,10 @@ constexpr int FramePeriodMs = 16;
 
 } // namespace
 
-WebPlatform::WebPlatform() : rgba_(static_cast<std::size_t>(Surface::Width) * Surface::Height) {}
+WebPlatform::WebPlatform() : rgba_(static_cast<std::size_t>(Surface::Width) * Surface::Height) {
+    const double scale = vk_web_clock_scale();
+    if (scale > 0 && scale <= 100) clockScale_ = scale;
+}
 
 double WebPlatform::nowMs() const {
     return emscripten_get_now();
@@ -130,27 +160,161 @@ void WebPlatform::typematic() {
     if (nextRepeatMs_ <= now) nextRepeatMs_ = now + RepeatPeriodMs; // no burst after a stall
 }
 
+void WebPlatform::hold(int heldCode, int key) {
+    heldCode_ = heldCode;
+    heldKey_ = key;
+    nextRepeatMs_ = nowMs() + RepeatDelayMs;
+}
+
+void WebPlatform::act(const controls::Action& a, int heldCode) {
+    switch (a.kind) {
+    case controls::Action::Kind::Key:
+        pushKey(a.key);
+        hold(heldCode, a.key);
+        break;
+    case controls::Action::Kind::Help:
+        helpWanted_ = true;
+        release();
+        break;
+    case controls::Action::Kind::Addition:
+        runAddition(a.command); // never a key: the game does not see it
+        release();
+        break;
+    case controls::Action::Kind::Nothing:
+        break;
+    }
+}
+
+// A key with the controls file's name for it (0: none); a key the file does
+// not bind does what it always did.
+void WebPlatform::keyDown(int code, int special, int layoutCode) {
+    swallowChar_ = false;
+    if (helpOpen_) return;
+    if (layoutCode != 0) {
+        const controls::Action a = translator_.keyDown(prompt(), layoutCode);
+        if (a.kind != controls::Action::Kind::Nothing) {
+            swallowChar_ = true; // its own character must not follow
+            act(a, code);
+            return;
+        }
+    }
+    // The browser's own repeats never arrive here; the typematic repeats
+    // at the pace of a PC keyboard.
+    hold(code, special);
+    if (special != 0) pushKey(special);
+}
+
+void WebPlatform::runAddition(controls::Command c) {
+    if (c == controls::Command::ShowSounds) {
+        showSounds_ = !showSounds_;
+        vk_web_show_sounds(showSounds_ ? 1 : 0);
+        band_.show(BandSource::Notice, showSounds_ ? "Show sounds: on" : "Show sounds: off",
+                   Band::NoticeMs);
+        return;
+    }
+    if (additions_ != nullptr) additions_->onCommand(c);
+}
+
 void WebPlatform::handleEvent(int type, int a, int b) {
     switch (type) {
-    case EventKeyDown:
-        // The browser's own repeats never arrive here; the typematic repeats
-        // at the pace of a PC keyboard.
-        heldCode_ = a;
-        heldKey_ = b;
-        nextRepeatMs_ = nowMs() + RepeatDelayMs;
-        if (b != 0) pushKey(b);
-        break;
     case EventChar:
+        if (helpOpen_) break;
+        if (swallowChar_) {
+            swallowChar_ = false;
+            break;
+        }
         // The character of a key whose press came first: it is what the
         // typematic repeats while the key is held.
         pushKey(a);
-        if (heldCode_ != 0 && heldKey_ == 0) heldKey_ = a;
+        if (heldCode_ > 0 && heldKey_ == 0) heldKey_ = a;
+        break;
+    case EventCommand: {
+        if (a < 0 || a >= static_cast<int>(controls::Command::Count)) break;
+        const auto c = static_cast<controls::Command>(a);
+        if (b == 0) {
+            if (heldCode_ == TouchHeld - a) release();
+            break;
+        }
+        if (helpOpen_) break;
+        if (c == controls::Command::Help) {
+            act(controls::Action::help(), 0);
+        } else if (controls::isAdditionCommand(c)) {
+            act(controls::Action::addition(c), 0);
+        } else if (const int k = controls::commandKey(c, prompt()); k != 0) {
+            // Held, it repeats as a held key does.
+            act(controls::Action::gameKey(k), TouchHeld - a);
+        }
+        break;
+    }
+    case EventTouchKey:
+        // A character button (a digit, an option's letter): what its key does.
+        if (a <= ' ' || a > '~') break;
+        if (b == 0) {
+            if (heldCode_ == TouchHeld - a) release();
+            break;
+        }
+        if (helpOpen_) break;
+        if (const controls::Action k =
+                translator_.keyDown(prompt(), a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a);
+            k.kind != controls::Action::Kind::Nothing) {
+            act(k, TouchHeld - a);
+        } else {
+            act(controls::Action::gameKey(a), TouchHeld - a);
+        }
+        break;
+    case EventPadButton: {
+        const int pad = a / 32, button = a % 32;
+        if (pad < 0 || pad >= static_cast<int>(padAxes_.size()) || button < 0 ||
+            button >= static_cast<int>(controls::Button::Count))
+            break;
+        if (b == 0) {
+            if (heldCode_ == PadHeld - a) release();
+            break;
+        }
+        if (helpOpen_) {
+            vk_web_help_close(); // any press closes the help, and is not a command
+            break;
+        }
+        const controls::Action action =
+            translator_.buttonDown(prompt(), static_cast<controls::Button>(button));
+        act(action, PadHeld - a);
+        // As in the window, a controller's button gives its key once.
+        if (heldCode_ == PadHeld - a) heldKey_ = 0;
+        break;
+    }
+    case EventPadAxis: {
+        const int pad = a / 32, axis = a % 32;
+        if (pad < 0 || pad >= static_cast<int>(padAxes_.size()) || axis < 0 ||
+            axis >= static_cast<int>(controls::Axis::Count))
+            break;
+        const controls::Action action =
+            translator_.axisMoved(padAxes_[static_cast<std::size_t>(pad)], prompt(),
+                                  static_cast<controls::Axis>(axis), b);
+        if (action.kind == controls::Action::Kind::Nothing) break;
+        if (helpOpen_) {
+            vk_web_help_close();
+            break;
+        }
+        act(action, 0);
+        release();
+        break;
+    }
+    case EventPadGone:
+        if (a >= 0 && a < static_cast<int>(padAxes_.size()))
+            padAxes_[static_cast<std::size_t>(a)] = controls::PadAxes{};
+        if (heldCode_ <= PadHeld) release();
+        break;
+    case EventControls:
+        reloadControls();
+        break;
+    case EventHelpClosed:
+        helpOpen_ = false;
         break;
     case EventShowSounds:
         showSounds_ = a != 0;
         break;
     case EventKeyUp:
-        if (a == heldCode_) heldCode_ = heldKey_ = 0;
+        if (a == heldCode_) release();
         break;
     case EventHidden:
         // Nobody watches a hidden tab: the run pauses with the game's own
@@ -176,9 +340,15 @@ void WebPlatform::handleEvent(int type, int a, int b) {
 }
 
 void WebPlatform::service(bool mayPresent) {
-    int data[2] = {0, 0};
-    for (int type = vk_web_next_event(data); type != 0; type = vk_web_next_event(data))
-        handleEvent(type, data[0], data[1]);
+    int data[3] = {0, 0, 0};
+    for (int type = vk_web_next_event(data); type != 0; type = vk_web_next_event(data)) {
+        if (type == EventKeyDown)
+            keyDown(data[0], data[1], data[2]);
+        else
+            handleEvent(type, data[0], data[1]);
+    }
+    if (bandLines_.expire(static_cast<std::int64_t>(nowMs()))) showBand();
+    if (helpWanted_ && !helpOpen_) runHelp();
     // Only the cab reads P as the pause; at any other prompt it would be an
     // answer or a typed letter, so the pause waits for the cab.
     if (pausePending_ && prompt() == Prompt::Cab && pushKey(PauseKey)) pausePending_ = false;
@@ -308,12 +478,12 @@ TimeOfDay WebPlatform::timeOfDay() {
 }
 
 void WebPlatform::sleepMs(int ms) {
-    double deadline = nowMs() + std::max(ms, 0);
+    double deadline = gameMs() + std::max(ms, 0);
     std::uint64_t serial = inputSerial_;
     for (;;) {
         service();
         if (inputSerial_ != serial) return; // input wakes the sleeper at once
-        double left = deadline - nowMs();
+        double left = (deadline - gameMs()) / clockScale_;
         if (left <= 0) return;
         wait(std::max(waitBudget(left), 1));
     }
@@ -386,8 +556,70 @@ void WebPlatform::textLine(std::string_view line) {
 }
 
 void WebPlatform::setPrompt(Prompt p) {
+    // A touch button held from the last prompt gives nothing at the next:
+    // its meaning (and often the button itself) has gone.
+    if (p != prompt() && heldCode_ < 0) release();
     Platform::setPrompt(p);
     vk_web_prompt(static_cast<int>(p));
+}
+
+// --- help, band, controls ---------------------------------------------------------
+
+// The help for the prompt, shown by the page over the picture. As in the
+// window, the game waits while it is open; any key, tap or button closes it.
+void WebPlatform::runHelp() {
+    helpWanted_ = false;
+    const controls::HelpText help = controls::helpText(translator_.layout(), prompt());
+    // Lines: the title, then "command<TAB>keys<TAB>click<TAB>controller"
+    // rows, then "+" and an additions line.
+    std::string text = help.title;
+    for (const controls::HelpRowText& r : help.rows)
+        text += "\n" + r.command + '\t' + r.keys + '\t' + r.click + '\t' + r.pad;
+    for (const std::string& line : help.additions)
+        text += "\n+" + line;
+    helpOpen_ = true;
+    release();
+    vk_web_help(text.data(), static_cast<int>(text.size()));
+    while (helpOpen_) {
+        wait(waitBudget(1000));
+        service();
+    }
+    swallowChar_ = false;
+}
+
+void WebPlatform::PageBand::show(BandSource source, std::string_view text, int holdMs) {
+    if (owner_.bandLines_.show(source, text, holdMs, static_cast<std::int64_t>(owner_.nowMs())))
+        owner_.showBand();
+}
+
+void WebPlatform::PageBand::clear(BandSource source) {
+    if (owner_.bandLines_.clear(source)) owner_.showBand();
+}
+
+void WebPlatform::showBand() {
+    const std::string_view one = bandLines_.text(1), two = bandLines_.text(2);
+    vk_web_band(one.data(), static_cast<int>(one.size()), two.data(), static_cast<int>(two.size()));
+}
+
+void WebPlatform::loadControls(std::string path) {
+    controlsPath_ = std::move(path);
+    reloadControls();
+}
+
+void WebPlatform::reloadControls() {
+    if (controlsPath_.empty()) return;
+    controls::LoadedControls loaded = controls::loadControls(controlsPath_);
+    std::string problems;
+    for (const settings::IniProblem& p : loaded.problems) {
+        if (!problems.empty()) problems += '\n';
+        problems += controls::problemText(controlsPath_, p);
+    }
+    // A file written before the additions had keys still gets theirs.
+    loaded.layout.addAdditionKeysNotBound();
+    translator_ = controls::Translator(std::move(loaded.layout));
+    padAxes_ = {};
+    if (loaded.wroteDefault) vk_web_persist();
+    vk_web_controls_loaded(problems.data(), static_cast<int>(problems.size()));
 }
 
 // A saved game from the player's disk, read by the game's own reader before

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/Controls.h"
+#include "platform/Band.h"
 #include "platform/Platform.h"
 #include "platform/SoundCues.h"
 
@@ -54,16 +56,37 @@ public:
     // with the pause there, so it is told every prompt.
     void setPrompt(Prompt p) override;
 
+    // The band is an element of the page under or beside the picture.
+    Band* band() override { return &band_; }
+
     // Where "show sounds" draws; the page's check box turns the cues on.
     void setShowSoundsPlacement(const SoundCuePlacement& placement);
     // The page asks for less motion: the cues stay lit instead of flashing.
     void setSteadyCues(bool on) { cues_.setSteady(on); }
 
+    // The player's controls file in the page's storage: read now (the
+    // default one is written when there is none), and again whenever the
+    // page's settings panel saves it. Problems go to the panel.
+    void loadControls(std::string path);
+    // Where the additions' commands go; null: only show sounds is the page's.
+    void setAdditionCommands(controls::AdditionCommands* sink) { additions_ = sink; }
+
     // Tells the page that the program has ended with this code.
     static void announceEnd(int code);
 
 private:
+    class PageBand final : public Band {
+    public:
+        explicit PageBand(WebPlatform& owner) : owner_(owner) {}
+        void show(BandSource source, std::string_view text, int holdMs) override;
+        void clear(BandSource source) override;
+
+    private:
+        WebPlatform& owner_;
+    };
+
     double nowMs() const;
+    double gameMs() const { return nowMs() * clockScale_; }
     void service(bool mayPresent = true);
     void handleEvent(int type, int a, int b);
     bool pushKey(int key);
@@ -78,6 +101,14 @@ private:
     void updateCursor();
     int cueLook() const;
     void checkFile(int id, int length);
+    void keyDown(int code, int special, int layoutCode);
+    void act(const controls::Action& a, int heldCode);
+    void hold(int heldCode, int key);
+    void release() { heldCode_ = heldKey_ = 0; }
+    void runAddition(controls::Command c);
+    void runHelp();
+    void showBand();
+    void reloadControls();
 
     Surface surface_;
     bool open_ = false;
@@ -105,6 +136,22 @@ private:
     double nextRepeatMs_ = 0;
     std::uint64_t inputSerial_ = 0; // grows with every key or press that arrives
     bool pausePending_ = false;     // the tab is hidden and the run not yet paused
+    bool swallowChar_ = false;      // the key just pressed gave a command: not its character
+
+    // The one command vocabulary: keys, touch buttons and controllers.
+    controls::Translator translator_;
+    std::array<controls::PadAxes, 4> padAxes_{};
+    controls::AdditionCommands* additions_ = nullptr;
+    std::string controlsPath_;
+    bool helpWanted_ = false;
+    bool helpOpen_ = false;
+
+    // The band's two lines, shown by the page.
+    PageBand band_{*this};
+    BandLines bandLines_;
+
+    // A test-only pace of the game's clock (the page's ?clockscale=).
+    double clockScale_ = 1;
 
     // Mouse driver.
     int mouseCounter_ = -1;

@@ -1,3 +1,6 @@
+#include <emscripten.h>
+
+#include <algorithm>
 #include <memory>
 
 #include "core/Game.h"
@@ -6,11 +9,74 @@
 #include "platform/web/WebAccess.h"
 #include "platform/web/WebPlatform.h"
 
+// clang-format off
+EM_JS(int, vk_web_probe_wanted, (), { return Module.vk.probeWanted ? 1 : 0; });
+EM_JS(void, vk_web_probe, (const double* values, int count), {
+    Module.vk.probe(Array.from(HEAPF64.subarray(values >> 3, (values >> 3) + count)));
+});
+// clang-format on
+
+namespace {
+
+// For the page's own test (?probe=1): what a driver reads off the cab, each
+// tick, so a scripted drive by touch can judge its braking. An observer: it
+// reads the state and changes nothing.
+class PageProbe final : public vk::RunObserver {
+public:
+    void afterDrivingChecks(const vk::Game& game) override {
+        const vk::SimState& s = game.state;
+        double v[32] = {};
+        v[0] = s.trainPosition;
+        v[1] = s.trainSpeed;
+        v[2] = s.powerNotch;
+        v[3] = s.brakeStep;
+        v[4] = s.clockRate;
+        v[5] = static_cast<double>(s.awsState);
+        v[6] = s.lineSpeed;
+        v[7] = s.locoMaxSpeed;
+        v[8] = static_cast<double>(s.signalAspect);
+        v[9] = s.nextStopPos;
+        v[10] = s.departureTime != 0 ? 1 : 0;
+        v[11] = static_cast<double>(s.stopKind);
+        // The next three signals ahead, 0 for none.
+        int found = 0;
+        for (int i = s.nextSignalIndex; i >= 1 && i <= vk::SignalTable::capacity && found < 3;
+             ++i) {
+            if (s.signalTable[i].position > 0) v[12 + found++] = s.signalTable[i].position;
+        }
+        v[15] = s.simClock;
+        // The limits ahead within five miles, as (place, mph): boards, then slacks.
+        int n = 0;
+        const double horizon = s.trainPosition + 5;
+        for (int i = std::max<int>(s.nextLineSpeedIndex, 1);
+             i <= vk::LineSpeedTable::capacity && n < 4; ++i) {
+            const vk::LineSpeedEntry& e = s.lineSpeedTable[i];
+            if (e.position == 0 || e.position >= horizon) break;
+            if (e.position <= s.trainPosition) continue;
+            v[16 + 2 * n] = e.position;
+            v[17 + 2 * n++] = e.speed;
+        }
+        for (int j = 1; j <= vk::SlackTable::capacity && j <= s.slackCount && n < 8; ++j) {
+            const vk::SlackEntry& e = s.slackTable[j];
+            if (e.position <= s.trainPosition || e.position >= horizon) continue;
+            v[16 + 2 * n] = e.position;
+            v[17 + 2 * n++] = std::min<int>(e.speed, s.nextLineSpeed);
+        }
+        vk_web_probe(v, 32);
+    }
+};
+
+} // namespace
+
 // The game on its web page.
 int main() {
     auto platform = std::make_unique<vk::WebPlatform>();
     platform->setShowSoundsPlacement(vk::showSoundsPlacement());
+    // Beside the saved game, in the page's lasting storage.
+    platform->loadControls("/velkrane/controls.ini");
     auto game = std::make_unique<vk::Game>(*platform);
+    PageProbe probe;
+    if (vk_web_probe_wanted() != 0) game->hub.add(&probe);
     // The announcements and the text mirror, for a player who cannot see the cab.
     vk::WebSpeech speech;
     auto access = std::make_unique<vk::WebAccess>(*platform, speech);
@@ -18,6 +84,7 @@ int main() {
     const int code = vk::mainProgram(*game);
     access->finish(game->state);
     game->hub.remove(access.get());
+    game->hub.remove(&probe);
     platform->closeGraphics();
     vk::WebPlatform::announceEnd(code);
     return code;

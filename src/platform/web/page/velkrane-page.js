@@ -13,7 +13,15 @@
 
   // Event kinds, as WebPlatform.cpp reads them.
   var KeyDown = 1, KeyUp = 2, Blur = 3, Press = 4, Char = 5, ShowSounds = 6, Hidden = 7,
-    LoadFile = 8;
+    LoadFile = 8, CommandEvent = 9, TouchKey = 10, PadButton = 11, PadAxis = 12, PadGone = 13,
+    ControlsSaved = 14, HelpClosed = 15;
+
+  // The commands, in the order of controls::Command.
+  var Commands = ['power-up', 'power-down', 'brake-on', 'brake-off', 'aws', 'clock-up',
+    'clock-down', 'graph', 'cut-stop', 'pause', 'quit', 'options', 'help', 'yes', 'no', '1', '2',
+    '3', '4', 'continue', 'backspace', 'none', 'coach', 'say-speed', 'say-signal', 'say-stop',
+    'say-time', 'say-again', 'show-sounds', 'debrief', 'lesson-hint'];
+  var ControlsFile = '/velkrane/controls.ini';
 
   // Prompts, as platform/Prompt.h numbers them.
   var Prompts = ['none', 'cab', 'question', 'service', 'power', 'number', 'report', 'message',
@@ -57,11 +65,36 @@
   })();
   var startNow = performance.now();
 
-  vk.msOfDay = function () {
-    if (startMsOfDay !== null)
-      return (startMsOfDay + Math.floor(performance.now() - startNow)) % DayMs;
+  // ?clockscale=N (tests only): the game's clock and sleeps run N times as
+  // fast, so a drive fits a test's time; input and the typematic keep pace.
+  vk.clockScale = 1;
+  (function () {
+    var m = /[?&]clockscale=(\d+(?:\.\d+)?)(?:&|$)/.exec(location.search);
+    if (m && +m[1] > 0 && +m[1] <= 100) vk.clockScale = +m[1];
+  })();
+
+  // ?probe=1 (tests only): the cab's readings each tick, for a scripted drive.
+  vk.probeWanted = /[?&]probe=1(?:&|$)/.test(location.search);
+  vk.reading = null;
+  vk.probe = function (v) {
+    vk.reading = { pos: v[0], mph: v[1], power: v[2], brake: v[3], rate: v[4], aws: v[5],
+      line: v[6], max: v[7], aspect: v[8], stopPos: v[9], departing: v[10], stopKind: v[11],
+      signals: v.slice(12, 15).filter(function (x) { return x > 0; }), clock: v[15],
+      limits: [] };
+    for (var i = 16; i + 1 < v.length; i += 2)
+      if (v[i] > 0) vk.reading.limits.push([v[i], v[i + 1]]);
+  };
+
+  function realMsOfDay() {
     var d = new Date();
     return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 1000 + d.getMilliseconds();
+  }
+  if (startMsOfDay === null && vk.clockScale !== 1) startMsOfDay = realMsOfDay();
+
+  vk.msOfDay = function () {
+    if (startMsOfDay !== null)
+      return (startMsOfDay + Math.floor((performance.now() - startNow) * vk.clockScale)) % DayMs;
+    return realMsOfDay();
   };
 
   // --- the screen -----------------------------------------------------------
@@ -159,9 +192,9 @@
     return n;
   }
 
-  function post(type, a, b) {
+  function post(type, a, b, c) {
     if (vk.exitCode !== null) return;
-    if (queue.length < 256) queue.push([type, a | 0, b | 0]);
+    if (queue.length < 256) queue.push([type, a | 0, b | 0, c | 0]);
     if (waker) waker();
   }
 
@@ -186,16 +219,64 @@
 
   var Special = { Escape: 27, Enter: 13, NumpadEnter: 13, Backspace: 8 };
 
+  // The controls file's numbers for keys (controls::key): a key with a
+  // character is its character, letters in lower case.
+  var Named = 256;
+  var LayoutNames = {
+    Enter: 13, Escape: 27, Backspace: 8, Tab: 9, ArrowUp: Named, ArrowDown: Named + 1,
+    ArrowLeft: Named + 2, ArrowRight: Named + 3, Home: Named + 4, End: Named + 5,
+    PageUp: Named + 6, PageDown: Named + 7, Insert: Named + 8, Delete: Named + 9
+  };
+  var LayoutCodes = {
+    NumpadAdd: Named + 42, NumpadSubtract: Named + 43, NumpadMultiply: Named + 44,
+    NumpadDivide: Named + 45, NumpadDecimal: Named + 46, NumpadEnter: Named + 47
+  };
+  function layoutCode(e) {
+    var m = /^Numpad(\d)$/.exec(e.code || '');
+    if (m) return Named + 32 + +m[1];
+    if (LayoutCodes[e.code]) return LayoutCodes[e.code];
+    m = /^F(\d\d?)$/.exec(e.key || '');
+    if (m && +m[1] >= 1 && +m[1] <= 12) return Named + 16 + +m[1] - 1;
+    if (LayoutNames[e.key]) return LayoutNames[e.key];
+    if (e.key && e.key.length === 1) {
+      var c = e.key.toLowerCase().charCodeAt(0);
+      return c >= 32 && c <= 126 ? c : 0;
+    }
+    return 0;
+  }
+
   function dialogOpen() {
-    var d = el('confirm');
-    return !!(d && d.open);
+    return !!document.querySelector('dialog[open]');
+  }
+
+  // A button, box or field of the page has the keyboard: its own keys are
+  // its own (Enter and Space press a button); the picture or the page's
+  // background sends them to the game.
+  function pageControl(t) {
+    return !!t && t !== screen && t !== document.body && t !== document.documentElement &&
+      /^(BUTTON|INPUT|TEXTAREA|SELECT|A|SUMMARY)$/.test(t.tagName);
   }
 
   function onKeyDown(e) {
     startAudio();
+    if (el('helpbox') && el('helpbox').open) {
+      // Any key closes the help, as in the window, and is not typed.
+      if (e.key !== 'Tab' && !e.repeat) {
+        e.preventDefault();
+        swallowPress = true; // nor its character
+        el('helpbox').close();
+      }
+      return;
+    }
+    swallowPress = false;
     if (dialogOpen()) return; // its buttons take the keys
     if (e.ctrlKey || e.metaKey) return; // the browser's own shortcuts
-    if (e.target && e.target.tagName === 'INPUT') return;
+    var fn = /^F\d\d?$/.test(e.key);
+    if (pageControl(e.target) && !fn) return;
+    if (e.key === 'Tab') {
+      post(Blur, 0, 0); // the keyboard goes to a button; a held key is let go
+      return;
+    }
     if (e.repeat) {
       // The platform repeats a held key at a PC keyboard's pace instead.
       e.preventDefault();
@@ -207,17 +288,11 @@
       toggleFullscreen();
       return;
     }
-    // Tab would move the keyboard to a button, where the game's Enter or
-    // Space would press it; the buttons are for the mouse.
-    if (e.key === 'Tab') e.preventDefault();
+    if (fn && e.key !== 'F12') e.preventDefault(); // F1 is the help, not the browser's
     var special = Special[e.key] || (e.code === 'NumpadEnter' ? 13 : 0);
-    if (special) {
-      e.preventDefault();
-      post(KeyDown, codeOf(e), special);
-    } else {
-      // Its character, if any, follows with the keypress.
-      post(KeyDown, codeOf(e), 0);
-    }
+    if (special) e.preventDefault();
+    // Its character, if any, follows with the keypress.
+    post(KeyDown, codeOf(e), special, layoutCode(e));
   }
 
   function onChar(ch) {
@@ -226,10 +301,16 @@
     if (c >= 32 && c <= 126) post(Char, c, 0);
   }
 
+  var swallowPress = false;
   function onKeyPress(e) {
+    if (swallowPress) {
+      swallowPress = false;
+      e.preventDefault();
+      return;
+    }
     if (dialogOpen()) return;
     if (e.ctrlKey || e.metaKey) return;
-    if (e.target && e.target.tagName === 'INPUT') return;
+    if (pageControl(e.target)) return;
     e.preventDefault();
     onChar(e.key);
   }
@@ -540,6 +621,7 @@
     if (name === 'cab') lockWanted = true;
     else if (name !== 'none') lockWanted = false;
     updateWakeLock();
+    showPromptButtons(name);
   };
 
   // A hidden tab pauses the run (the platform gives the game its P at the
@@ -562,6 +644,246 @@
     }, function () {
       vk.offline = 'failed'; // the page works as before, online only
     });
+  }
+
+  // --- touch buttons ---------------------------------------------------------
+
+  // Buttons beside the picture, never in it: each gives a command (or, for a
+  // digit or an option's letter, the key), through the same translation as
+  // keys and controllers. Held, a button repeats as a held key does.
+  var PromptButtons = {
+    question: [['cmd', 'yes', 'Yes'], ['cmd', 'no', 'No']],
+    service: [['cmd', '1', 'Service 1'], ['cmd', '2', 'Service 2'], ['cmd', '3', 'Service 3'],
+      ['cmd', '4', 'Service 4']],
+    power: [['cmd', '1', '1 Class 47'], ['cmd', '2', '2 HST']],
+    number: [['key', '1'], ['key', '2'], ['key', '3'], ['key', '4'], ['key', '5'], ['key', '6'],
+      ['key', '7'], ['key', '8'], ['key', '9'], ['key', '0'], ['cmd', 'backspace', 'Delete'],
+      ['cmd', 'continue', 'Enter']],
+    report: [['cmd', 'continue', 'Continue']],
+    message: [['cmd', 'continue', 'Continue']],
+    anykey: [['cmd', 'continue', 'Continue']],
+    options: [['key', 'F', 'F Faster'], ['key', 'S', 'S Slower'], ['key', 'H', 'H Hush'],
+      ['key', 'W', 'W Wait'], ['key', 'L', 'L Log'], ['cmd', 'continue', 'Close']]
+  };
+
+  // Pointer presses are the button's own (down now, up on release or when
+  // the finger leaves); Enter or Space on a focused button is a press and a
+  // release at once.
+  function hookTouchButton(b) {
+    var down = function () {
+      if (b.dataset.key) post(TouchKey, b.dataset.key.charCodeAt(0), 1);
+      else post(CommandEvent, Commands.indexOf(b.dataset.cmd), 1);
+    };
+    var up = function () {
+      if (b.dataset.key) post(TouchKey, b.dataset.key.charCodeAt(0), 0);
+      else post(CommandEvent, Commands.indexOf(b.dataset.cmd), 0);
+    };
+    var pressed = false;
+    b.addEventListener('pointerdown', function (e) {
+      if (e.button !== 0 || b.disabled) return;
+      e.preventDefault(); // no focus, no text selection, no emulated mouse
+      if (b.setPointerCapture) try { b.setPointerCapture(e.pointerId); } catch (err) { /* none */ }
+      pressed = true;
+      b.classList.add('down');
+      down();
+    });
+    var lift = function () {
+      if (!pressed) return;
+      pressed = false;
+      b.classList.remove('down');
+      up();
+    };
+    b.addEventListener('pointerup', function (e) { lift(); startAudio(); e.preventDefault(); });
+    b.addEventListener('pointercancel', lift);
+    b.addEventListener('lostpointercapture', lift);
+    b.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    b.addEventListener('click', function (e) {
+      if (e.detail !== 0) return; // a pointer's click: already given
+      startAudio();
+      down();
+      up();
+    });
+  }
+
+  function showPromptButtons(name) {
+    var pad = el('pad-prompt');
+    if (!pad) return;
+    if (pad.dataset.prompt !== name) {
+      pad.dataset.prompt = name;
+      var hadFocus = pad.contains(document.activeElement);
+      pad.textContent = '';
+      (PromptButtons[name] || []).forEach(function (spec) {
+        var b = document.createElement('button');
+        b.type = 'button';
+        if (spec[0] === 'key') b.dataset.key = spec[1];
+        else b.dataset.cmd = spec[1];
+        b.textContent = spec[2] || spec[1];
+        hookTouchButton(b);
+        pad.appendChild(b);
+      });
+      // The keyboard stays in the answers when they change under it.
+      if (hadFocus && pad.firstChild) pad.firstChild.focus();
+    }
+    document.querySelectorAll('#touch [data-cab]').forEach(function (b) {
+      b.disabled = name !== 'cab';
+    });
+  }
+
+  function touchWanted() {
+    try {
+      var pref = window.localStorage.getItem('velkrane-touch');
+      if (pref === '1') return true;
+      if (pref === '0') return false;
+    } catch (err) { /* no storage */ }
+    return (window.matchMedia && matchMedia('(any-pointer: coarse)').matches) ||
+      navigator.maxTouchPoints > 0;
+  }
+  function setTouch(on) {
+    document.body.classList.toggle('touch', on);
+    var t = el('touch-toggle');
+    if (t) t.setAttribute('aria-pressed', on ? 'true' : 'false');
+    layout();
+  }
+
+  // --- game controllers ------------------------------------------------------
+
+  // The browser's standard layout, as controls::Button and controls::Axis
+  // number them; the triggers are buttons 6 and 7 there and axes here.
+  var PadButtons = [0, 1, 2, 3, 9, 10, -4, -5, 4, 6, 7, 8, 11, 12, 13, 14, 5, 20];
+  var MaxPads = 4;
+  var pads = [];   // per pad: { buttons: [...pressed], axes: [...value] }
+  var padLoop = 0;
+
+  function axisValue(v) { return Math.max(-32768, Math.min(32767, Math.round(v * 32767))); }
+
+  function pollPads() {
+    padLoop = 0;
+    var list = navigator.getGamepads ? navigator.getGamepads() : [];
+    var any = false;
+    for (var i = 0; i < MaxPads; ++i) {
+      var p = list && list[i];
+      var was = pads[i];
+      if (!p || !p.connected) {
+        if (was) { pads[i] = null; post(PadGone, i, 0); }
+        continue;
+      }
+      any = true;
+      if (!was) was = pads[i] = { buttons: [], axes: [] };
+      for (var b = 0; b < p.buttons.length && b < PadButtons.length; ++b) {
+        var target = PadButtons[b];
+        var btn = p.buttons[b];
+        var value = typeof btn === 'object' ? btn.value : btn;
+        var pressed = typeof btn === 'object' ? btn.pressed : btn > 0.5;
+        if (target < 0) {
+          var v = axisValue(value);
+          if (Math.abs(v - (was.buttons[b] || 0)) > 512 || (v === 0) !== ((was.buttons[b] || 0) === 0)) {
+            was.buttons[b] = v;
+            post(PadAxis, i * 32 - target, v);
+          }
+        } else if (!!was.buttons[b] !== pressed) {
+          was.buttons[b] = pressed;
+          post(PadButton, i * 32 + target, pressed ? 1 : 0);
+        }
+      }
+      for (var a = 0; a < p.axes.length && a < 4; ++a) {
+        var av = axisValue(p.axes[a]);
+        if (Math.abs(av - (was.axes[a] || 0)) > 512) {
+          was.axes[a] = av;
+          post(PadAxis, i * 32 + a, av);
+        }
+      }
+    }
+    if (any && vk.exitCode === null) padLoop = requestAnimationFrame(pollPads);
+  }
+  function padsChanged() {
+    startAudio();
+    if (!padLoop) padLoop = requestAnimationFrame(pollPads);
+  }
+  vk.padCount = function () { return pads.filter(Boolean).length; };
+
+  // --- help, band, controls file ------------------------------------------
+
+  vk.help = function (text) {
+    var d = el('helpbox');
+    if (!d || typeof d.showModal !== 'function') { post(HelpClosed, 0, 0); return; }
+    var lines = text.split('\n');
+    el('help-title').textContent = lines[0];
+    var body = d.querySelector('tbody');
+    body.textContent = '';
+    var adds = [];
+    lines.slice(1).forEach(function (line) {
+      if (line.charAt(0) === '+') { adds.push(line.slice(1)); return; }
+      var tr = document.createElement('tr');
+      line.split('\t').forEach(function (cell, i) {
+        var td = document.createElement(i === 0 ? 'th' : 'td');
+        td.textContent = cell;
+        tr.appendChild(td);
+      });
+      body.appendChild(tr);
+    });
+    el('help-additions').textContent = adds.join(' ');
+    vk.helpOpenings = (vk.helpOpenings || 0) + 1;
+    d.showModal();
+    el('help-close').focus();
+  };
+  vk.closeHelp = function () {
+    var d = el('helpbox');
+    if (d && d.open) d.close();
+  };
+
+  vk.band = function (one, two) {
+    var a = el('band-1'), b = el('band-2');
+    if (a) a.textContent = one;
+    if (b) b.textContent = two;
+  };
+
+  vk.showSoundsChanged = function (on) {
+    var cues = el('show-sounds');
+    if (cues) cues.checked = on;
+    try { window.localStorage.setItem('velkrane-show-sounds', on ? '1' : '0'); } catch (err) { /* none */ }
+  };
+
+  // The controls file lives with the saved game; the panel edits it as text
+  // and the program reads it again with the window's own reader.
+  var controlsWaiter = null;
+  vk.controlsProblems = null;
+  vk.controlsLoaded = function (problems) {
+    vk.controlsProblems = problems;
+    var out = el('controls-problems');
+    if (out) out.textContent = problems ? problems : 'The controls file is in use.';
+    if (controlsWaiter) { var w = controlsWaiter; controlsWaiter = null; w(); }
+  };
+  function readControlsFile() {
+    try { return FS.readFile(ControlsFile, { encoding: 'utf8' }); } catch (err) { return ''; }
+  }
+  function openSettings() {
+    var d = el('settings');
+    if (!d || typeof d.showModal !== 'function') return;
+    post(Blur, 0, 0);
+    el('controls-text').value = readControlsFile();
+    el('controls-problems').textContent = vk.controlsProblems || '';
+    d.showModal();
+    el('controls-text').focus();
+  }
+  function saveControls() {
+    var temp = ControlsFile + '.new';
+    try {
+      FS.writeFile(temp, el('controls-text').value);
+      FS.rename(temp, ControlsFile);
+    } catch (err) {
+      try { FS.unlink(temp); } catch (err2) { /* not there */ }
+      el('controls-problems').textContent = 'The controls file could not be written.';
+      return;
+    }
+    vk.persist();
+    el('controls-problems').textContent = 'Reading the controls file...';
+    post(ControlsSaved, 0, 0);
+  }
+  function defaultControls() {
+    try { FS.unlink(ControlsFile); } catch (err) { /* none yet */ }
+    el('controls-problems').textContent = 'Writing the default controls...';
+    controlsWaiter = function () { el('controls-text').value = readControlsFile(); };
+    post(ControlsSaved, 0, 0);
   }
 
   // --- the rest -------------------------------------------------------------
@@ -603,6 +925,8 @@
   window.addEventListener('keyup', onKeyUp);
   window.addEventListener('blur', function () { post(Blur, 0, 0); });
   window.addEventListener('resize', layout);
+  window.addEventListener('gamepadconnected', padsChanged);
+  window.addEventListener('gamepaddisconnected', padsChanged);
   window.addEventListener('pointerup', startAudio);
   document.addEventListener('visibilitychange', onVisibility);
   document.addEventListener('fullscreenchange', layout);
@@ -622,9 +946,11 @@
     var click = function (id, fn) {
       var b = el(id);
       if (!b) return;
-      b.addEventListener('click', function () {
+      b.addEventListener('click', function (e) {
         startAudio();
-        b.blur();
+        // A click hands the keyboard back to the game; Enter or Space on a
+        // button reached with Tab leaves it there, for the next Tab.
+        if (e.detail !== 0) b.blur();
         fn();
       });
     };
@@ -645,6 +971,29 @@
         cues.blur();
       });
     }
+    document.querySelectorAll('#touch button').forEach(hookTouchButton);
+    click('open-settings', openSettings);
+    click('controls-save', saveControls);
+    click('controls-default', defaultControls);
+    click('controls-close', function () { el('settings').close(); });
+    click('touch-toggle', function () {
+      var on = !document.body.classList.contains('touch');
+      try { window.localStorage.setItem('velkrane-touch', on ? '1' : '0'); } catch (err) { /* none */ }
+      setTouch(on);
+    });
+    var helpbox = el('helpbox');
+    if (helpbox) {
+      helpbox.addEventListener('close', function () {
+        post(HelpClosed, 0, 0);
+        if (screen) screen.focus();
+      });
+      // A tap anywhere on the help closes it, as a click does in the window.
+      helpbox.addEventListener('pointerup', function () { helpbox.close(); });
+    }
+    var settings = el('settings');
+    if (settings) settings.addEventListener('close', function () { if (screen) screen.focus(); });
+    setTouch(touchWanted());
+    showPromptButtons(vk.promptName);
     var input = el('load-file');
     if (input) input.addEventListener('change', function () {
       loadFile(input.files && input.files[0]);

@@ -1,0 +1,174 @@
+#include "app/desktop/App.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <system_error>
+
+#include "app/desktop/CommandLine.h"
+#include "app/desktop/ControlsSetup.h"
+#include "app/desktop/Speaking.h"
+#include "backends/speech/DesktopSpeech.h"
+#include "game/MainProgram.h"
+#include "game/ShowSounds.h"
+#include "recorder/GameSession.h"
+#include "settings/DesktopSettings.h"
+#include "settings/Paths.h"
+
+namespace vk::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Moves into the folder the player chose for saved games, making it if need
+// be. The game itself opens its files by bare name in the current folder.
+bool enterGameFolder(const CommandLine& line, std::ostream& err) {
+    fs::path folder;
+    if (line.dataDir) {
+        folder = settings::dataDir();
+        if (folder.empty()) {
+            err << "velkrane: --data-dir needs HOME or XDG_DATA_HOME to be an absolute path\n";
+            return false;
+        }
+    } else if (!line.dir.empty()) {
+        folder = line.dir;
+    } else {
+        return true;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!ec) fs::current_path(folder, ec);
+    if (ec) {
+        err << "velkrane: cannot use the folder " << folder.string() << ": " << ec.message()
+            << '\n';
+        return false;
+    }
+    return true;
+}
+
+SdlPlatform::WindowPlacement toPlacement(const settings::WindowSettings& w) {
+    SdlPlatform::WindowPlacement p;
+    p.width = w.width;
+    p.height = w.height;
+    p.hasPosition = w.hasPosition;
+    p.x = w.x;
+    p.y = w.y;
+    p.fullscreen = w.fullscreen;
+    return p;
+}
+
+settings::WindowSettings fromPlacement(const SdlPlatform::WindowPlacement& p) {
+    settings::WindowSettings w;
+    if (p.width >= settings::minWindowSide && p.height >= settings::minWindowSide &&
+        p.width <= settings::maxWindowSide && p.height <= settings::maxWindowSide) {
+        w.width = p.width;
+        w.height = p.height;
+    }
+    if (p.hasPosition && std::abs(p.x) <= settings::maxWindowOffset &&
+        std::abs(p.y) <= settings::maxWindowOffset) {
+        w.hasPosition = true;
+        w.x = p.x;
+        w.y = p.y;
+    }
+    w.fullscreen = p.fullscreen;
+    return w;
+}
+
+} // namespace
+
+int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const AppHooks& hooks) {
+    CommandLine line;
+    std::string error;
+    if (!parseCommandLine(args, line, error)) {
+        err << "velkrane: " << error << "\n\n" << usageText();
+        return ExitUsage;
+    }
+    if (line.help) {
+        out << usageText();
+        return 0;
+    }
+    if (line.version) {
+        out << versionText();
+        return 0;
+    }
+    const fs::path settingsFile = settings::desktopSettingsFile();
+    // Files named on the command line are where the player meant them, not
+    // in the game's folder.
+    rec::SessionChoice session;
+    session.record = !line.noRecord;
+    std::error_code pathError;
+    if (!line.record.empty()) session.recordPath = fs::absolute(line.record, pathError).string();
+    if (!line.replay.empty()) {
+        session.replayPath = fs::absolute(line.replay, pathError).string();
+        session.replayName = line.replay;
+    }
+    if (!enterGameFolder(line, err)) return ExitCantCreate;
+
+    settings::DesktopSettings desktop;
+    if (!settingsFile.empty()) {
+        std::string warning;
+        desktop = settings::readDesktopSettings(settingsFile, warning);
+        if (!warning.empty()) err << "velkrane: " << warning << '\n';
+    }
+    // What the window opens with; only what differs from it at the end is
+    // written back, so --fullscreen is for this run only.
+    if (line.fullscreen) desktop.window.fullscreen = true;
+    SdlPlatform::WindowPlacement placement = toPlacement(desktop.window);
+
+    // Both are large; keep them off the stack.
+    auto platform = std::make_unique<SdlPlatform>();
+    platform->setWindowPlacement(placement);
+    setUpControls(*platform, settings::configDir(), err);
+    // Placed even when off, so the show-sounds key can switch the cues on.
+    platform->placeShowSounds(showSoundsPlacement(), desktop.accessibility.showSounds);
+    // The band is there from the start whenever an addition that writes in it
+    // is on, so the window never changes size during a run; each addition's
+    // own setting joins --band here as it comes.
+    platform->setBandShown(line.band);
+    platform->setExitThrows(true); // so the window is remembered on every way out
+    std::string commandLine = "velkrane";
+    for (const std::string& a : args)
+        commandLine += " " + a;
+    // Spoken announcements: a thread of their own, started only when wanted.
+    const bool speaking = line.speech || (desktop.accessibility.speech && !line.noSpeech);
+    std::unique_ptr<speech::DesktopSpeech> speech;
+    if (speaking) speech = std::make_unique<speech::DesktopSpeech>(speech::DesktopSpeechOptions{});
+    // The recorder (or a replay) sits between the game and the window.
+    SdlPlatform* sdl = platform.get();
+    const int code = rec::runSession(
+        *platform, [sdl]() { return sdl->wallSeconds(); }, session, commandLine,
+        [&](Game& game) {
+            if (hooks.beforeStart) hooks.beforeStart(*platform, game);
+            if (!speech) return mainProgram(game);
+            SpokenAnnouncements spoken(*speech);
+            game.hub.add(&spoken);
+            struct Leave { // every way out, an exit included, takes the watcher off
+                Game& game;
+                SpokenAnnouncements& spoken;
+                ~Leave() {
+                    spoken.finish(game.state);
+                    game.hub.remove(&spoken);
+                }
+            } leave{game, spoken};
+            return mainProgram(game);
+        },
+        err);
+    // What is still being said may finish, a moment at most.
+    if (speech) speech->waitUntilQuiet(5);
+    platform->closeGraphics();
+
+    SdlPlatform::WindowPlacement shown;
+    if (!settingsFile.empty() && platform->lastWindowPlacement(shown)) {
+        settings::DesktopSettings now = desktop;
+        now.window = fromPlacement(shown);
+        std::string writeError;
+        if (!settings::writeChangedSettings(settingsFile, desktop, now, &writeError))
+            err << "velkrane: the window's place was not remembered: " << writeError << '\n';
+    }
+    return code;
+}
+
+} // namespace vk::app

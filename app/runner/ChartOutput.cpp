@@ -1,0 +1,16 @@
+#include "app/runner/ChartOutput.h"
+
+#include "chart/Chart.h"
+
+namespace vk::run {
+
+bool ChartOutput::write(const Game& game, const Options& options, std::string& error) {
+    log_.score = game.state.score;
+    chart::Range range;
+    range.set = options.chartRangeSet;
+    range.from = options.chartFrom;
+    range.to = options.chartTo;
+    return chart::writeChart(log_, range, options.chartPath, error);
+}
+
+} // namespace vk::run
