@@ -442,6 +442,16 @@ try {
   await waitForPicture('schedule', 'after "n": the schedule screen equals the runner\'s');
   await clickPage(300, 78); // service 1's line, as the runner's "click 300 78"
   await waitForPicture('number', 'a click on service 1: the locomotive number question equals the runner\'s');
+  {
+    // Before the run the mirror names the prompt, its answers and its question.
+    let v = await readerView();
+    for (const until = Date.now() + 2000; Date.now() < until && !/loco\. number/.test(v.mirror[0] ?? ''); ) {
+      await sleep(100);
+      v = await readerView();
+    }
+    check(/^Type a locomotive number, or Enter for the depot's choice\. .*loco\. number/.test(v.mirror[0] ?? ''),
+      'the text mirror names the prompt, its answers and the question', v.mirror[0]);
+  }
   // A hidden tab at a prompt other than the cab: nothing is typed into the
   // number, and the run is not paused before it starts.
   check(await hideTab(), 'the tab is hidden behind another');

@@ -45,13 +45,12 @@ void WebAccess::mirror(const SimState& state, bool now) {
     platform_.setSteadyCues(vk_access_reduced_motion() != 0);
     const announce::Mirror m = announce::composeMirror(state, prompt_, driving_, asked_.view());
     if (everShown_ && m == shown_) return;
-    const announce::Mirror::Line* fields[] = {&m.speed, &m.signal, &m.stop,
-                                              &m.time,  &m.status, &m.prompt};
-    const announce::Mirror::Line* was[] = {&shown_.speed, &shown_.signal, &shown_.stop,
-                                           &shown_.time,  &shown_.status, &shown_.prompt};
+    const std::string_view fields[] = {m.speed, m.signal, m.stop, m.time, m.status, m.prompt};
+    const std::string_view was[] = {shown_.speed, shown_.signal, shown_.stop,
+                                    shown_.time,  shown_.status, shown_.prompt};
     for (int i = 0; i < 6; ++i)
-        if (!everShown_ || fields[i]->view() != was[i]->view())
-            vk_access_mirror(i, fields[i]->c_str(), static_cast<int>(fields[i]->size()));
+        if (!everShown_ || fields[i] != was[i])
+            vk_access_mirror(i, fields[i].data(), static_cast<int>(fields[i].size()));
     shown_ = m;
     everShown_ = true;
 }
