@@ -846,6 +846,7 @@ try {
       if (!seen.turned && r.pos >= 12) {
         // Half way the phone is turned: the same run goes on in landscape.
         await screenshot('phone-portrait-driving');
+        seen.reader = await readerView(); // on the move, for a screen reader
         await metrics(844, 390);
         await sleep(300);
         const land = await geometry();
@@ -888,6 +889,21 @@ try {
     check(seen.report && seen.turned && seen.stopShort !== null && Math.abs(seen.stopShort) < 0.02 && seen.maxMph > 90 && used.length === 5,
       'service 3 driven by taps to the Stevenage stop, the inspector\'s report continued by a tap',
       `${JSON.stringify(seen)}`);
+    {
+      // On the move the mirror has the train's speed, and the live region the
+      // sentences about the line ahead; each real AWS warning went to the
+      // assertive region.
+      const v = seen.reader ?? { mirror: [], live: [] };
+      const mph = +(/^Speed (\d+),/.exec(v.mirror.find((t) => t.startsWith('Speed ')) ?? '') ?? [0, 0])[1];
+      check(mph > 20 && (v.live ?? []).length > 0, 'a screen reader finds the speed and the announcements on the move',
+        JSON.stringify(v));
+      if (seen.aws > 0) {
+        const w = await readerView();
+        check((w.warning ?? []).some((t) => /AWS/i.test(t)), 'the AWS warning reached the assertive live region',
+          JSON.stringify(w.warning));
+      }
+      delete seen.reader;
+    }
     // An AWS warning comes only where a signal is restrictive; a tap on AWS
     // with none is harmless, so the button is also tapped once here.
     if (seen.aws === 0) seen.aws = (await tap('aws')) ? 1 : 0;
