@@ -5,10 +5,10 @@
 # generated code, so it shares the module with the file system and storage;
 # velkrane-access.js (speech, the live region, the text mirror) follows it.
 # Sleeps hand the page back to the browser through Asyncify.
-set(VK_WEB_DIR ${PROJECT_SOURCE_DIR}/src/platform/web)
+set(VK_WEB_DIR ${PROJECT_SOURCE_DIR}/backends/web)
 set(VK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 
-file(GLOB VK_WEB_SOURCES CONFIGURE_DEPENDS ${VK_WEB_DIR}/*.cpp)
+file(GLOB VK_WEB_SOURCES CONFIGURE_DEPENDS ${VK_WEB_DIR}/*.cpp ${PROJECT_SOURCE_DIR}/app/web/*.cpp)
 add_executable(velkrane-web ${VK_WEB_SOURCES})
 # wasm-ld finds symbols in any archive order, so no link group is needed.
 target_link_libraries(velkrane-web PRIVATE ${vk_game_libs} vk_controls vk_announce)

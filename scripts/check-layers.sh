@@ -26,18 +26,19 @@ LAYERS=(
   src/controls          # game's top: keys and controllers to commands
   src/game              # game's top: the main program
   src/recorder          # additions
-  src/chart
   src/coach
+  src/chart             # draws the coach's plan beside the run
   src/debrief
   src/lessons
   src/announce
   backends/headless     # backends: each one way to a screen, keys and sound
   backends/sdl
   backends/speech
-  src/platform/web
+  backends/web
   backends
   app/desktop           # programs: each one main()
   app/runner
+  app/web
 )
 
 rank_of() { # folder -> rank, or nothing

@@ -6,8 +6,10 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/desktop/BandCoach.h"
 #include "app/desktop/CommandLine.h"
 #include "app/desktop/ControlsSetup.h"
+#include "app/desktop/OnDemand.h"
 #include "app/desktop/Speaking.h"
 #include "backends/speech/DesktopSpeech.h"
 #include "game/MainProgram.h"
@@ -124,10 +126,16 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     setUpControls(*platform, settings::configDir(), err);
     // Placed even when off, so the show-sounds key can switch the cues on.
     platform->placeShowSounds(showSoundsPlacement(), desktop.accessibility.showSounds);
+    platform->setHighContrast(desktop.accessibility.contrast);
+    platform->setBandLarge(desktop.accessibility.largeBandText);
     // The band is there from the start whenever an addition that writes in it
     // is on, so the window never changes size during a run; each addition's
     // own setting joins --band here as it comes.
-    platform->setBandShown(line.band);
+    platform->setBandShown(line.band || desktop.coach.show);
+    // The coach watches every run and writes in the band while it is shown;
+    // its command switches it.
+    BandCoach coach(*platform, desktop.coach.show);
+    platform->setAdditionCommands(&coach);
     platform->setExitThrows(true); // so the window is remembered on every way out
     std::string commandLine = "velkrane";
     for (const std::string& a : args)
@@ -141,29 +149,39 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const int code = rec::runSession(
         *platform, [sdl]() { return sdl->wallSeconds(); }, session, commandLine,
         [&](Game& game) {
+            // After the recorder (or the replay), which the session added.
+            game.hub.add(&coach);
             if (hooks.beforeStart) hooks.beforeStart(*platform, game);
             if (!speech) return mainProgram(game);
-            SpokenAnnouncements spoken(*speech);
+            RememberingSpeech remembering(*speech);
+            SpokenAnnouncements spoken(remembering);
             game.hub.add(&spoken);
-            struct Leave { // every way out, an exit included, takes the watcher off
+            // The say-... keys: answered from the state, between the game's polls.
+            OnDemandAnswers answers(remembering, game);
+            platform->setAdditionCommands(&answers);
+            struct Leave { // every way out, an exit included, takes the watchers off
                 Game& game;
                 SpokenAnnouncements& spoken;
+                SdlPlatform& platform;
                 ~Leave() {
+                    platform.setAdditionCommands(nullptr);
                     spoken.finish(game.state);
                     game.hub.remove(&spoken);
                 }
-            } leave{game, spoken};
+            } leave{game, spoken, *platform};
             return mainProgram(game);
         },
         err);
     // What is still being said may finish, a moment at most.
     if (speech) speech->waitUntilQuiet(5);
     platform->closeGraphics();
+    platform->setAdditionCommands(nullptr);
 
     SdlPlatform::WindowPlacement shown;
     if (!settingsFile.empty() && platform->lastWindowPlacement(shown)) {
         settings::DesktopSettings now = desktop;
         now.window = fromPlacement(shown);
+        now.coach.show = coach.shown();
         std::string writeError;
         if (!settings::writeChangedSettings(settingsFile, desktop, now, &writeError))
             err << "velkrane: the window's place was not remembered: " << writeError << '\n';

@@ -17,12 +17,25 @@ std::string AnnouncementOutput::formatLine(const announce::Announcement& a) {
 
 void AnnouncementOutput::take() {
     for (const announce::Announcement& a : announcer_.made()) {
-        // A row grown by another piece replaces its shorter self.
-        if (a.revises) lines_.resize(lastLine_);
+        // A row grown by another piece replaces its shorter self, unless an
+        // answer was logged after it.
+        if (a.revises && !answeredSince_) lines_.resize(lastLine_);
+        answeredSince_ = false;
         lastLine_ = lines_.size();
         lines_ += formatLine(a);
+        last_ = a.text;
     }
     announcer_.clearMade();
+}
+
+void AnnouncementOutput::addAnswer(const Game& game, std::string_view text) {
+    announce::Announcement a;
+    a.kind = SpeechKind::Answer;
+    a.simClock = game.state.simClock;
+    a.position = game.state.trainPosition;
+    a.text = text;
+    lines_ += formatLine(a);
+    answeredSince_ = true;
 }
 
 void AnnouncementOutput::afterDrivingChecks(const Game& game) {

@@ -21,6 +21,12 @@ public:
     // renamed over FILE). False with a reason when it cannot be written.
     bool write(const Game& game, const std::string& path, std::string& error);
 
+    // An on-demand answer joins the log where it was asked (kind "answer").
+    void addAnswer(const Game& game, std::string_view text);
+    // The log so far, and the last announcement made (not an answer).
+    std::string_view lines() const { return lines_; }
+    std::string_view lastText() const { return last_.view(); }
+
     // One line as written: "HH:MM:SS  MM.MM  kind  text".
     static std::string formatLine(const announce::Announcement& a);
 
@@ -29,7 +35,9 @@ private:
 
     announce::Announcer announcer_;
     std::string lines_;
-    std::size_t lastLine_ = 0; // where the last line starts, for a row that grows
+    FixedText<160> last_;
+    std::size_t lastLine_ = 0;   // where the last line starts, for a row that grows
+    bool answeredSince_ = false; // an answer follows the last line: a row grown is a new line
 };
 
 } // namespace vk::run

@@ -336,7 +336,9 @@ bool powerMarked(const Surface& screen) {
 
 class CabDriver : public Autopilot {
 public:
-    explicit CabDriver(const AutopilotPlan& plan) : plan_(plan) {}
+    explicit CabDriver(const AutopilotPlan& plan) : plan_(plan) {
+        coach_.setPlainDriverPace(plan.eco || plan.followAdvice);
+    }
 
     void poll(InputPort& port) override {
         const SimState& s = port.game().state;
@@ -449,9 +451,15 @@ private:
             hold(speed);
         } else if (advice.rfind("Coast", 0) == 0 || advice.rfind("Brake", 0) == 0) {
             want = 0;
+        } else if (advice.rfind("Signal ahead", 0) == 0) {
+            // Told to drive to the signal: no more power than it has, braking
+            // when it must (as the eco autopilot does).
+            followLastSpeed_ = v;
+            if (v > 20) c.power = std::min<int>(c.power, s.powerNotch);
+            return c;
         } else {
             followLastSpeed_ = v;
-            return c; // no advice, or a signal ahead: the driver's own driving
+            return c; // no advice: the driver's own driving
         }
         followLastSpeed_ = v;
         want = std::clamp(want, 0, 5);

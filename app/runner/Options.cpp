@@ -111,6 +111,9 @@ std::string usage() {
         "                            --autopilot; implies --energy)\n"
         "  --announcements FILE      the spoken announcements, a line each with the\n"
         "                            clock and the milepost\n"
+        "  --by-ear                  the autopilot hears the announcements and asks the\n"
+        "                            on-demand questions, and sees nothing (with\n"
+        "                            --autopilot; its answers join --announcements)\n"
         "  --help                    this text\n"
         "\n";
     text += scriptHelp();
@@ -221,6 +224,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
         } else if (a == "--coach") {
             if (!value(options.coachPath)) return false;
             options.energy = true;
+        } else if (a == "--by-ear") {
+            options.byEar = true;
         } else if (a == "--eco") {
             options.eco = true;
             options.energy = true;
@@ -241,6 +246,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
         }
     } else if (!options.replayDir.empty()) {
         error = "--replay-dir goes with --replay";
+        return false;
+    }
+    if (options.byEar && (!options.autopilot || options.eco)) {
+        error = "--by-ear goes with --autopilot, and not with --eco";
         return false;
     }
     if (options.eco && !options.autopilot) {

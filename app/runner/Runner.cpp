@@ -15,6 +15,7 @@
 #include "app/runner/BandLog.h"
 #include "app/runner/ChartOutput.h"
 #include "app/runner/CoachLog.h"
+#include "app/runner/EarChannel.h"
 #include "app/runner/InputPort.h"
 #include "app/runner/ScriptPlayer.h"
 #include "app/runner/Trace.h"
@@ -183,7 +184,8 @@ int runnerMain(const std::vector<std::string>& args) {
     }
     std::unique_ptr<Autopilot> autopilot;
     if (options.eco && options.autopilot) options.autopilot->eco = true;
-    if (options.autopilot || autopilotLine > 0) {
+    // The ear-only driver is made once the game, its ears, is there.
+    if ((options.autopilot || autopilotLine > 0) && !options.byEar) {
         autopilot = makeAutopilot(options.autopilot.value_or(AutopilotPlan{}));
     }
 
@@ -224,8 +226,8 @@ int runnerMain(const std::vector<std::string>& args) {
     makeAbsolute(options.finalShotPath);
     makeAbsolute(options.recordPath);
     makeAbsolute(options.chartPath);
-    makeAbsolute(options.announcementsPath);
     makeAbsolute(options.coachPath);
+    makeAbsolute(options.announcementsPath);
     if (replaying) {
         if (!reader.openFile(options.replayPath, error)) {
             std::cerr << "velkrane-run: " << options.replayPath << ": " << error << '\n';
@@ -237,8 +239,18 @@ int runnerMain(const std::vector<std::string>& args) {
         }
     }
 
+    // The announcements and their answers: the ear-only driver hears them
+    // even when no file is asked for.
+    AnnouncementOutput announcements;
+    EarChannel ears(announcements);
+    if (options.byEar) autopilot = makeEarDriver(options.autopilot.value_or(AutopilotPlan{}), ears);
+    auto askedFor = [&ears](std::string_view name) {
+        if (auto q = announce::parseQuestion(name)) ears.ask(*q);
+    };
+
     ScriptPlayer player(std::move(script), options.shotsDir, autopilot.get(),
                         options.autopilot.has_value());
+    player.setAsk(askedFor);
 
     // The platform, the game and its observers. The platform is held on the
     // heap because the window one is large and both outlive the game.
@@ -349,8 +361,11 @@ int runnerMain(const std::vector<std::string>& args) {
     if (!options.chartPath.empty()) game->hub.add(&chart.observer());
     PointsToBand pointsToBand;
     if (bandLog) game->hub.add(&pointsToBand);
-    AnnouncementOutput announcements;
-    if (!options.announcementsPath.empty()) game->hub.add(&announcements);
+    ears.attach(*game);
+    if (!options.announcementsPath.empty() || options.byEar) {
+        game->hub.add(&announcements);
+        game->hub.add(&ears);
+    }
 
     RunEnd end = runProgram(*game);
 

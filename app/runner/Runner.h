@@ -43,6 +43,8 @@ struct Options {
     bool energy = false;
     std::string coachPath;
     bool eco = false;
+    // The autopilot drives by ear: announcements and on-demand answers only.
+    bool byEar = false;
 };
 
 // Parses the arguments (without the program name). False with a message on

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "announce/Answers.h"
 #include "platform/Platform.h"
 #include "platform/Surface.h"
 
@@ -175,6 +176,17 @@ bool parseLine(std::string_view line, ScriptLine& out, std::string& message) {
         }
         return true;
     }
+    if (verb == "ask") {
+        // Heard, never typed: the answer goes to the announcements, not the game.
+        out.kind = ScriptLine::Kind::Ask;
+        if (!announce::parseQuestion(rest)) {
+            message =
+                "ask needs speed, signal, stop, time or again, not \"" + std::string(rest) + "\"";
+            return false;
+        }
+        out.text = std::string(rest);
+        return true;
+    }
     message = "unknown script line \"" + std::string(verb) + "\"";
     return false;
 }
@@ -220,6 +232,9 @@ std::string_view scriptHelp() {
            "  click 470 270       a left-button press at screen pixel (x, y)\n"
            "  shot name           write the shown page to DIR/name.png (see --shots)\n"
            "  autopilot on|off    hand the controls to the autopilot, or take them back\n"
+           "  ask speed|signal|stop|time|again\n"
+           "                      the on-demand answer, written to --announcements (the\n"
+           "                      game never sees it)\n"
            "Keys and clicks are delivered when the game next polls for input after the\n"
            "line's time; a waiting key stays waiting until read.\n";
 }

@@ -9,12 +9,12 @@ namespace vk::run {
 
 // One line of an input script.
 struct ScriptLine {
-    enum class Kind { Wait, Key, Text, Click, Shot, Autopilot };
+    enum class Kind { Wait, Key, Text, Click, Shot, Autopilot, Ask };
     Kind kind = Kind::Wait;
     int lineNumber = 0; // in the file, from 1
     double seconds = 0; // wait
     int key = 0;        // key
-    std::string text;   // text; shot: the file name without .png
+    std::string text;   // text; shot: the file name without .png; ask: the question
     int x = 0, y = 0;   // click
     bool on = false;    // autopilot
 };

@@ -69,6 +69,9 @@ void ScriptPlayer::runLine(const ScriptLine& line, InputPort& port) {
     case ScriptLine::Kind::Autopilot:
         autopilotOn_ = line.on && autopilot_ != nullptr;
         break;
+    case ScriptLine::Kind::Ask:
+        if (ask_) ask_(line.text);
+        break;
     }
 }
 

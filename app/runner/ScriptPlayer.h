@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "app/runner/Autopilot.h"
 #include "app/runner/InputPort.h"
@@ -23,6 +25,8 @@ public:
     bool active() const;
 
     bool autopilotOn() const { return autopilotOn_; }
+    // Where "ask" lines go (the question's name); unset, they are passed over.
+    void setAsk(std::function<void(std::string_view)> ask) { ask_ = std::move(ask); }
     // Wall-clock second at which the next line is due (meaningful while lines remain).
     double nextLineTime() const { return lineTime_; }
     // The file line number of the next line to run, 0 once all have run.
@@ -38,6 +42,7 @@ private:
     Script script_;
     std::string shotsDir_;
     Autopilot* autopilot_ = nullptr;
+    std::function<void(std::string_view)> ask_;
     bool autopilotOn_ = false;
     // The script's length, kept: asked on every input poll, and a vector's
     // size is a division by the line's size.

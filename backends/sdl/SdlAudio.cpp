@@ -29,6 +29,7 @@ void SdlPlatform::Impl::openAudio() {
     if (audio == 0) {
         audioUp = false; // no sound, the game goes on
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        noSound();
         return;
     }
     SDL_LockAudioDevice(audio);

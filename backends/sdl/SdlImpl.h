@@ -165,6 +165,15 @@ struct SdlPlatform::Impl {
     controls::HelpOverlay help;
     controls::AdditionCommands* additions = nullptr;
 
+    // Seeing better (SdlAccess.cpp): the shown palette raised to read on
+    // black, the band's text at twice the size, the sounds shown where none
+    // can be heard.
+    bool highContrast = false;
+    bool bandLarge = false;
+    int bandHeight() const { return bandLarge ? SdlPlatform::LargeBandHeight : BandHeight; }
+    void drawLargeBandImage();
+    void noSound();
+
     // The band: its lines, and the strip as shown at scale 1, drawn with the
     // game's font on a page of its own.
     struct WindowBand : Band {

@@ -38,6 +38,8 @@ public:
     // The band under the picture: this many window pixels at scale 1.
     static constexpr int BandHeight = 48;
     static constexpr int MinWindowHeightWithBand = MinWindowHeight + BandHeight;
+    // With the band's large text (setBandLarge) it is three times as tall.
+    static constexpr int LargeBandHeight = 3 * BandHeight;
     static constexpr const char* DefaultTitle = "Velkrane: Kings Cross - Peterborough";
 
     SdlPlatform();
@@ -92,6 +94,13 @@ public:
     // Where the additions' commands go (null: nowhere). They never reach the
     // game's key buffer, so neither the game nor a recording sees them.
     void setAdditionCommands(controls::AdditionCommands* sink);
+    // The high-contrast presentation: every colour shown reads on black
+    // (platform/Contrast.h); the game's pages and palette stay as they are.
+    void setHighContrast(bool on);
+    // The band's text at twice the size, its lines wrapped onto two rows
+    // each (platform/LargeBand.h); before openGraphics.
+    void setBandLarge(bool on);
+    bool highContrastOn() const;
     // exitProgram closes the window and then throws ProgramExit instead of
     // ending the process (the runner and tests).
     void setExitThrows(bool on);

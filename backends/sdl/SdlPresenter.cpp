@@ -1,6 +1,7 @@
 // Presenting the page: the renderer or the window surface, the changed rows scaled, the show-sounds
 // cues and the band.
 #include "backends/sdl/SdlImpl.h"
+#include "platform/Contrast.h"
 
 namespace vk {
 
@@ -59,6 +60,7 @@ void SdlPlatform::Impl::updateLut() {
     if (lutValid && lutVersion == surface->paletteVersion()) return;
     for (int i = 0; i < 16; ++i) {
         Rgb c = surface->rgbOf(i);
+        if (highContrast) c = raisedContrast(c);
         lut[i] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) |
                  std::uint32_t{c.b};
     }
@@ -85,6 +87,7 @@ Colour SdlPlatform::Impl::bandColour(BandSource s) {
 
 void SdlPlatform::Impl::drawBandImage() {
     if (!bandPage) bandPage = std::make_unique<Surface>();
+    if (bandLarge) return drawLargeBandImage();
     Surface& g = *bandPage;
     g.setActivePage(0);
     g.setFillStyle(1, Black);
@@ -112,7 +115,7 @@ void SdlPlatform::Impl::renderBandWithRenderer() {
     if (b.h <= 0) return;
     if (bandTexture == nullptr) {
         bandTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_STREAMING, Surface::Width, BandHeight);
+                                        SDL_TEXTUREACCESS_STREAMING, Surface::Width, bandHeight());
         if (bandTexture == nullptr) return;
         SDL_SetTextureScaleMode(bandTexture, SDL_ScaleModeNearest);
         bandUploaded = ~0u;
@@ -130,7 +133,7 @@ void SdlPlatform::Impl::renderBandWithFramebuffer(SDL_Surface* ws) {
     bandScaled.resize(static_cast<std::size_t>(b.w) * b.h);
     for (int y = 0; y < b.h; ++y) {
         const std::uint32_t* src =
-            bandPixels.data() + static_cast<std::size_t>(y * BandHeight / b.h) * Surface::Width;
+            bandPixels.data() + static_cast<std::size_t>(y * bandHeight() / b.h) * Surface::Width;
         std::uint32_t* out = bandScaled.data() + static_cast<std::size_t>(y) * b.w;
         for (int x = 0; x < b.w; ++x)
             out[x] = src[x * Surface::Width / b.w];

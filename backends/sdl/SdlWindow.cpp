@@ -55,12 +55,12 @@ void skipUnreachableWayland() {
 // The window's size and position at start: the one asked for if it fits a
 // display, else the largest whole multiple of 640x480 that fits the desktop,
 // centred.
-void placeWindow(const SdlPlatform::WindowPlacement& asked, bool band, int& x, int& y, int& width,
-                 int& height) {
+void placeWindow(const SdlPlatform::WindowPlacement& asked, int bandHeight, int& x, int& y,
+                 int& width, int& height) {
     SDL_Rect usable{};
     const bool haveUsable =
         SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
-    const int unitH = band ? SdlPlatform::MinWindowHeightWithBand : SdlPlatform::MinWindowHeight;
+    const int unitH = SdlPlatform::MinWindowHeight + bandHeight;
     int scale = 1;
     if (haveUsable) scale = std::max(1, std::min(usable.w / 640, usable.h / unitH));
     width = 640 * scale;
@@ -134,8 +134,9 @@ void SdlPlatform::Impl::layOut(SdlPlatform::Rect& picture, SdlPlatform::Rect& st
     if (ow <= 0 || oh <= 0) return;
     int bandH = 0;
     if (bandOn) {
-        const int k = std::max(1, std::min(ow / MinWindowWidth, oh / MinWindowHeightWithBand));
-        bandH = std::min(BandHeight * k, oh / 2);
+        const int k =
+            std::max(1, std::min(ow / MinWindowWidth, oh / (MinWindowHeight + bandHeight())));
+        bandH = std::min(bandHeight() * k, oh / 2);
     }
     const int room = oh - bandH;
     // The largest 4:3 rectangle that fits above the band, the two centred.
@@ -270,7 +271,7 @@ bool SdlPlatform::openGraphics(std::string& errorMessage) {
     }
 
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = 0, height = 0;
-    placeWindow(s.requested, s.bandOn, x, y, width, height);
+    placeWindow(s.requested, s.bandOn ? s.bandHeight() : 0, x, y, width, height);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (s.requested.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     s.window = SDL_CreateWindow(s.title.c_str(), x, y, width, height, flags);
@@ -280,7 +281,7 @@ bool SdlPlatform::openGraphics(std::string& errorMessage) {
         return false;
     }
     SDL_SetWindowMinimumSize(s.window, MinWindowWidth,
-                             s.bandOn ? MinWindowHeightWithBand : MinWindowHeight);
+                             MinWindowHeight + (s.bandOn ? s.bandHeight() : 0));
     s.renderer = s.makeRenderer();
     if (s.renderer == nullptr) {
         errorMessage = SDL_GetError();
@@ -313,6 +314,7 @@ bool SdlPlatform::openGraphics(std::string& errorMessage) {
     s.forceRedraw = true;
     s.openLatencyLog();
     s.audioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!s.audioUp || SDL_GetNumAudioDevices(0) == 0) s.noSound();
     s.startPads();
     // Opened in full screen, the window's own size is the one it was made at.
     s.isFullscreen = s.requested.fullscreen;

@@ -9,9 +9,9 @@
 namespace vk::announce {
 
 // The run as text a screen reader can browse at leisure, beside the cab: the
-// cab's dials, panel and route ahead put into the sentences the
-// announcements use. Composed from a read-only state into fixed buffers, so
-// making it every tick allocates nothing.
+// on-demand answers (the speed, the signal, the stop, the time) as the
+// desktop speaks them, the status line and message, and the prompt. Composed from a read-only state
+// into fixed buffers, so making it every tick allocates nothing.
 struct Mirror {
     using Line = FixedText<160>;
     Line speed;  // the speed and the limit now, the handles

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chart/PlanLayer.h"
 #include "image/PngImage.h"
 
 namespace vk::chart {
@@ -34,6 +35,8 @@ constexpr double mileLane = 426;
 constexpr double signalLane = 452;
 constexpr double awsLane = 476;
 constexpr double pointsLane = 500;
+constexpr double energyLane = 582;
+constexpr double energyLaneHeight = 44;
 constexpr double legendTop = ChartHeight - 34;
 
 Colour aspectColour(int aspect) {
@@ -252,6 +255,7 @@ void drawLegend(Canvas& c) {
         x += 14 + static_cast<double>(std::strlen(name)) * 8 + 24;
     };
     swatchLine(SpeedBlue, "speed", 2);
+    swatchLine(PlanGreen, "coach's plan", 2);
     swatchLine(LimitGrey, "line speed", 2);
     swatchLine(SlackOrange, "slack", 3);
     swatchDot(Green, "clear");
@@ -261,6 +265,7 @@ void drawLegend(Canvas& c) {
     swatchBox(Green, "acknowledged");
     swatchBox(Red, "AWS brakes");
     swatchDot(LossRed, "points lost");
+    swatchBox(PlanBar, "plan kWh");
     x = plotLeft;
     c.text(x, y + 14,
            "Stations: booked time, actual time, minutes late (+) or early (-); dep: the "
@@ -316,10 +321,14 @@ void drawChart(const RunLog& log, Range range, Canvas& c) {
     drawAxes(log, s, c);
     drawStations(log, s, c);
     drawLimits(log, s, c);
+    const PlotBox box{plotLeft, plotRight, plotTop, plotBottom, s.from, s.to, s.topSpeed};
+    drawPlanSpeed(log.plan, box, c);
     drawSpeed(log, s, c);
     drawSignals(log, s, c);
     drawAws(log, s, c);
     drawPoints(log, s, c);
+    if (!log.plan.sections.empty())
+        drawSectionEnergy(log.plan, box, energyLane, energyLaneHeight, c);
     drawLegend(c);
 }
 

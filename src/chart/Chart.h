@@ -34,7 +34,7 @@ struct Range {
 };
 
 inline constexpr int ChartWidth = 1600;
-inline constexpr int ChartHeight = 640;
+inline constexpr int ChartHeight = 700;
 
 void drawChart(const RunLog& log, Range range, Canvas& canvas);
 

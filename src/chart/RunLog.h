@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chart/PlanTrace.h"
 #include "core/Game.h"
 
 // What the train's data recorder keeps of a run for its chart: the speed at
@@ -69,6 +70,7 @@ public:
     std::vector<AwsEvent> aws;
     std::vector<PointChange> points;
     std::vector<StationCall> stations;
+    PlanTrace plan; // the coach's plans and the sections' energy, when kept
 
     // The title.
     std::string service;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
+
+#include "route/RouteQueries.h"
 
 namespace vk::coach {
 
@@ -67,6 +70,77 @@ void gameControlsFor(const Control& c, const TrainModel& train, double v, int gr
     }
 }
 
+double plainDriverSeconds(const TrainModel& train, const Track& track, double v0, double clock,
+                          double booked, std::vector<double>& curve, const double* signals,
+                          int signalCount) {
+    const int n = track.steps;
+    if (n <= 0) return 0;
+    const double dx = track.step;
+    auto limitOf = [&](int i) {
+        return static_cast<double>(track.limit[static_cast<std::size_t>(std::clamp(i, 0, n - 1))]);
+    };
+    auto decelAt = [&](int i, double v) {
+        const int vi = std::clamp(static_cast<int>(v), 0, TrainModel::maxSpeed);
+        const double push = std::max(
+            gravityAcceleration(track.gradient[static_cast<std::size_t>(std::clamp(i, 0, n - 1))]),
+            0.12);
+        return std::max(0.6 * train.fullBrake[static_cast<std::size_t>(vi)] - push, 0.2);
+    };
+    // The braking curve: the most allowed at each node to meet all ahead.
+    curve.resize(static_cast<std::size_t>(n + 1));
+    curve[static_cast<std::size_t>(n)] = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        const double after = curve[static_cast<std::size_t>(i + 1)];
+        const double reach = std::sqrt(after * after + 2 * decelAt(i, after) * 3600.0 * dx);
+        curve[static_cast<std::size_t>(i)] = std::min({reach, limitOf(i), limitOf(i - 1) + 2});
+    }
+    double x = 0; // miles from the track's start
+    int nextSignal = 0;
+    double v = std::max(v0, 0.0);
+    double t = 0;
+    const double length = dx * n;
+    constexpr double tick = 1.0;
+    for (int k = 0; k < 100000 && x < length - 0.005; ++k) {
+        const int i = std::clamp(static_cast<int>(x / dx), 0, n - 1);
+        const double next = curve[static_cast<std::size_t>(i + 1)];
+        const double toNext = std::max((i + 1) * dx - x, 0.0);
+        double permitted = std::sqrt(next * next + 2 * decelAt(i, v) * 3600.0 * toNext);
+        // A clear signal is taken as the last before a red two beyond it.
+        while (nextSignal < signalCount && signals[nextSignal] <= x)
+            ++nextSignal;
+        // It looks a tick ahead: up to six seconds at speed.
+        const double lag = v * (v < 25 ? 1.0 : 6.0) / 3600.0;
+        if (nextSignal + 2 < signalCount) {
+            const double d = std::max(signals[nextSignal + 2] - 0.008 - x - lag, 0.0);
+            permitted = std::min(permitted, std::sqrt(2 * decelAt(i, v) * 3600.0 * d));
+        }
+        double wanted = std::min(limitOf(i), permitted - 1.5);
+        const double left = length - x;
+        const double secondsLeft = booked - 60.0 - (clock + t);
+        if (booked > 0 && left > 1.0 && secondsLeft > 0)
+            wanted = std::min(wanted, std::max(left * 3600.0 / secondsLeft / 0.85, 30.0));
+        const int g = track.gradient[static_cast<std::size_t>(i)];
+        double a = 0;
+        if (v < wanted - 1.5)
+            a = train.acceleration(5, 0, v, g);
+        else if (v > wanted + 0.5)
+            a = std::min(train.acceleration(0, 0, v, g), 0.0);
+        else
+            a = std::min(train.acceleration(5, 0, v, g), 0.0);
+        // Close under a braking curve it coasts rather than power and brake.
+        if (v > 5 && v > permitted - 4.0 && permitted < limitOf(i) && a > 0)
+            a = std::min(train.acceleration(0, 0, v, g), a);
+        double v1 = std::max(v + a * tick, 0.0);
+        v1 = std::min(v1, std::max(permitted, 0.0));
+        // Creep the last yards rather than stand short of the mark.
+        v1 = std::max(v1, 3.0);
+        x += 0.5 * (v + v1) * tick / 3600.0;
+        v = v1;
+        t += tick;
+    }
+    return t;
+}
+
 void bandTextOf(const Advice& a, char* out, std::size_t size) {
     if (size == 0) return;
     if (!a.valid) {
@@ -78,9 +152,10 @@ void bandTextOf(const Advice& a, char* out, std::size_t size) {
         return;
     }
     const long f = std::lround(a.forecastSeconds);
-    std::snprintf(out, size, "%s  %ld s %s  %.0f/%.0f kWh", a.textView(), f < 0 ? -f : f,
-                  !a.onTime ? "late, as early as possible" : (f <= 0 ? "early" : "late"),
-                  a.kwhSoFar, a.kwhPlanned);
+    // As early as possible can still be early: the margin is what cannot be kept.
+    std::snprintf(out, size, "%s  %ld s %s%s  %.0f/%.0f kWh", a.textView(), f < 0 ? -f : f,
+                  f <= 0 ? "early" : "late", a.onTime ? "" : ", as early as possible", a.kwhSoFar,
+                  a.kwhPlanned);
 }
 
 Coach::Coach() = default;
@@ -113,7 +188,28 @@ void Coach::makePlan(const SimState& s) {
     // for the ticks and the grid (a plan followed tick by tick runs a little
     // longer than planned).
     const double left = bookedAt_ - marginSeconds - s.simClock;
-    const double allowed = left * 0.99;
+    double allowed = left * 0.99;
+    if (plainPace_) {
+        // The plain driver's arrival from the section's first plan: re-plans
+        // keep to it, so a delay on the way is made up, not passed on.
+        if (plainStopIndex_ != s.nextStopIndex || plainBooked_ != bookedAt_) {
+            plainStopIndex_ = s.nextStopIndex;
+            plainBooked_ = bookedAt_;
+            int signals = 0;
+            walkTable(s.signalTable, false, [&](int, const SignalEntry& e) {
+                if (e.position >= beyondRoutePos || signals >= static_cast<int>(signals_.size()))
+                    return false;
+                if (e.position > from)
+                    signals_[static_cast<std::size_t>(signals++)] = e.position - from;
+                return true;
+            });
+            plainArrival_ =
+                s.simClock + plainPaceFactor * plainDriverSeconds(train_, track, s.trainSpeed,
+                                                                  s.simClock, bookedAt_, curve_,
+                                                                  signals_.data(), signals);
+        }
+        allowed = (plainArrival_ - s.simClock) * 0.99;
+    }
     const double v0 = std::max(s.trainSpeed, 0.0);
     const Planner::Result r = planner_.plan(train_, track, v0, allowed > 0 ? allowed : 0);
     planStopIndex_ = s.nextStopIndex;
@@ -124,7 +220,9 @@ void Coach::makePlan(const SimState& s) {
     planStartClock_ = s.simClock;
     planSeconds_ = r.seconds;
     sectionKwhAtPlan_ = meter_.current().totals.tractionKwh;
-    advice_.onTime = r.onTime;
+    // "As early as possible" only when that is late: a plan that misses the
+    // time it aimed at but still arrives before the booked time is early.
+    advice_.onTime = r.onTime || s.simClock + r.seconds <= bookedAt_;
     advice_.forecastSeconds = s.simClock + r.seconds - bookedAt_;
 
     // The nominal run, and the advice phases along it.

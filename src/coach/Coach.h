@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "coach/EnergyMeter.h"
 #include "coach/Planner.h"
@@ -32,6 +33,14 @@ class Coach {
 public:
     // Seconds the plan keeps in hand before the booked arrival.
     static constexpr double marginSeconds = 75;
+    // The plain driver's time is stretched by this much: it is a little
+    // quicker than the plain autopilot it stands for (notches ramp, signals).
+    static constexpr double plainPaceFactor = 1.0;
+
+    // Plan to arrive when a plain driver would (plainDriverSeconds) where that
+    // is later than the booked time less the margin: the eco autopilot's
+    // pace, which must only be no later than the plain autopilot's.
+    void setPlainDriverPace(bool on) { plainPace_ = on; }
 
     Coach();
     ~Coach();
@@ -63,6 +72,12 @@ private:
     bool changed_ = false;
     int plans_ = 0;
 
+    bool plainPace_ = false;
+    int plainStopIndex_ = 0;
+    double plainBooked_ = 0;
+    double plainArrival_ = 0;
+    std::vector<double> curve_;
+    std::array<double, 320> signals_{};
     bool planned_ = false;
     double planTo_ = 0;   // the stop's mile
     double bookedAt_ = 0; // the booked arrival the plan keeps to
@@ -82,6 +97,18 @@ private:
     int offPlanTicks_ = 0;
     int ticksSincePlan_ = 1 << 20;
 };
+
+// Seconds a plain driver takes from v0 at the track's start to stand at its
+// end: full power to each limit (the track's, already under the boards),
+// hold it, brake for what is lower ahead on a curve at 60% of the full rate,
+// and no faster than arrives a minute before `booked` (a clock time; <= 0
+// none) while more than a mile is left. Green beyond sight.
+// It plans to stop two signals beyond the next one (`signals`: miles from the
+// track's start, in order), so it is held back where signals are close.
+// `curve` is scratch (kept by the caller so a plan allocates nothing once sized).
+double plainDriverSeconds(const TrainModel& train, const Track& track, double v0, double clock,
+                          double booked, std::vector<double>& curve, const double* signals,
+                          int signalCount);
 
 // The advice as one line of the band (at most `size` - 1 characters):
 // "Power to 85 until mile 14.2, then coast  35 s early  120/118 kWh".

@@ -62,4 +62,14 @@ enum Kind : Code8 {
 };
 } // namespace stop
 
+// The coaching stock the train is formed of (`stockType`).
+namespace stock {
+enum Type : Code8 {
+    Mk1 = 0,
+    Mk2 = 1,
+    Mk3a = 2, // the HST's own
+    Mk4 = 3,
+};
+} // namespace stock
+
 } // namespace vk

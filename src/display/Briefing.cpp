@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/StateCodes.h"
 #include "display/CabScreen.h"
 #include "route/Allocation.h"
 #include "shell/MessageLine.h"
@@ -12,16 +13,16 @@ namespace {
 
 std::string_view stockLine(const SimState& s, FixedText<80>& buffer) {
     switch (s.stockType) {
-    case 0:
-    case 1:
-        buffer = s.stockType == 0 ? "Train formed of Mk 1 stock - limited to "
-                                  : "Train formed of Mk 2 stock - limited to ";
+    case stock::Mk1:
+    case stock::Mk2:
+        buffer = s.stockType == stock::Mk1 ? "Train formed of Mk 1 stock - limited to "
+                                           : "Train formed of Mk 2 stock - limited to ";
         buffer += s.maxSpeedText.view();
         buffer += " mph";
         return buffer;
-    case 2:
+    case stock::Mk3a:
         return s.locoType == hstCode ? std::string_view{} : "Train formed of Mk 3a stock";
-    case 3:
+    case stock::Mk4:
         return "Train formed of Mk 4 stock";
     default:
         return {};

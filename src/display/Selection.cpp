@@ -107,8 +107,9 @@ void selectScheduleAndPower(Game& game) {
     drawText(g, 20, 60, Yellow, "Select schedule:");
     for (int i = 0; i < 4; ++i)
         drawText(g, 100, 75 + 10 * i, White, kServiceLines[i]);
-    const int service = chooseNumber(game, 4, 1, 120, "Press key 1 - 4 or click on your choice.",
-                                     "Press key 1 - 4 ? ");
+    const int service =
+        chooseNumber(game, 4, hotspot::Schedule, 120, "Press key 1 - 4 or click on your choice.",
+                     "Press key 1 - 4 ? ");
 
     loadService(s, service);
     s.departureTime = s.timetable[1].time;
@@ -124,8 +125,8 @@ void selectScheduleAndPower(Game& game) {
         drawText(g, 20, 140, Yellow, "Select motive power type:");
         drawText(g, 100, 155, White, "1   Class 47 (Brush Type 4)             47401-47628");
         drawText(g, 100, 165, White, "2   Class 43 x 2 (InterCity 125, HST)   43002-43198");
-        power = chooseNumber(game, 2, 2, 180, "Press key 1 - 2 or click on your choice.",
-                             "Press key 1 - 2) ? ");
+        power = chooseNumber(game, 2, hotspot::Power, 180,
+                             "Press key 1 - 2 or click on your choice.", "Press key 1 - 2) ? ");
     } else {
         drawText(g, 100, 155, Yellow, "For a loco-hauled train, only Class 47");
         drawText(g, 100, 165, Yellow, "(Brush Type 4, 47401-47628) is available");

@@ -15,12 +15,12 @@ namespace vk {
 
 namespace {
 
-// The command each cab hot spot (group 3) stands for; region 0 is no region.
+// The command each cab hot spot stands for; region 0 is no region.
 constexpr std::array<char, 12> commandOfRegion{'\0', 'Z', 'X', '<', '>', 'P',
                                                'Q',  ' ', '-', '+', 'G', 'S'};
 
 char commandFromClick(Game& game) {
-    const int region = hitTest(game, 3);
+    const int region = hitTest(game, hotspot::Cab);
     if (region < 1 || region >= static_cast<int>(commandOfRegion.size())) return '\0';
     game.state.inputIdle = false;
     return commandOfRegion[static_cast<std::size_t>(region)];

@@ -45,7 +45,7 @@ void waitForContinue(Game& game) {
             if (clickWaiting(game)) {
                 // No region of group 7 exists, so a click is used up and
                 // answers nothing.
-                if (hitTest(game, 7) == 1) answer = 'C';
+                if (hitTest(game, hotspot::Inspector) == 1) answer = 'C';
                 break;
             }
             game.platform.sleepMs(10);

@@ -1,10 +1,20 @@
 #include "platform/SoundCues.h"
 
+#include <algorithm>
+#include <string>
+
 namespace vk {
 
 void SoundCues::enable(const SoundCuePlacement& placement) {
     place(placement);
     enabled_ = true;
+}
+
+bool SoundCues::noSpeaker() {
+    if (noSpeaker_) return false;
+    noSpeaker_ = true;
+    setEnabled(true);
+    return placed_;
 }
 
 void SoundCues::soundOn(int hz, std::int64_t nowMs) {
@@ -17,6 +27,7 @@ void SoundCues::soundOn(int hz, std::int64_t nowMs) {
     hz_ = hz;
     if (hz == at_.hornHz) {
         hornSinceMs_ = nowMs;
+        ++hornCount_;
     } else {
         noteSounding_ = true;
         noteEverSounded_ = true;
@@ -37,6 +48,7 @@ int SoundCues::look(std::int64_t nowMs) const {
         (steady_ || ((nowMs - hornSinceMs_) / FlashHalfPeriodMs) % 2 == 0))
         look |= 1;
     if (noteSounding_ || (noteEverSounded_ && nowMs - noteEndedMs_ < NoteHoldMs)) look |= 2;
+    if ((look & 1) != 0) look |= std::min(hornCount_, MaxWarningShown) << 2;
     return look;
 }
 
@@ -51,6 +63,14 @@ void SoundCues::drawOver(Surface& shown, std::int64_t nowMs) const {
         // reads at a glance, over the black round the dial.
         for (int r = at_.ringRadius; r <= at_.ringRadius + 3; ++r)
             shown.circle(at_.ringX, at_.ringY, r);
+    }
+    if (const int warning = cues >> 2; warning > 0) {
+        // The warning's number in the empty dial, flashing with the ring: a
+        // new warning reads as new, not as the last one lingering.
+        const std::string n = std::to_string(warning);
+        shown.setTextStyle(0, 0, 1);
+        shown.setTextJustify(HJustify::Left, VJustify::Top);
+        shown.outTextXY(at_.ringX - 4 * static_cast<int>(n.size()), at_.ringY - 4, n);
     }
     if ((cues & 2) != 0) {
         // A quaver: a head, a stem and a flag, in a 12x14 box.

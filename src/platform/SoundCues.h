@@ -26,6 +26,7 @@ class SoundCues {
 public:
     static constexpr int FlashHalfPeriodMs = 250; // ring on, ring off
     static constexpr int NoteHoldMs = 300;        // the mark stays this long after a tone
+    static constexpr int MaxWarningShown = 99;    // the number in the dial: two digits
 
     void enable(const SoundCuePlacement& placement);
     bool enabled() const { return enabled_; }
@@ -41,12 +42,20 @@ public:
     // flashing, for a player who asks for less motion.
     void setSteady(bool on) { steady_ = on; }
 
+    // No sound can be heard (no audio device): the cues go on by themselves,
+    // once; the player may switch them off again. True the first time, when
+    // the cues are placed, so the platform says so once.
+    bool noSpeaker();
+
     // What the platform's speaker was told, at the platform's own time.
     void soundOn(int hz, std::int64_t nowMs);
     void soundOff(std::int64_t nowMs);
 
     // What the cues look like now: 0 nothing, bit 0 the ring lit, bit 1 the
-    // note mark. A platform that presents only on change watches this.
+    // note mark, and from bit 2 up, with the ring, the number of the warning
+    // whose horn sounds (1 for the run's first): a second warning after an
+    // acknowledged one shows its own number. A platform that presents only
+    // on change watches this.
     int look(std::int64_t nowMs) const;
     // Draws the cues of look(nowMs) on the visual page of a copy of the page.
     void drawOver(Surface& shown, std::int64_t nowMs) const;
@@ -58,6 +67,8 @@ private:
     SoundCuePlacement at_;
     int hz_ = 0;
     std::int64_t hornSinceMs_ = 0;
+    int hornCount_ = 0; // horn soundings so far: the warnings' numbers
+    bool noSpeaker_ = false;
     bool noteSounding_ = false;
     bool noteEverSounded_ = false;
     std::int64_t noteEndedMs_ = 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/StateCodes.h"
 #include "core/TextFormat.h"
 #include "dynamics/Class47.h"
 #include "dynamics/Hst.h"
@@ -120,7 +121,7 @@ void applyFormation(SimState& state) {
         state.trailingMass = 285;
         state.resistanceMass = 275;
         state.coachCount = 8;
-        state.stockType = 2; // Mk 3a
+        state.stockType = stock::Mk3a;
         return;
     }
     const int n = state.coachCount;

@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/StateCodes.h"
 #include "route/RouteTables.h"
 
 namespace vk {
@@ -98,10 +99,10 @@ struct ServiceRow {
 };
 
 constexpr std::array<ServiceRow, 4> services{{
-    {"1D13", "04.09 Kings Cross - Leeds", service1, 7, 4, 7, 0, 5, 1, 0.09, 16},
-    {"1N22", "15.33 Kings Cross - Newcastle", service2, 11, 15, 31, 0, 8, 1, 0.11, 16},
+    {"1D13", "04.09 Kings Cross - Leeds", service1, 7, 4, 7, 0, 5, stock::Mk2, 0.09, 16},
+    {"1N22", "15.33 Kings Cross - Newcastle", service2, 11, 15, 31, 0, 8, stock::Mk2, 0.11, 16},
     {"1N00", "06.50 Kings Cross - Newcastle", service3, 7, 6, 48, 0, 8, stockNotSet, 0.14, 24},
-    {"1S21", "11.00 Kings Cross - Edinburgh", service4, 12, 10, 58, 0, 8, 1, 0.14, 24},
+    {"1S21", "11.00 Kings Cross - Edinburgh", service4, 12, 10, 58, 0, 8, stock::Mk2, 0.14, 24},
 }};
 
 // Service 1 runs through Hitchin by the platform line: cautions expected on

@@ -9,9 +9,9 @@ namespace vk {
 namespace {
 
 // Groups of the three questions' Yes and No regions.
-constexpr int ContinueGroup = 4;
-constexpr int SaveGroup = 5;
-constexpr int QuitGroup = 6;
+constexpr int ContinueGroup = hotspot::ContinueGame;
+constexpr int SaveGroup = hotspot::SaveGame;
+constexpr int QuitGroup = hotspot::QuitGame;
 
 // askYesNo's answers.
 constexpr int Yes = 1;

@@ -95,6 +95,24 @@ constexpr Setting kSettings[] = {
     {"accessibility", "speech", "yes or no",
      [](std::string_view v, Reading& r) { return readYesNo(v, r.settings.accessibility.speech); },
      [](const DesktopSettings& s) { return yesNo(s.accessibility.speech); }},
+    {"coach", "show", "yes or no",
+     [](std::string_view v, Reading& r) { return readYesNo(v, r.settings.coach.show); },
+     [](const DesktopSettings& s) { return yesNo(s.coach.show); }},
+    {"accessibility", "contrast", "yes or no",
+     [](std::string_view v, Reading& r) { return readYesNo(v, r.settings.accessibility.contrast); },
+     [](const DesktopSettings& s) { return yesNo(s.accessibility.contrast); }},
+    {"accessibility", "band_text", "normal or large",
+     [](std::string_view v, Reading& r) {
+         std::string word(v);
+         for (char& c : word)
+             c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+         if (word != "normal" && word != "large") return false;
+         r.settings.accessibility.largeBandText = word == "large";
+         return true;
+     },
+     [](const DesktopSettings& s) {
+         return std::optional<std::string>(s.accessibility.largeBandText ? "large" : "normal");
+     }},
 };
 
 #undef VK_SIDE
@@ -110,7 +128,12 @@ constexpr const char* kNewFile =
     "[accessibility]\n"
     "# yes: the AWS horn flashes the AWS dial's ring, other sounds show a note\n"
     "# beside the clock.\n"
-    "show_sounds = no\n";
+    "show_sounds = no\n"
+    "\n"
+    "[coach]\n"
+    "# yes: the driver's coach gives its advice in the band under the picture;\n"
+    "# its key (F2) switches it during a run, and the game remembers the choice.\n"
+    "show = yes\n";
 
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -24,15 +24,25 @@ struct WindowSettings {
 
 // Settings beyond the original screens, for players who need them.
 struct AccessibilitySettings {
-    bool showSounds = false; // the speaker's sounds drawn on the cab as well
-    bool speech = false;     // the run's announcements spoken
+    bool showSounds = false;    // the speaker's sounds drawn on the cab as well
+    bool speech = false;        // the run's announcements spoken
+    bool contrast = false;      // every colour shown raised to read on black
+    bool largeBandText = false; // the band's text at twice the size
 
     bool operator==(const AccessibilitySettings&) const = default;
+};
+
+// The driver's coach: its advice in the band under the picture.
+struct CoachSettings {
+    bool show = true; // on for a player who has not chosen
+
+    bool operator==(const CoachSettings&) const = default;
 };
 
 struct DesktopSettings {
     WindowSettings window;
     AccessibilitySettings accessibility;
+    CoachSettings coach;
 
     bool operator==(const DesktopSettings&) const = default;
 };

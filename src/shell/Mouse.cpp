@@ -89,34 +89,34 @@ struct RegionDef {
 // The screens' click regions, grouped and in table order.
 constexpr RegionDef kRegions[] = {
     // Schedule choice.
-    {1, 1, 100, 75, 520, 8},
-    {1, 2, 100, 85, 520, 8},
-    {1, 3, 100, 95, 520, 8},
-    {1, 4, 100, 105, 520, 8},
+    {hotspot::Schedule, 1, 100, 75, 520, 8},
+    {hotspot::Schedule, 2, 100, 85, 520, 8},
+    {hotspot::Schedule, 3, 100, 95, 520, 8},
+    {hotspot::Schedule, 4, 100, 105, 520, 8},
     // Motive-power choice.
-    {2, 1, 100, 155, 520, 8},
-    {2, 2, 100, 165, 520, 8},
+    {hotspot::Power, 1, 100, 155, 520, 8},
+    {hotspot::Power, 2, 100, 165, 520, 8},
     // Cab commands.
-    {3, 1, 430, 238, 39, 60},   // brake dial, left half
-    {3, 2, 470, 238, 39, 60},   // brake dial, right half
-    {3, 3, 530, 238, 39, 60},   // power dial, left half
-    {3, 4, 570, 238, 39, 60},   // power dial, right half
-    {3, 5, 580, 196, 56, 8},    // Pause
-    {3, 6, 580, 216, 56, 8},    // Quit
-    {3, 7, 500, 190, 40, 40},   // AWS dial
-    {3, 8, 5, 290, 40, 8},      // the word "Clock"
-    {3, 9, 45, 290, 40, 8},     // clock multiplier
-    {3, 10, 0, 90, 639, 70},    // speed graph
-    {3, 11, 120, 235, 260, 20}, // departure-time message
+    {hotspot::Cab, 1, 430, 238, 39, 60},   // brake dial, left half
+    {hotspot::Cab, 2, 470, 238, 39, 60},   // brake dial, right half
+    {hotspot::Cab, 3, 530, 238, 39, 60},   // power dial, left half
+    {hotspot::Cab, 4, 570, 238, 39, 60},   // power dial, right half
+    {hotspot::Cab, 5, 580, 196, 56, 8},    // Pause
+    {hotspot::Cab, 6, 580, 216, 56, 8},    // Quit
+    {hotspot::Cab, 7, 500, 190, 40, 40},   // AWS dial
+    {hotspot::Cab, 8, 5, 290, 40, 8},      // the word "Clock"
+    {hotspot::Cab, 9, 45, 290, 40, 8},     // clock multiplier
+    {hotspot::Cab, 10, 0, 90, 639, 70},    // speed graph
+    {hotspot::Cab, 11, 120, 235, 260, 20}, // departure-time message
     // Continue a saved game?
-    {4, 1, 304, 320, 24, 8},
-    {4, 2, 336, 320, 16, 8},
+    {hotspot::ContinueGame, 1, 304, 320, 24, 8},
+    {hotspot::ContinueGame, 2, 336, 320, 16, 8},
     // Save the present position?
-    {5, 1, 344, 320, 24, 8},
-    {5, 2, 376, 320, 16, 8},
+    {hotspot::SaveGame, 1, 344, 320, 24, 8},
+    {hotspot::SaveGame, 2, 376, 320, 16, 8},
     // Really quit?
-    {6, 1, 224, 320, 24, 8},
-    {6, 2, 256, 320, 16, 8},
+    {hotspot::QuitGame, 1, 224, 320, 24, 8},
+    {hotspot::QuitGame, 2, 256, 320, 16, 8},
 };
 
 } // namespace

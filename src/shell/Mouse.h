@@ -4,6 +4,20 @@
 
 namespace vk {
 
+// The groups of click regions: the screen or question each belongs to.
+// hitTest takes a group and gives the id of the region hit within it.
+namespace hotspot {
+enum Group : int {
+    Schedule = 1,     // the choice of service, ids 1..4
+    Power = 2,        // the choice of motive power, ids 1..2
+    Cab = 3,          // the cab's commands (below)
+    ContinueGame = 4, // continue a saved game? 1 Yes, 2 No
+    SaveGame = 5,     // save the present position? 1 Yes, 2 No
+    QuitGame = 6,     // really quit? 1 Yes, 2 No
+    Inspector = 7,    // the inspector's "Press C to Continue": no regions
+};
+} // namespace hotspot
+
 void detectMouse(Game& game);
 void showMouse(Game& game);
 void hideMouse(Game& game);

@@ -1,7 +1,8 @@
 // The text mirror of the run (what the web page shows a screen reader beside
-// the canvas), composed every tick of a whole autopilot run: its figures are
-// the state's own, within the rounding a driver hears, it changes as the run
-// goes on, and composing it allocates nothing.
+// the canvas, the on-demand answers among it), composed every tick of a whole
+// autopilot run: its figures are the state's own, within the rounding a
+// driver hears, it changes as the run goes on, and composing it allocates
+// nothing.
 
 #include <gtest/gtest.h>
 

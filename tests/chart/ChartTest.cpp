@@ -71,7 +71,8 @@ TEST(RunChart, ACleanRunMatchesItsReference) {
     expectChartsMatch("clean-run");
     const std::string svg = readFile("clean-run.svg");
     for (const char* seen : {"1N00 06.50 Kings Cross - Newcastle", "loco 43061", "1980", "score 98",
-                             "Stevenage", "Peterborough", "miles from Kings Cross"})
+                             "Stevenage", "Peterborough", "miles from Kings Cross", "coach's plan",
+                             "561 kWh, plan ", "stroke=\"#00966e\""})
         EXPECT_NE(svg.find(seen), std::string::npos) << seen;
 }
 

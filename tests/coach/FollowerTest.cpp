@@ -1,6 +1,8 @@
 // Advice a person can follow: a driver reading only the coach's advice line,
 // two seconds late and a notch a second, keeps most of the eco autopilot's
-// saving over today's autopilot.
+// saving over today's autopilot, summed over the start times of the whole
+// runs (signals and departures draw differently once the runs differ, so one
+// start alone says little).
 
 #include <gtest/gtest.h>
 
@@ -25,11 +27,11 @@ struct Drive {
     int score = 0;
 };
 
-Drive drive(int service, int power, bool eco, bool follow) {
+Drive drive(int service, int power, bool eco, bool follow, const TimeOfDay& start) {
     run::AutopilotPlan plan{service, power, 6};
     plan.eco = eco;
     plan.followAdvice = follow;
-    test::Story story({12, 0, 0, 0}, plan);
+    test::Story story(start, plan);
     story.autopilotFromStart();
     Metered metered;
     story.testGame().game.hub.add(&metered);
@@ -49,25 +51,35 @@ class AdviceFollowed : public ::testing::TestWithParam<Pair> {};
 
 TEST_P(AdviceFollowed, KeepsFourFifthsOfTheEcoSaving) {
     const Pair p = GetParam();
-    const Drive today = drive(p.service, p.power, false, false);
-    const Drive eco = drive(p.service, p.power, true, false);
-    const Drive person = drive(p.service, p.power, false, true);
-    ASSERT_TRUE(today.completed && eco.completed && person.completed);
+    const TimeOfDay starts[] = {{6, 0, 0, 0},    {9, 13, 27, 0}, {12, 0, 0, 0},
+                                {15, 45, 10, 0}, {21, 7, 33, 0}, {23, 59, 30, 0}};
+    Drive today, eco, person;
+    for (const auto& start : starts) {
+        const Drive t = drive(p.service, p.power, false, false, start);
+        const Drive e = drive(p.service, p.power, true, false, start);
+        const Drive f = drive(p.service, p.power, false, true, start);
+        ASSERT_TRUE(t.completed && e.completed && f.completed)
+            << "start " << start.hours << ":" << start.minutes;
+        today.kwh += t.kwh;
+        eco.kwh += e.kwh;
+        person.kwh += f.kwh;
+        today.score += t.score;
+        eco.score += e.score;
+        person.score += f.score;
+    }
     const double ecoSaving = today.kwh - eco.kwh;
     const double personSaving = today.kwh - person.kwh;
-    std::printf("service %d power %d: today %.1f kWh, eco %.1f, advice followed %.1f (%.0f%% of "
-                "the saving); scores %d %d %d\n",
+    std::printf("service %d power %d, six starts: today %.1f kWh, eco %.1f, advice followed %.1f "
+                "(%.0f%% of the saving); scores %d %d %d\n",
                 p.service, p.power, today.kwh, eco.kwh, person.kwh, 100 * personSaving / ecoSaving,
                 today.score, eco.score, person.score);
     ASSERT_GT(ecoSaving, 0);
     EXPECT_GE(personSaving, 0.8 * ecoSaving);
 }
 
-// Service 1 (three short sections) is left out for now: the person keeps
-// 54% of the eco saving there, short of the mark (see BENCHMARKS.md).
 INSTANTIATE_TEST_SUITE_P(EveryPair, AdviceFollowed,
-                         ::testing::Values(Pair{2, 1}, Pair{3, 1}, Pair{3, 2}, Pair{4, 1},
-                                           Pair{4, 2}),
+                         ::testing::Values(Pair{1, 1}, Pair{2, 1}, Pair{3, 1}, Pair{3, 2},
+                                           Pair{4, 1}, Pair{4, 2}),
                          [](const auto& info) {
                              return "Service" + std::to_string(info.param.service) + "Power" +
                                     std::to_string(info.param.power);

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "coach/Coach.h"
 #include "coach/Planner.h"
 #include "coach/Reference.h"
 #include "route/Allocation.h"
@@ -184,6 +186,54 @@ TEST(Planner, SyntheticTracksComeWithinTwoPercentOfTheReference) {
         // The saving is real: well under the fastest run's energy.
         EXPECT_LT(followed.energyKwh, fast.energyKwh * 0.9);
     }
+}
+
+// The plain driver's pace the eco autopilot plans to: never quicker than the
+// fastest plan (the same train and limits), not far behind it on open line,
+// held back by close signals (it plans to stop two beyond a clear one), and
+// with time in hand it arrives about a minute before the booked time.
+TEST(Planner, ThePlainDriversPaceIsAFastRunHeldBackBySignalsAndTheTimetable) {
+    SimState s;
+    test::useClass47Train(s);
+    const coach::TrainModel train = coach::trainModelOf(s);
+    std::vector<double> scratch;
+    for (const char* shape : {"flat", "climb", "dip", "restriction"}) {
+        SCOPED_TRACE(shape);
+        const coach::Track track = syntheticTrack(shape);
+        coach::Planner planner;
+        const coach::Planner::Result fast = planner.plan(train, track, 0, 0);
+        ASSERT_TRUE(fast.feasible);
+        const double open = coach::plainDriverSeconds(train, track, 0, 0, 0, scratch, nullptr, 0);
+        EXPECT_GE(open, fast.seconds - 5);
+        EXPECT_LE(open, fast.seconds * 1.1);
+        // Signals every quarter mile: two beyond is half a mile, short of
+        // the braking distance from 88 mph.
+        std::vector<double> signals;
+        for (double m = 0.25; m < 9; m += 0.25)
+            signals.push_back(m);
+        const double close = coach::plainDriverSeconds(
+            train, track, 0, 0, 0, scratch, signals.data(), static_cast<int>(signals.size()));
+        EXPECT_GT(close, open * 1.1);
+        // Booked 700 s from now (a clock time of 1000 s), more than the fast
+        // run needs: it holds back to arrive before the booked time, not
+        // long before (and never crawls: 30 mph at least).
+        const double booked =
+            coach::plainDriverSeconds(train, track, 0, 1000, 1000 + 700, scratch, nullptr, 0);
+        std::printf("%s: fastest plan %.0f s, plain %.0f s, close signals %.0f s, booked 700 s: "
+                    "%.0f s\n",
+                    shape, fast.seconds, open, close, booked);
+        EXPECT_GT(booked, open + 60);
+        EXPECT_LE(booked, 700 - 20);
+        // From speed, and on a track of one step: an answer, never a hang.
+        EXPECT_LT(coach::plainDriverSeconds(train, track, 60, 0, 0, scratch, nullptr, 0), open);
+    }
+    coach::Track one = syntheticTrack("flat");
+    one.steps = 1;
+    const double t = coach::plainDriverSeconds(train, one, 0, 0, 0, scratch, nullptr, 0);
+    EXPECT_GT(t, 0);
+    EXPECT_LT(t, 200);
+    one.steps = 0;
+    EXPECT_EQ(coach::plainDriverSeconds(train, one, 0, 0, 0, scratch, nullptr, 0), 0);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ TEST(SoundCues, HornFlashesFromItsStartAndRepeatedSoundingKeepsThePhase) {
     };
     for (const Case& c : {Case{1000, Ring}, Case{1249, Ring}, Case{1250, 0}, Case{1499, 0},
                           Case{1500, Ring}, Case{2000, Ring}, Case{2250, 0}}) {
-        EXPECT_EQ(cues.look(c.atMs), c.look) << "at " << c.atMs;
+        EXPECT_EQ(cues.look(c.atMs) & (Ring | Note), c.look) << "at " << c.atMs;
     }
     cues.soundOff(2300);
     EXPECT_EQ(cues.look(2500), 0); // the horn leaves no hold behind
@@ -64,8 +64,9 @@ TEST(SoundCues, SteadyCuesKeepTheRingLitWhileTheHornSounds) {
     SoundCues cues = enabledCues();
     cues.setSteady(true);
     cues.soundOn(440, 1000);
+    // The ring, with the first warning's number in the dial.
     for (int at : {1000, 1250, 1499, 1750, 3000})
-        EXPECT_EQ(cues.look(at), Ring) << "at " << at;
+        EXPECT_EQ(cues.look(at), Ring | 1 << 2) << "at " << at;
     cues.soundOff(3100);
     EXPECT_EQ(cues.look(3200), 0);
     cues.setSteady(false); // and flashing again when asked

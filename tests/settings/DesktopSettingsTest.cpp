@@ -88,9 +88,12 @@ TEST(DesktopSettings, DamageIsDroppedValueByValue) {
         {"[window]\nwidth = 800\nheight = 600\nwidht = 900\n",
          {800, 600, false, 0, 0, false},
          "velkrane.ini:4: unknown key \"widht\" in [window]; line ignored"},
+        {"[speech]\nshow = yes\nmore = no\n[window]\nfullscreen = yes\n",
+         {0, 0, false, 0, 0, true},
+         "velkrane.ini:1: unknown section [speech]; its lines are ignored"},
         {"[coach]\nshow = yes\nmore = no\n[window]\nfullscreen = yes\n",
          {0, 0, false, 0, 0, true},
-         "velkrane.ini:1: unknown section [coach]; its lines are ignored"},
+         "velkrane.ini:3: unknown key \"more\" in [coach]; line ignored"},
         {"[window]\nfullscreen = yes\nfullscreen = no\n",
          {},
          "velkrane.ini:2: fullscreen is given again on line 3; line ignored"},
@@ -108,6 +111,43 @@ TEST(DesktopSettings, DamageIsDroppedValueByValue) {
         EXPECT_EQ(s.window, c.expected);
         EXPECT_EQ(problems, c.problem);
     }
+}
+
+// The coach's advice is on for a player who has not chosen, read from
+// [coach] show, and a choice made in the game is written back in its line.
+TEST(DesktopSettings, TheCoachIsShownUnlessThePlayerSaidNo) {
+    struct Case {
+        const char* text;
+        bool show;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"", true, ""},
+        {"[window]\nfullscreen = no\n", true, ""},
+        {"[coach]\nshow = no\n", false, ""},
+        {"[Coach]\nSHOW = off\n", false, ""},
+        {"[coach]\nshow = yes\n", true, ""},
+        {"[coach]\nshow = sometimes\n", true,
+         "velkrane.ini:2: show must be yes or no, not \"sometimes\"; line ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string problems;
+        EXPECT_EQ(parseDesktopSettings(c.text, problems).coach.show, c.show);
+        EXPECT_EQ(problems, c.problem);
+    }
+    DesktopSettings before;
+    DesktopSettings off = before;
+    off.coach.show = false;
+    EXPECT_EQ(updateSettingsText("[coach]\n# mine\nshow = yes\n", before, off),
+              "[coach]\n# mine\nshow = no\n");
+    EXPECT_EQ(updateSettingsText("[window]\nwidth = 800\n", before, off),
+              "[window]\nwidth = 800\n\n[coach]\nshow = no\n");
+    // A new file says it, and reads back as it was written.
+    std::string problems;
+    EXPECT_EQ(parseDesktopSettings(formatDesktopSettings(off), problems), off);
+    EXPECT_EQ(problems, "");
+    EXPECT_NE(formatDesktopSettings(before).find("[coach]\n"), std::string::npos);
 }
 
 // The player's file survives the game's write-back: only what changed is set,

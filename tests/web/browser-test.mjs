@@ -497,7 +497,7 @@ try {
   {
     // The mirror follows within a few hundred milliseconds.
     let now = await readerView();
-    for (const until = Date.now() + 3000; Date.now() < until && !now.mirror.some((t) => /brake 5\./.test(t)); ) {
+    for (const until = Date.now() + 3000; Date.now() < until && !now.mirror.some((t) => /brake 5\./i.test(t)); ) {
       await sleep(100);
       now = await readerView();
     }
@@ -506,7 +506,7 @@ try {
       joined(atCab));
     check(now.live !== null && joined(now) !== joined(atCab), 'and it receives new ones while driving', joined(now));
     const speed = (v) => v.mirror.find((t) => t.startsWith('Speed ')) ?? '';
-    check(speed(atCab) !== '' && !/brake 5\./.test(speed(atCab)) && /brake 5\./.test(speed(now)),
+    check(speed(atCab) !== '' && !/brake 5\./i.test(speed(atCab)) && /brake 5\./i.test(speed(now)),
       'the text mirror shows the brake as it is applied', `${speed(atCab)} -> ${speed(now)}`);
     const clock = (v) => v.mirror.find((t) => t.startsWith('The time is')) ?? '';
     check(clock(atCab) !== '' && clock(now) !== clock(atCab), 'and the clock as it runs',

@@ -6,12 +6,14 @@
 #include <SDL.h>
 #include <png.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/desktop/BandCoach.h"
 #include "backends/sdl/SdlPlatform.h"
 #include "image/PngImage.h"
 
@@ -225,8 +227,15 @@ void drawScene(SdlPlatform& platform) {
     s.bar(0, 175, 639, 349);
     s.setColor(White);
     s.outTextXY(8, 8, "Kings Cross - Peterborough");
-    platform.band()->show(BandSource::Coach,
-                          "Coach: ease off now, 40 limit at Welwyn in 0.8 miles");
+    // The coach's line as the game writes it.
+    coach::Advice advice;
+    advice.valid = true;
+    std::snprintf(advice.text.data(), advice.text.size(),
+                  "Power to 85 until mile 14.2, then coast");
+    advice.forecastSeconds = -35;
+    advice.kwhSoFar = 41;
+    advice.kwhPlanned = 40;
+    platform.band()->show(BandSource::Coach, app::bandCoachLine(advice));
     platform.band()->show(BandSource::Points, "+2 recovering from late start", Band::NoticeMs);
 }
 

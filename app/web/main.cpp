@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "backends/web/WebAccess.h"
+#include "backends/web/WebPlatform.h"
 #include "core/Game.h"
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
-#include "platform/web/WebAccess.h"
-#include "platform/web/WebPlatform.h"
 
 // clang-format off
 EM_JS(int, vk_web_probe_wanted, (), { return Module.vk.probeWanted ? 1 : 0; });

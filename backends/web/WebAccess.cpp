@@ -1,8 +1,8 @@
-#include "platform/web/WebAccess.h"
+#include "backends/web/WebAccess.h"
 
 #include <emscripten.h>
 
-#include "platform/web/WebPlatform.h"
+#include "backends/web/WebPlatform.h"
 
 // The page side lives in velkrane-access.js as Module.vkAccess.
 

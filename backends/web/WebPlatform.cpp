@@ -1,4 +1,4 @@
-#include "platform/web/WebPlatform.h"
+#include "backends/web/WebPlatform.h"
 
 #include <emscripten.h>
 
