@@ -28,3 +28,5 @@ cmake --preset web >/dev/null
 cmake --build --preset web -j4
 node tests/web/browser-test.mjs --site build/web/site --runner build/default/velkrane-run \
   --out build/web/screenshots
+# The debrief page: opened from its file, nothing fetched, no console error.
+node tests/web/debrief-page.mjs --runner build/default/velkrane-run --out build/web/screenshots

@@ -23,6 +23,7 @@ test_packages=(
   desktop-file-utils appstream # the menu entry's and the metadata's validators
   man-db groff-base            # the manual pages' check
   xvfb xdotool                 # the window under a virtual display
+  tidy                         # the debrief page's HTML check
   sudo                         # the install check as a user with sudo
   espeak-ng sox speech-dispatcher # speech: the fallback voice, its measure, the service
 )

@@ -1,20 +1,27 @@
 #include "app/desktop/App.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <system_error>
 
+#include "app/desktop/AfterRun.h"
 #include "app/desktop/BandCoach.h"
 #include "app/desktop/CommandLine.h"
 #include "app/desktop/ControlsSetup.h"
+#include "app/desktop/DebriefCommand.h"
+#include "app/desktop/KeptRuns.h"
 #include "app/desktop/OnDemand.h"
 #include "app/desktop/Speaking.h"
+#include "backends/headless/HeadlessPlatform.h"
 #include "backends/speech/DesktopSpeech.h"
+#include "debrief/PointsNotice.h"
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
 #include "recorder/GameSession.h"
+#include "recorder/ReplayMoment.h"
 #include "settings/DesktopSettings.h"
 #include "settings/Paths.h"
 
@@ -96,6 +103,9 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << versionText();
         return 0;
     }
+    // A debrief opens no window: the recording is replayed headless.
+    if (!line.debriefRecording.empty())
+        return writeDebriefOfRecording(line.debriefRecording, line.debriefOutput, out, err);
     const fs::path settingsFile = settings::desktopSettingsFile();
     // Files named on the command line are where the player meant them, not
     // in the game's folder.
@@ -106,6 +116,13 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (!line.replay.empty()) {
         session.replayPath = fs::absolute(line.replay, pathError).string();
         session.replayName = line.replay;
+    }
+    if (!line.from.empty()) rec::parseClock(line.from, session.from);
+    // The first pass of a replay from a moment shows nothing.
+    std::unique_ptr<HeadlessPlatform> unseen;
+    if (session.from >= 0) {
+        unseen = std::make_unique<HeadlessPlatform>();
+        session.unseen = unseen.get();
     }
     if (!enterGameFolder(line, err)) return ExitCantCreate;
 
@@ -144,38 +161,85 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const bool speaking = line.speech || (desktop.accessibility.speech && !line.noSpeech);
     std::unique_ptr<speech::DesktopSpeech> speech;
     if (speaking) speech = std::make_unique<speech::DesktopSpeech>(speech::DesktopSpeechOptions{});
-    // The recorder (or a replay) sits between the game and the window.
-    SdlPlatform* sdl = platform.get();
-    const int code = rec::runSession(
-        *platform, [sdl]() { return sdl->wallSeconds(); }, session, commandLine,
-        [&](Game& game) {
-            // After the recorder (or the replay), which the session added.
-            game.hub.add(&coach);
-            if (hooks.beforeStart) hooks.beforeStart(*platform, game);
-            if (!speech) return mainProgram(game);
-            RememberingSpeech remembering(*speech);
-            SpokenAnnouncements spoken(remembering);
-            game.hub.add(&spoken);
-            // The say-... keys: answered from the state, between the game's polls.
-            OnDemandAnswers answers(remembering, game);
-            platform->setAdditionCommands(&answers);
-            struct Leave { // every way out, an exit included, takes the watchers off
-                Game& game;
-                SpokenAnnouncements& spoken;
-                SdlPlatform& platform;
-                ~Leave() {
-                    platform.setAdditionCommands(nullptr);
-                    spoken.finish(game.state);
-                    game.hub.remove(&spoken);
-                }
-            } leave{game, spoken, *platform};
-            return mainProgram(game);
-        },
-        err);
-    // What is still being said may finish, a moment at most.
-    if (speech) speech->waitUntilQuiet(5);
-    platform->closeGraphics();
-    platform->setAdditionCommands(nullptr);
+    // After a run with the band (not a replay) the window stays open and the
+    // band offers the debrief, the same service again and the menu; each run
+    // is a fresh game with its own recording.
+    const bool offers = line.band && session.replayPath.empty();
+    platform->setKeepWindow(offers);
+    int code = 0;
+    for (;;) {
+        RunChoiceWatch choice;
+        // The recorder (or a replay) sits between the game and the window.
+        SdlPlatform* sdl = platform.get();
+        code = rec::runSession(
+            *platform, [sdl]() { return sdl->wallSeconds(); }, session, commandLine,
+            [&](Game& game) {
+                // After the recorder (or the replay), which the session added.
+                game.hub.add(&coach);
+                // Points as they happen, in the band's second line.
+                debrief::PointsNotice pointsNotice;
+                if (line.band) game.hub.add(&pointsNotice);
+                game.hub.add(&choice);
+                struct Leave {
+                    Game& game;
+                    RunObserver* a;
+                    RunObserver* b;
+                    RunObserver* c;
+                    ~Leave() {
+                        game.hub.remove(a);
+                        game.hub.remove(b);
+                        game.hub.remove(c);
+                    }
+                } leave{game, &coach, &pointsNotice, &choice};
+                if (hooks.beforeStart) hooks.beforeStart(*platform, game);
+                if (!speech) return mainProgram(game);
+                RememberingSpeech remembering(*speech);
+                SpokenAnnouncements spoken(remembering);
+                game.hub.add(&spoken);
+                // The say-... keys: answered from the state, between the game's polls.
+                OnDemandAnswers answers(remembering, game);
+                platform->setAdditionCommands(&answers);
+                struct LeaveSpoken { // every way out, an exit included, takes the watchers off
+                    Game& game;
+                    SpokenAnnouncements& spoken;
+                    SdlPlatform& platform;
+                    ~LeaveSpoken() {
+                        platform.setAdditionCommands(nullptr);
+                        spoken.finish(game.state);
+                        game.hub.remove(&spoken);
+                    }
+                } leaveSpoken{game, spoken, *platform};
+                return mainProgram(game);
+            },
+            err);
+        // What is still being said may finish, a moment at most.
+        if (speech) speech->waitUntilQuiet(5);
+        platform->closeGraphics();
+        platform->setAdditionCommands(nullptr);
+        if (hooks.afterRun) hooks.afterRun(*platform);
+        // The run just recorded is kept with its debrief among the last ten.
+        fs::path page;
+        if (session.record && session.replayPath.empty() &&
+            fs::is_regular_file(session.recordPath, pathError)) {
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            page = keepRun(session.recordPath, fs::current_path(pathError), local, err);
+        }
+        if (!offers) break;
+        const AfterRun next = offerAfterRun(*platform, page, err);
+        if (next == AfterRun::Quit) break;
+        // The same service again goes through the menus as a player would,
+        // the keys given up front: they are journalled as the player's, so the
+        // new run's recording replays as any other.
+        if (next == AfterRun::Again && choice.service > 0) {
+            platform->injectKey('N'); // no saved game continued (ignored where not asked)
+            platform->injectKey('0' + choice.service);
+            if (choice.service >= 3) platform->injectKey('0' + choice.power);
+            platform->injectKey(keys::Enter); // the depot's locomotive
+        }
+    }
+    platform->closeWindow();
 
     SdlPlatform::WindowPlacement shown;
     if (!settingsFile.empty() && platform->lastWindowPlacement(shown)) {

@@ -14,6 +14,8 @@ namespace vk::app {
 // (feed it input through the platform's poll hook).
 struct AppHooks {
     std::function<void(SdlPlatform&, Game&)> beforeStart;
+    // After each run, its game gone (before the band's offer, if any).
+    std::function<void(SdlPlatform&)> afterRun;
 };
 
 // The whole desktop program: arguments (without the program name) to exit

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/desktop/Version.h"
+#include "recorder/ReplayMoment.h"
 #include "shell/MessageLine.h"
 
 namespace vk::app {
@@ -40,6 +41,10 @@ constexpr Option kOptions[] = {
      [](CommandLine& l, const std::string&) { l.noRecord = true; }},
     {"--replay", "FILE", "play a recorded run again, at the pace it was played",
      [](CommandLine& l, const std::string& v) { l.replay = v; }},
+    {"--from", "HH:MM:SS", "with --replay: from the first moment the cab's clock shows it",
+     [](CommandLine& l, const std::string& v) { l.from = v; }},
+    {"--debrief", "REC FILE.html", "write the debrief of a recorded run (FILE - : text) and exit",
+     [](CommandLine& l, const std::string& v) { l.debriefRecording = v; }},
     {"--speech", "", "speak the run's announcements (signals, restrictions, stops, AWS)",
      [](CommandLine& l, const std::string&) { l.speech = true; }},
     {"--no-speech", "", "do not speak them, whatever velkrane.ini says",
@@ -108,6 +113,13 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
             return false;
         }
         option->apply(line, value);
+        if (option->name == "--debrief") { // the one option with two values
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "--debrief needs two values: REC FILE.html";
+                return false;
+            }
+            line.debriefOutput = args[++i];
+        }
     }
     if (!line.dir.empty() && line.dataDir) {
         error = "--dir and --data-dir name two different folders; give one";
@@ -120,6 +132,22 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
     if (line.speech && line.noSpeech) {
         error = "--speech and --no-speech cannot go together";
         return false;
+    }
+    if (!line.debriefRecording.empty() &&
+        (!line.replay.empty() || !line.record.empty() || line.noRecord)) {
+        error = "--debrief plays no run of its own: no --replay, --record or --no-record";
+        return false;
+    }
+    if (!line.from.empty()) {
+        int seconds = 0;
+        if (line.replay.empty()) {
+            error = "--from goes with --replay";
+            return false;
+        }
+        if (!rec::parseClock(line.from, seconds)) {
+            error = "--from needs HH:MM:SS, not \"" + printable(line.from) + "\"";
+            return false;
+        }
     }
     if (!line.replay.empty() && !line.record.empty()) {
         error = "--replay and --record cannot go together";
@@ -153,7 +181,8 @@ std::string usageText() {
             "$XDG_CONFIG_HOME/velkrane/velkrane.ini.\n"
             "\n"
             "Exit status: 0 at the end of a run; 1-3 when the graphics cannot start;\n"
-            "64 for bad arguments; 73 when the folder for saved games cannot be made.\n";
+            "64 for bad arguments or a file that is not a recording; 66 when a recording\n"
+            "is damaged; 73 when the folder for saved games or a debrief cannot be made.\n";
     return text;
 }
 

@@ -28,6 +28,10 @@ struct CommandLine {
     // velkrane.ini says.
     bool speech = false;
     bool noSpeech = false;
+    std::string from; // --from HH:MM:SS: the replay from that moment
+    // --debrief REC FILE.html: write a recording's debrief ("-": text on stdout)
+    std::string debriefRecording;
+    std::string debriefOutput;
 };
 
 // Parses the arguments (without the program name). False with a one-line

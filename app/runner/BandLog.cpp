@@ -71,14 +71,4 @@ bool BandLog::write(std::string& error) const {
     return true;
 }
 
-void PointsToBand::pointsChanged(const Game& game, int signedPoints, std::string_view reason) {
-    Band* band = game.platform.band();
-    if (band == nullptr) return;
-    char points[16];
-    std::snprintf(points, sizeof points, "%+d ", signedPoints);
-    std::string text = points;
-    text += reason;
-    band->show(BandSource::Points, text, Band::NoticeMs);
-}
-
 } // namespace vk::run

@@ -36,12 +36,4 @@ private:
     std::array<bool, static_cast<std::size_t>(BandSource::Count)> used_{};
 };
 
-// Points as they happen, on the band's second line for a notice's time,
-// through the game's platform as any addition reaches the band (so through a
-// recorder's decorator too); nothing when the platform has no band.
-class PointsToBand : public RunObserver {
-public:
-    void pointsChanged(const Game& game, int signedPoints, std::string_view reason) override;
-};
-
 } // namespace vk::run

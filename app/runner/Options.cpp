@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "recorder/ReplayMoment.h"
 #include "route/Services.h"
 
 namespace vk::run {
@@ -101,6 +102,8 @@ std::string usage() {
         "  --replay FILE             play a recording again (in a folder of its own,\n"
         "                            holding the files the recorded run found)\n"
         "  --replay-dir DIR          the replay's folder, kept afterwards\n"
+        "  --from HH:MM:SS           the replay from the first tick at or after this\n"
+        "                            time of the cab's clock (played fast up to it)\n"
         "  --chart FILE.svg|FILE.png the run chart: speed against distance\n"
         "  --chart-range A-B         only miles A to B on the chart\n"
         "  --energy                  traction and brake energy and fuel on the result\n"
@@ -114,6 +117,8 @@ std::string usage() {
         "  --by-ear                  the autopilot hears the announcements and asks the\n"
         "                            on-demand questions, and sees nothing (with\n"
         "                            --autopilot; its answers join --announcements)\n"
+        "  --debrief FILE.html|-     the run's debrief: where the points went, the\n"
+        "                            stops, AWS and limits (- : as text on stdout)\n"
         "  --help                    this text\n"
         "\n";
     text += scriptHelp();
@@ -212,6 +217,15 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
                         "\"";
                 return false;
             }
+        } else if (a == "--from") {
+            if (!value(v)) return false;
+            if (!rec::parseClock(v, options.from)) {
+                error = "--from needs HH:MM:SS, not \"" + v + "\"";
+                return false;
+            }
+            options.fromSet = true;
+        } else if (a == "--debrief") {
+            if (!value(options.debriefPath)) return false;
         } else if (a == "--chart-range") {
             if (!value(v)) return false;
             if (!parseMileRange(v, options.chartFrom, options.chartTo)) {
@@ -246,6 +260,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
         }
     } else if (!options.replayDir.empty()) {
         error = "--replay-dir goes with --replay";
+        return false;
+    } else if (options.fromSet) {
+        error = "--from goes with --replay";
         return false;
     }
     if (options.byEar && (!options.autopilot || options.eco)) {

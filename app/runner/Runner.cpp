@@ -21,11 +21,14 @@
 #include "app/runner/Trace.h"
 #include "app/runner/WindowHost.h"
 #include "backends/headless/HeadlessPlatform.h"
+#include "debrief/Debrief.h"
+#include "debrief/PointsNotice.h"
 #include "game/MainProgram.h"
 #include "game/ShowSounds.h"
 #include "image/PngImage.h"
 #include "recorder/KeptFiles.h"
 #include "recorder/RecordingPlatform.h"
+#include "recorder/ReplayMoment.h"
 #include "recorder/ReplayPlatform.h"
 
 namespace vk::run {
@@ -215,6 +218,19 @@ int runnerMain(const std::vector<std::string>& args) {
         }
     }
 
+    // The debrief is written at the end: refuse a place it cannot go now,
+    // before a whole run is played for nothing.
+    if (!options.debriefPath.empty() && !debrief::outputAccepted(options.debriefPath, error)) {
+        std::cerr << "velkrane-run: " << error << '\n';
+        return ExitUsage;
+    }
+    // The recording as the player named it, for the debrief's commands.
+    const std::string recordingNamed =
+        !options.replayPath.empty() ? options.replayPath : options.recordPath;
+    if (options.debriefPath != "-") makeAbsolute(options.debriefPath);
+    std::string recordingFile = recordingNamed;
+    makeAbsolute(recordingFile);
+
     // A replay reads its recording's header before anything starts (the
     // entries a line at a time as it goes), and runs in a folder of its own
     // holding the files the recorded run found.
@@ -228,6 +244,24 @@ int runnerMain(const std::vector<std::string>& args) {
     makeAbsolute(options.chartPath);
     makeAbsolute(options.coachPath);
     makeAbsolute(options.announcementsPath);
+    rec::ClockSpan span;
+    if (replaying && options.fromSet) {
+        // A moment to start from must be one the run reached: play it through
+        // once, headless, to know its first and last times.
+        const auto program = [](Game& g) { return mainProgram(g); };
+        HeadlessPlatform unseen;
+        if (!rec::recordedClockSpan(options.replayPath, unseen, program, span, error)) {
+            std::cerr << "velkrane-run: " << options.replayPath << ": " << error << '\n';
+            return error.starts_with("line ") ? ExitReplayStopped : ExitUsage;
+        }
+        if (!span.holds(options.from)) {
+            std::cerr << "velkrane-run: --from " << rec::clockText(options.from)
+                      << ": the run never reached it; its clock goes from "
+                      << (span.ticked ? rec::clockText(span.first) : std::string("-")) << " to "
+                      << (span.ticked ? rec::clockText(span.last) : std::string("-")) << '\n';
+            return ExitUsage;
+        }
+    }
     if (replaying) {
         if (!reader.openFile(options.replayPath, error)) {
             std::cerr << "velkrane-run: " << options.replayPath << ": " << error << '\n';
@@ -301,6 +335,11 @@ int runnerMain(const std::vector<std::string>& args) {
     } else if (replaying) {
         replay = std::make_unique<rec::ReplayPlatform>(*platform, reader);
         if (window) replay->setPace(innerWall);
+        if (options.fromSet)
+            replay->setFastForward(rec::reachesMoment(span, options.from), [](const Game& g) {
+                std::cerr << "velkrane-run: from " << rec::clockText(rec::cabClockSeconds(g.state))
+                          << '\n';
+            });
         platform = replay.get();
     }
     auto game = std::make_unique<Game>(*platform);
@@ -359,8 +398,15 @@ int runnerMain(const std::vector<std::string>& args) {
     }
     ChartOutput chart;
     if (!options.chartPath.empty()) game->hub.add(&chart.observer());
-    PointsToBand pointsToBand;
-    if (bandLog) game->hub.add(&pointsToBand);
+    // Points as they happen, as the game's band shows them.
+    debrief::PointsNotice pointsNotice;
+    if (bandLog) game->hub.add(&pointsNotice);
+    std::unique_ptr<debrief::DebriefLog> debriefLog;
+    if (!options.debriefPath.empty()) {
+        debriefLog = std::make_unique<debrief::DebriefLog>();
+        debriefLog->setReactionClock(wallSeconds);
+        game->hub.add(debriefLog.get());
+    }
     ears.attach(*game);
     if (!options.announcementsPath.empty() || options.byEar) {
         game->hub.add(&announcements);
@@ -411,6 +457,21 @@ int runnerMain(const std::vector<std::string>& args) {
     if (!options.announcementsPath.empty() &&
         !announcements.write(*game, options.announcementsPath, error))
         std::cerr << "velkrane-run: " << error << '\n';
+    // A replay that stopped leaves no debrief: it would tell half a run as whole.
+    bool debriefFailed = false;
+    if (debriefLog && !end.stopped) {
+        debriefLog->finish(game->state);
+        debrief::Source source;
+        source.recording = recordingNamed;
+        if (!recordingNamed.empty()) source.recordingDate = debrief::fileDate(recordingFile);
+        if (options.debriefPath == "-") {
+            std::cout << debrief::debriefText(*debriefLog, source);
+        } else if (!debrief::writeWhole(options.debriefPath,
+                                        debrief::debriefHtml(*debriefLog, source), error)) {
+            std::cerr << "velkrane-run: " << error << '\n';
+            debriefFailed = true;
+        }
+    }
     replayFolder.leave();
 
     Outcome outcome = classify(game->state, end.code, end.exited, end.noInput, firstLine);
@@ -436,7 +497,7 @@ int runnerMain(const std::vector<std::string>& args) {
     std::cout << summary << std::endl;
     // A chart that was asked for and not written is a failed run, whatever
     // the program's own end.
-    if (chartFailed && outcome.exitStatus == 0) return ExitChartNotWritten;
+    if ((chartFailed || debriefFailed) && outcome.exitStatus == 0) return ExitChartNotWritten;
     return outcome.exitStatus;
 }
 

@@ -45,6 +45,9 @@ struct Options {
     bool eco = false;
     // The autopilot drives by ear: announcements and on-demand answers only.
     bool byEar = false;
+    std::string debriefPath; // "-": the debrief as text on standard output
+    bool fromSet = false;    // --from: a replay from the first tick at this cab time
+    int from = 0;            // seconds of the day
 };
 
 // Parses the arguments (without the program name). False with a message on

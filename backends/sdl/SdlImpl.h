@@ -146,6 +146,7 @@ struct SdlPlatform::Impl {
     bool closeMeansQuit = false;
     bool closedOnce = false;
     bool exitThrows = false;
+    bool keepWindow = false;
     std::vector<std::string> textLines;
 
     std::function<double()> hook;

@@ -93,6 +93,11 @@ void SdlPlatform::textLine(std::string_view line) {
 }
 
 void SdlPlatform::exitProgram(int code) {
+    if (impl_->keepWindow && impl_->exitThrows && impl_->window != nullptr) {
+        soundOff();
+        impl_->presentNow();
+        throw ProgramExit{code};
+    }
     impl_->close();
     if (impl_->exitThrows) throw ProgramExit{code};
     SDL_Quit();
@@ -180,6 +185,10 @@ void SdlPlatform::setAdditionCommands(controls::AdditionCommands* sink) {
 
 void SdlPlatform::setExitThrows(bool on) {
     impl_->exitThrows = on;
+}
+
+void SdlPlatform::setKeepWindow(bool on) {
+    impl_->keepWindow = on;
 }
 
 void SdlPlatform::setPollHook(std::function<double()> hook) {

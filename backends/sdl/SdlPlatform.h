@@ -104,6 +104,12 @@ public:
     // exitProgram closes the window and then throws ProgramExit instead of
     // ending the process (the runner and tests).
     void setExitThrows(bool on);
+    // Between runs: closing the graphics, or an end of the program that
+    // throws, leaves the window open with its last picture (the speaker
+    // silenced), and the next openGraphics takes it up again; closeWindow
+    // closes it for good.
+    void setKeepWindow(bool on);
+    void closeWindow();
 
     // Where the window opens. A size that does not fit the desktop shrinks to
     // it; a position off every display is dropped for a centred window.

@@ -335,6 +335,15 @@ bool SdlPlatform::lastWindowPlacement(WindowPlacement& placement) const {
 }
 
 void SdlPlatform::closeGraphics() {
+    if (impl_->keepWindow && impl_->window != nullptr) {
+        soundOff();
+        impl_->presentNow();
+        return;
+    }
+    impl_->close();
+}
+
+void SdlPlatform::closeWindow() {
     impl_->close();
 }
 

@@ -137,33 +137,22 @@ void WebPlatform::closeGraphics() {
 // --- keyboard --------------------------------------------------------------
 
 bool WebPlatform::pushKey(int key) {
-    if (keyCount_ >= KeyBufferSize) return false; // a full buffer drops the key
-    keyBuf_[(keyHead_ + keyCount_) % KeyBufferSize] = key;
-    ++keyCount_;
+    if (!keyboard_.push(key)) return false; // a full buffer drops the key
     ++inputSerial_;
     return true;
 }
 
 int WebPlatform::popKey() {
-    int key = keyBuf_[keyHead_];
-    keyHead_ = (keyHead_ + 1) % KeyBufferSize;
-    --keyCount_;
-    return key;
+    return keyboard_.pop();
 }
 
 void WebPlatform::typematic() {
-    if (heldKey_ == 0) return;
-    double now = nowMs();
-    if (now < nextRepeatMs_) return;
-    pushKey(heldKey_);
-    nextRepeatMs_ += RepeatPeriodMs;
-    if (nextRepeatMs_ <= now) nextRepeatMs_ = now + RepeatPeriodMs; // no burst after a stall
+    if (keyboard_.typematic(nowMs())) ++inputSerial_;
 }
 
 void WebPlatform::hold(int heldCode, int key) {
     heldCode_ = heldCode;
-    heldKey_ = key;
-    nextRepeatMs_ = nowMs() + RepeatDelayMs;
+    keyboard_.hold(key, nowMs());
 }
 
 void WebPlatform::act(const controls::Action& a, int heldCode) {
@@ -226,7 +215,7 @@ void WebPlatform::handleEvent(int type, int a, int b) {
         // The character of a key whose press came first: it is what the
         // typematic repeats while the key is held.
         pushKey(a);
-        if (heldCode_ > 0 && heldKey_ == 0) heldKey_ = a;
+        if (heldCode_ > 0) keyboard_.learnHeldKey(a);
         break;
     case EventCommand: {
         if (a < 0 || a >= static_cast<int>(controls::Command::Count)) break;
@@ -279,7 +268,7 @@ void WebPlatform::handleEvent(int type, int a, int b) {
             translator_.buttonDown(prompt(), static_cast<controls::Button>(button));
         act(action, PadHeld - a);
         // As in the window, a controller's button gives its key once.
-        if (heldCode_ == PadHeld - a) heldKey_ = 0;
+        if (heldCode_ == PadHeld - a) keyboard_.release();
         break;
     }
     case EventPadAxis: {
@@ -320,18 +309,16 @@ void WebPlatform::handleEvent(int type, int a, int b) {
         // Nobody watches a hidden tab: the run pauses with the game's own
         // pause as soon as the game is back at the cab prompt.
         pausePending_ = a != 0;
-        if (pausePending_) heldCode_ = heldKey_ = 0;
+        if (pausePending_) release();
         break;
     case EventLoadFile:
         checkFile(a, b);
         break;
     case EventBlur:
-        heldCode_ = heldKey_ = 0;
+        release();
         break;
     case EventPress:
-        lastPressX_ = std::clamp(a, 0, Surface::MaxX);
-        lastPressY_ = std::clamp(b, 0, Surface::MaxY);
-        ++pressCount_;
+        mouse_.press(std::clamp(a, 0, Surface::MaxX), std::clamp(b, 0, Surface::MaxY));
         ++inputSerial_;
         break;
     default:
@@ -360,7 +347,7 @@ void WebPlatform::service(bool mayPresent) {
 int WebPlatform::waitBudget(double limitMs) const {
     double now = nowMs();
     double until = limitMs;
-    if (heldKey_ != 0) until = std::min(until, nextRepeatMs_ - now);
+    if (keyboard_.heldKey() != 0) until = std::min(until, keyboard_.nextRepeatMs() - now);
     if (needsPresent()) until = std::min(until, lastPresentMs_ + FramePeriodMs - now);
     // A lit cue changes look on its own (the ring flashes, the note fades).
     if (cueLook() != 0) until = std::min(until, double{SoundCues::FlashHalfPeriodMs} / 5);
@@ -399,15 +386,15 @@ int WebPlatform::inputNapMs() const {
 
 bool WebPlatform::keyWaiting() {
     service();
-    if (keyCount_ > 0) return true;
+    if (keyboard_.count() > 0) return true;
     idlePoll(inputNapMs());
-    return keyCount_ > 0;
+    return keyboard_.count() > 0;
 }
 
 int WebPlatform::readKey() {
     for (;;) {
         service();
-        if (keyCount_ > 0) return popKey();
+        if (keyboard_.count() > 0) return popKey();
         wait(std::max(waitBudget(1000), 1));
     }
 }
@@ -415,23 +402,22 @@ int WebPlatform::readKey() {
 // --- mouse -----------------------------------------------------------------
 
 void WebPlatform::updateCursor() {
-    vk_web_cursor(mouseCounter_ >= 0 ? 1 : 0);
+    vk_web_cursor(mouse_.cursorShown() ? 1 : 0);
 }
 
 bool WebPlatform::mouseReset() {
-    mouseCounter_ = -1;
-    pressCount_ = 0;
+    mouse_.reset();
     updateCursor();
     return true; // a page always has a pointer (a tap counts as a press)
 }
 
 void WebPlatform::mouseShow() {
-    if (mouseCounter_ < 0) ++mouseCounter_;
+    mouse_.show();
     updateCursor();
 }
 
 void WebPlatform::mouseHide() {
-    if (mouseCounter_ > -32768) --mouseCounter_;
+    mouse_.hide();
     updateCursor();
 }
 
@@ -441,10 +427,8 @@ void WebPlatform::mouseSetPosition(int, int) {
 
 MousePresses WebPlatform::mousePresses() {
     service();
-    if (pressCount_ == 0) idlePoll(inputNapMs());
-    MousePresses m{pressCount_, lastPressX_, lastPressY_};
-    pressCount_ = 0;
-    return m;
+    if (mouse_.pendingPresses() == 0) idlePoll(inputNapMs());
+    return mouse_.take();
 }
 
 // --- speaker, time ------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include "platform/Band.h"
 #include "platform/Platform.h"
 #include "platform/SoundCues.h"
+#include "platform/input/MouseDriver.h"
+#include "platform/input/PcKeyboard.h"
 
 namespace vk {
 
@@ -26,9 +28,9 @@ namespace vk {
 // to no CPU.
 class WebPlatform : public Platform {
 public:
-    static constexpr int KeyBufferSize = 16;  // as a PC keyboard buffer
-    static constexpr int RepeatDelayMs = 500; // typematic delay of a PC keyboard
-    static constexpr int RepeatPeriodMs = 92; // about 10.9 repeats a second
+    static constexpr int KeyBufferSize = PcKeyboard::BufferSize;
+    static constexpr int RepeatDelayMs = PcKeyboard::RepeatDelayMs;
+    static constexpr int RepeatPeriodMs = PcKeyboard::RepeatPeriodMs;
 
     WebPlatform();
 
@@ -104,7 +106,10 @@ private:
     void keyDown(int code, int special, int layoutCode);
     void act(const controls::Action& a, int heldCode);
     void hold(int heldCode, int key);
-    void release() { heldCode_ = heldKey_ = 0; }
+    void release() {
+        heldCode_ = 0;
+        keyboard_.release();
+    }
     void runAddition(controls::Command c);
     void runHelp();
     void showBand();
@@ -129,11 +134,8 @@ private:
     std::unique_ptr<Surface> cueCopy_;
 
     // Keyboard: the 16-key buffer and the typematic of the held key.
-    std::array<int, KeyBufferSize> keyBuf_{};
-    int keyHead_ = 0, keyCount_ = 0;
-    int heldCode_ = 0; // the page's number for the physical key held, 0 none
-    int heldKey_ = 0;
-    double nextRepeatMs_ = 0;
+    PcKeyboard keyboard_;
+    int heldCode_ = 0;              // the page's number for the physical key held, 0 none
     std::uint64_t inputSerial_ = 0; // grows with every key or press that arrives
     bool pausePending_ = false;     // the tab is hidden and the run not yet paused
     bool swallowChar_ = false;      // the key just pressed gave a command: not its character
@@ -154,9 +156,7 @@ private:
     double clockScale_ = 1;
 
     // Mouse driver.
-    int mouseCounter_ = -1;
-    int pressCount_ = 0;
-    int lastPressX_ = 0, lastPressY_ = 0;
+    MouseDriver mouse_;
 
     // Busy waits: polls close together nap for growing spells.
     double lastIdlePollMs_ = -1000;

@@ -179,29 +179,102 @@ void drawAws(const RunLog& log, const Scale& s, Canvas& c) {
     }
 }
 
+// Changes of the same points for the same reason close together are one
+// label ("-1 slightly exceeding line speed x27, miles 0.0-4.8") over a mark at
+// each of them.
+struct PointGroup {
+    int points = 0;
+    const std::string* reason = nullptr;
+    double from = 0, to = 0;
+    int count = 0;
+};
+
+// Farther apart than this, the same loss is another group.
+constexpr double groupGapMiles = 3.0;
+constexpr int labelRows = 8;
+constexpr double labelRowHeight = 12;
+
+std::vector<PointGroup> groupPoints(const RunLog& log, const Scale& s) {
+    std::vector<PointGroup> groups;
+    for (const PointChange& p : log.points) {
+        if (!s.inside(p.position)) continue;
+        PointGroup* same = nullptr;
+        for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
+            if (g->points == p.points && *g->reason == p.reason &&
+                std::fabs(p.position - g->to) <= groupGapMiles &&
+                std::fabs(p.position - g->from) <= 2 * groupGapMiles + (g->to - g->from)) {
+                same = &*g;
+                break;
+            }
+        }
+        if (same == nullptr) {
+            groups.push_back({p.points, &p.reason, p.position, p.position, 0});
+            same = &groups.back();
+        }
+        same->from = std::min(same->from, p.position);
+        same->to = std::max(same->to, p.position);
+        ++same->count;
+    }
+    return groups;
+}
+
 void drawPoints(const RunLog& log, const Scale& s, Canvas& c) {
     c.text(plotLeft - 14, pointsLane + 4, "PTS", Ink, 1, Anchor::End);
-    // Labels go on the first of six rows where they do not overlap.
-    double rowEnd[6] = {-1e9, -1e9, -1e9, -1e9, -1e9, -1e9};
     for (const PointChange& p : log.points) {
         if (!s.inside(p.position)) continue;
         const double x = s.x(p.position);
-        const Colour colour = p.points < 0 ? LossRed : GainGreen;
-        c.line(x, plotBottom, x, pointsLane, colour, 1);
-        std::string label = (p.points > 0 ? "+" : "") + format("%.0f", p.points) + " " + p.reason;
-        const double width = static_cast<double>(label.size()) * 8;
-        int row = 0;
-        while (row < 5 && rowEnd[row] > x - 4)
-            ++row;
-        rowEnd[row] = x + width;
-        const double y = pointsLane + row * 12;
-        c.disc(x, y + 4, 3, colour);
-        // Near the right edge the label goes to the left of its mark.
-        if (x + 6 + width > ChartWidth - 4)
-            c.text(x - 6, y, label, colour, 1, Anchor::End);
-        else
-            c.text(x + 6, y, label, colour, 1, Anchor::Start);
+        c.line(x, plotBottom, x, pointsLane - 4, p.points < 0 ? LossRed : GainGreen, 1);
     }
+    // Each label takes the first row where it meets no other (to the right of
+    // its mark, or to the left near the edge); the short form when the long
+    // one finds none; none at all when neither does, counted at the end.
+    std::vector<std::vector<std::pair<double, double>>> taken(labelRows);
+    auto fits = [&taken](int row, double a, double b) {
+        for (const auto& [l, r] : taken[static_cast<std::size_t>(row)])
+            if (a < r + 6 && b + 6 > l) return false;
+        return true;
+    };
+    int leftOut = 0;
+    for (const PointGroup& g : groupPoints(log, s)) {
+        const Colour colour = g.points < 0 ? LossRed : GainGreen;
+        const std::string value = (g.points > 0 ? "+" : "") + format("%.0f", g.points);
+        const std::string times = g.count > 1 ? " x" + std::to_string(g.count) : "";
+        std::string range;
+        if (g.count > 1)
+            range = g.to - g.from >= 0.05
+                        ? ", miles " + format("%.1f", g.from) + "-" + format("%.1f", g.to)
+                        : ", mile " + format("%.1f", g.from);
+        const double x = s.x(g.from);
+        const double xEnd = s.x(g.to);
+        bool placed = false;
+        for (const std::string& label : {value + " " + *g.reason + times + range, value + times}) {
+            const double width = static_cast<double>(label.size()) * 8;
+            const bool left = x + 6 + width > ChartWidth - 4;
+            const double a = left ? x - 6 - width : x - 4;
+            const double b = left ? std::max(x, xEnd) + 4 : std::max(x + 6 + width, xEnd + 4);
+            for (int row = 0; row < labelRows && !placed; ++row) {
+                if (!fits(row, a, b)) continue;
+                taken[static_cast<std::size_t>(row)].push_back({a, b});
+                const double y = pointsLane + row * labelRowHeight;
+                // The stretch the group covers, under its label.
+                if (xEnd > x + 1) {
+                    c.line(x, y + 10, xEnd, y + 10, colour, 1);
+                    c.line(xEnd, y + 7, xEnd, y + 11, colour, 1);
+                }
+                c.disc(x, y + 4, 3, colour);
+                if (left)
+                    c.text(x - 6, y, label, colour, 1, Anchor::End);
+                else
+                    c.text(x + 6, y, label, colour, 1, Anchor::Start);
+                placed = true;
+            }
+            if (placed) break;
+        }
+        if (!placed) ++leftOut;
+    }
+    if (leftOut > 0)
+        c.text(plotRight, pointsLane + labelRows * labelRowHeight,
+               std::to_string(leftOut) + " more without room for a label", LossRed, 1, Anchor::End);
 }
 
 void drawAxes(const RunLog& log, const Scale& s, Canvas& c) {

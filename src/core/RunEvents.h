@@ -61,7 +61,7 @@ using TickObserver = RunObserver;
 // in droppedTexts().
 class RunHub final : public SurfaceTextSink, public PromptSink {
 public:
-    static constexpr int Capacity = 8;
+    static constexpr int Capacity = 16;
     static constexpr int HeldTexts = 64;
     static constexpr int HeldTextLength = 80;
 

@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "game/MainProgram.h"
 #include "recorder/KeptFiles.h"
 #include "recorder/RecordingPlatform.h"
+#include "recorder/ReplayMoment.h"
 #include "recorder/ReplayPlatform.h"
 
 namespace vk::rec {
@@ -39,6 +41,24 @@ int runSession(Platform& inner, std::function<double()> wallSeconds, const Sessi
         const std::string& name = choice.replayName.empty() ? choice.replayPath : choice.replayName;
         std::string error;
         JournalReader reader;
+        // A moment to start from must be one the run reached.
+        ClockSpan span;
+        if (choice.from >= 0) {
+            // The program alone: the caller's may reach for its own window.
+            const auto alone = [](Game& g) { return mainProgram(g); };
+            if (choice.unseen == nullptr ||
+                !recordedClockSpan(choice.replayPath, *choice.unseen, alone, span, error)) {
+                err << "velkrane: " << name << ": " << error << '\n';
+                return error.starts_with("line ") ? 66 : 64;
+            }
+            if (!span.holds(choice.from)) {
+                err << "velkrane: --from " << clockText(choice.from)
+                    << ": the run never reached it; its clock goes from "
+                    << (span.ticked ? clockText(span.first) : std::string("-")) << " to "
+                    << (span.ticked ? clockText(span.last) : std::string("-")) << '\n';
+                return 64;
+            }
+        }
         if (!reader.openFile(choice.replayPath, error)) {
             err << "velkrane: " << name << ": " << error << '\n';
             return 64;
@@ -50,6 +70,7 @@ int runSession(Platform& inner, std::function<double()> wallSeconds, const Sessi
         }
         ReplayPlatform replay(inner, reader);
         replay.setPace(std::move(wallSeconds));
+        if (choice.from >= 0) replay.setFastForward(reachesMoment(span, choice.from));
         auto game = std::make_unique<Game>(replay);
         game->hub.add(&replay);
         Ending end;

@@ -15,6 +15,8 @@ struct SessionChoice {
     std::string recordPath = "VLRP.REC"; // beside the saved games, in the game's folder
     std::string replayPath;              // --replay FILE, made absolute
     std::string replayName;              // the same as the player typed it, for messages
+    int from = -1; // --from: the replay from the first tick at this cab time (seconds of the day)
+    Platform* unseen = nullptr; // with from: a platform that shows nothing, for the first pass
 };
 
 // Runs the whole program over inner, recording it or replaying a recording as

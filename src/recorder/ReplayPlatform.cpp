@@ -66,8 +66,8 @@ void ReplayPlatform::diverged(const char* asked) {
 }
 
 void ReplayPlatform::keepPace(std::int64_t us) {
-    if (!pace_) return;
-    const double due = static_cast<double>(us) / 1e6;
+    if (!pace_ || reached_) return;
+    const double due = static_cast<double>(us) / 1e6 + paceOffset_;
     for (;;) {
         const double ahead = due - pace_();
         if (!(ahead > 0.0005)) return;
@@ -149,7 +149,27 @@ TimeOfDay ReplayPlatform::timeOfDay() {
 void ReplayPlatform::sleepMs(int ms) {
     // At real pace the answers wait for their moment anyway; a sleep of its
     // own on top would slow the replay down.
-    if (!pace_) inner_.sleepMs(ms);
+    if (!pace_ && !reached_) inner_.sleepMs(ms);
+}
+
+void ReplayPlatform::setFastForward(std::function<bool(const Game&)> reached,
+                                    std::function<void(const Game&)> then) {
+    reached_ = std::move(reached);
+    landed_ = std::move(then);
+}
+
+void ReplayPlatform::present() {
+    if (!reached_) inner_.present();
+}
+
+void ReplayPlatform::soundOn(int hz) {
+    soundHz_ = hz;
+    if (!reached_) inner_.soundOn(hz);
+}
+
+void ReplayPlatform::soundOff() {
+    soundHz_ = 0;
+    if (!reached_) inner_.soundOff();
 }
 
 void ReplayPlatform::exitProgram(int code) {
@@ -173,6 +193,14 @@ void ReplayPlatform::afterDrivingChecks(const Game& game) {
     const Entry* e = due(EntryKind::Tick, true);
     if (e->a != game.state.score || e->b != positionCheck(game.state.trainPosition))
         stop("the tick no longer matches the recording (score or position differ)");
+    if (reached_ && reached_(game)) {
+        // From here at the recorded pace, as if the run had started now.
+        reached_ = nullptr;
+        if (pace_) paceOffset_ = pace_() - wallSeconds();
+        if (landed_) landed_(game);
+        if (soundHz_ != 0) inner_.soundOn(soundHz_);
+        inner_.present();
+    }
     if (next_) next_->afterDrivingChecks(game);
 }
 

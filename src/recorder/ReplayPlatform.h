@@ -35,6 +35,16 @@ public:
     ReplayPlatform(Platform& inner, JournalReader& reader);
 
     void setPace(std::function<double()> innerWallSeconds) { pace_ = std::move(innerWallSeconds); }
+    // Plays as fast as it goes, showing and sounding nothing, until a tick
+    // for which reached is true; from that tick on as set (at pace, shown).
+    // then is told the tick it landed on.
+    void setFastForward(std::function<bool(const Game&)> reached,
+                        std::function<void(const Game&)> then = {});
+    bool fastForwarding() const { return static_cast<bool>(reached_); }
+
+    void present() override;
+    void soundOn(int hz) override;
+    void soundOff() override;
     // Stops the replay after this many platform calls (for tools that must
     // end quickly whatever the file says; 0 = no limit).
     void setCallLimit(std::int64_t calls) { callLimit_ = calls; }
@@ -79,6 +89,10 @@ private:
 
     JournalReader& reader_;
     std::function<double()> pace_;
+    std::function<bool(const Game&)> reached_;
+    std::function<void(const Game&)> landed_;
+    double paceOffset_ = 0; // the inner clock's seconds at the recording's 0
+    int soundHz_ = 0;       // the speaker as the program left it (0 off)
     TickObserver* next_ = nullptr;
     Entry next_entry_;
     Entry taken_;

@@ -284,6 +284,13 @@ TEST(App, WithTheBandTheWindowHoldsPictureAndBandAndIsRememberedWhole) {
         ASSERT_NE(p.band(), nullptr);
         p.band()->show(vk::BandSource::Notice, "band on", 0);
     };
+    // The run over, the band's offer waits: quit there.
+    hooks.afterRun = [](SdlPlatform& p) {
+        p.setPollHook([&p]() {
+            if (p.waitingKeys() == 0) p.injectKey('Q');
+            return p.wallSeconds() + 0.5;
+        });
+    };
     std::ostringstream out, err;
     ASSERT_EQ(vk::app::runApp({"--band"}, out, err, hooks), 0) << err.str();
 

@@ -123,5 +123,62 @@ TEST(RunChart, TextFromTheRunIsEscapedAndAnEmptyRunStillDraws) {
               std::size_t{chart::ChartWidth} * chart::ChartHeight * 3);
 }
 
+// The texts a chart draws, with the boxes they cover.
+struct TextBoxes : chart::Canvas {
+    struct Box {
+        double x0, y0, x1, y1;
+        std::string text;
+    };
+    std::vector<Box> boxes;
+    void line(double, double, double, double, chart::Colour, double) override {}
+    void rect(double, double, double, double, chart::Colour) override {}
+    void disc(double, double, double, chart::Colour) override {}
+    void text(double x, double y, std::string_view s, chart::Colour, int scale,
+              chart::Anchor a) override {
+        const double w = static_cast<double>(s.size()) * 8 * scale;
+        const double x0 = a == chart::Anchor::Start ? x
+                          : a == chart::Anchor::End ? x - w
+                                                    : x - w / 2;
+        boxes.push_back({x0, y, x0 + w, y + 8.0 * scale, std::string(s)});
+    }
+};
+
+// A run that loses the same point again and again, and many different losses
+// close together: the repeats are one label, and no label covers another.
+TEST(RunChart, RepeatedPointsAreOneLabelAndNoLabelCoversAnother) {
+    chart::RunLog log;
+    log.samples = {{0, 0, 0}, {76, 50, 3600}};
+    log.routeEnd = 76;
+    for (int i = 0; i < 27; ++i)
+        log.points.push_back({i * 0.18, -1, "slightly exceeding line speed"});
+    for (int i = 0; i < 40; ++i)
+        log.points.push_back({30 + i * 0.05, -(i % 5 + 1), "reason number " + std::to_string(i)});
+    log.points.push_back({75.9, 2, "recovering from late start"});
+    TextBoxes canvas;
+    chart::drawChart(log, {}, canvas);
+
+    int grouped = 0, pointLabels = 0;
+    std::vector<TextBoxes::Box> lane;
+    for (const TextBoxes::Box& b : canvas.boxes) {
+        if (b.text == "-1 slightly exceeding line speed x27, miles 0.0-4.7") ++grouped;
+        if (b.y0 >= 500 && b.y0 < 610 && b.text != "PTS") lane.push_back(b);
+        if (b.text.find("slightly exceeding") != std::string::npos) ++pointLabels;
+    }
+    EXPECT_EQ(grouped, 1);
+    EXPECT_EQ(pointLabels, 1);
+    for (std::size_t i = 0; i < lane.size(); ++i)
+        for (std::size_t j = i + 1; j < lane.size(); ++j) {
+            const auto& a = lane[i];
+            const auto& b = lane[j];
+            EXPECT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1)
+                << "\"" << a.text << "\" covers \"" << b.text << "\"";
+        }
+    // What found no room is said, not drawn over.
+    bool told = false;
+    for (const auto& b : lane)
+        told = told || b.text.find("without room for a label") != std::string::npos;
+    EXPECT_TRUE(told);
+}
+
 } // namespace
 } // namespace vk::test
