@@ -2,7 +2,8 @@
 # CSS, all in one folder (site/) that any static web server can serve.
 #
 # The page's own script (velkrane-page.js) goes into velkrane.js ahead of the
-# generated code, so it shares the module with the file system and storage.
+# generated code, so it shares the module with the file system and storage;
+# velkrane-access.js (speech, the live region, the text mirror) follows it.
 # Sleeps hand the page back to the browser through Asyncify.
 set(VK_WEB_DIR ${PROJECT_SOURCE_DIR}/backends/web)
 set(VK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
@@ -10,19 +11,21 @@ set(VK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 file(GLOB VK_WEB_SOURCES CONFIGURE_DEPENDS ${VK_WEB_DIR}/*.cpp ${PROJECT_SOURCE_DIR}/app/web/*.cpp)
 add_executable(velkrane-web ${VK_WEB_SOURCES})
 # wasm-ld finds symbols in any archive order, so no link group is needed.
-target_link_libraries(velkrane-web PRIVATE ${vk_game_libs} vk_controls)
+target_link_libraries(velkrane-web PRIVATE ${vk_game_libs} vk_controls vk_announce)
 set_target_properties(velkrane-web PROPERTIES
   OUTPUT_NAME velkrane
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${VK_SITE_DIR}
-  LINK_DEPENDS ${VK_WEB_DIR}/page/velkrane-page.js)
+  LINK_DEPENDS "${VK_WEB_DIR}/page/velkrane-page.js;${VK_WEB_DIR}/page/velkrane-access.js")
 target_link_options(velkrane-web PRIVATE
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH
   -sENVIRONMENT=web
   -lidbfs.js
-  --pre-js ${VK_WEB_DIR}/page/velkrane-page.js)
+  # SHELL: keeps both --pre-js (CMake drops a repeated option otherwise).
+  "SHELL:--pre-js ${VK_WEB_DIR}/page/velkrane-page.js"
+  "SHELL:--pre-js ${VK_WEB_DIR}/page/velkrane-access.js")
 
 # The static page beside the program.
 set(vk_page_outputs)

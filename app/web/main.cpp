@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "backends/web/WebAccess.h"
 #include "backends/web/WebPlatform.h"
 #include "core/Game.h"
 #include "game/MainProgram.h"
@@ -76,7 +77,13 @@ int main() {
     auto game = std::make_unique<vk::Game>(*platform);
     PageProbe probe;
     if (vk_web_probe_wanted() != 0) game->hub.add(&probe);
+    // The announcements and the text mirror, for a player who cannot see the cab.
+    vk::WebSpeech speech;
+    auto access = std::make_unique<vk::WebAccess>(*platform, speech);
+    game->hub.add(access.get());
     const int code = vk::mainProgram(*game);
+    access->finish(game->state);
+    game->hub.remove(access.get());
     game->hub.remove(&probe);
     platform->closeGraphics();
     vk::WebPlatform::announceEnd(code);

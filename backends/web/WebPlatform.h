@@ -63,6 +63,8 @@ public:
 
     // Where "show sounds" draws; the page's check box turns the cues on.
     void setShowSoundsPlacement(const SoundCuePlacement& placement);
+    // The page asks for less motion: the cues stay lit instead of flashing.
+    void setSteadyCues(bool on) { cues_.setSteady(on); }
 
     // The player's controls file in the page's storage: read now (the
     // default one is written when there is none), and again whenever the

@@ -44,7 +44,8 @@ void SoundCues::soundOff(std::int64_t nowMs) {
 int SoundCues::look(std::int64_t nowMs) const {
     if (!enabled_) return 0;
     int look = 0;
-    if (hz_ != 0 && hz_ == at_.hornHz && ((nowMs - hornSinceMs_) / FlashHalfPeriodMs) % 2 == 0)
+    if (hz_ != 0 && hz_ == at_.hornHz &&
+        (steady_ || ((nowMs - hornSinceMs_) / FlashHalfPeriodMs) % 2 == 0))
         look |= 1;
     if (noteSounding_ || (noteEverSounded_ && nowMs - noteEndedMs_ < NoteHoldMs)) look |= 2;
     if ((look & 1) != 0) look |= std::min(hornCount_, MaxWarningShown) << 2;

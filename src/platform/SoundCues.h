@@ -38,6 +38,9 @@ public:
     }
     bool placed() const { return placed_; }
     void setEnabled(bool on) { enabled_ = on && placed_; }
+    // Steady: the ring stays lit for as long as the horn sounds instead of
+    // flashing, for a player who asks for less motion.
+    void setSteady(bool on) { steady_ = on; }
 
     // No sound can be heard (no audio device): the cues go on by themselves,
     // once; the player may switch them off again. True the first time, when
@@ -59,6 +62,7 @@ public:
 
 private:
     bool enabled_ = false;
+    bool steady_ = false;
     bool placed_ = false;
     SoundCuePlacement at_;
     int hz_ = 0;

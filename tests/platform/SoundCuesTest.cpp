@@ -59,6 +59,21 @@ TEST(SoundCues, OtherTonesShowTheNoteForTheirLengthAndAHoldAfter) {
     EXPECT_EQ(cues.look(5800), 0);
 }
 
+// Less motion: the ring is lit, unflashing, for as long as the horn sounds.
+TEST(SoundCues, SteadyCuesKeepTheRingLitWhileTheHornSounds) {
+    SoundCues cues = enabledCues();
+    cues.setSteady(true);
+    cues.soundOn(440, 1000);
+    // The ring, with the first warning's number in the dial.
+    for (int at : {1000, 1250, 1499, 1750, 3000})
+        EXPECT_EQ(cues.look(at), Ring | 1 << 2) << "at " << at;
+    cues.soundOff(3100);
+    EXPECT_EQ(cues.look(3200), 0);
+    cues.setSteady(false); // and flashing again when asked
+    cues.soundOn(440, 4000);
+    EXPECT_EQ(cues.look(4250), 0);
+}
+
 TEST(SoundCues, DisabledCuesNeverShowAndDrawNothing) {
     SoundCues cues;
     cues.soundOn(440, 0);

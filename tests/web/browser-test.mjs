@@ -362,6 +362,32 @@ try {
     return check(after !== before, what);
   }
 
+  // What a screen reader finds on the page, from the browser's accessibility
+  // tree: the text under the live region of announcements and the items of
+  // the run's text mirror.
+  async function readerView() {
+    await page.send('Accessibility.enable');
+    const { nodes } = await page.send('Accessibility.getFullAXTree');
+    const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+    const prop = (n, name) => n.properties?.find((p) => p.name === name)?.value?.value;
+    const texts = (n) => {
+      const out = [];
+      const walk = (m) => {
+        if (!m || m.ignored) return;
+        if (m.role?.value === 'StaticText' && m.name?.value) out.push(m.name.value);
+        for (const c of m.childIds ?? []) walk(byId.get(c));
+      };
+      walk(n);
+      return out;
+    };
+    const live = nodes.find((n) => !n.ignored && prop(n, 'live') === 'polite' && n.name?.value === 'Announcements');
+    const warning = nodes.find((n) => !n.ignored && prop(n, 'live') === 'assertive' && n.name?.value === 'Warning');
+    const list = nodes.find((n) => !n.ignored && n.role?.value === 'list' && n.name?.value === 'The cab');
+    const items = list ? (list.childIds ?? []).map((c) => byId.get(c)).filter((n) => n && !n.ignored)
+      .map((n) => texts(n).join('')) : [];
+    return { live: live ? texts(live) : null, warning: warning ? texts(warning) : null, mirror: items };
+  }
+
   // 1. Load and the start question.
   await load(`${origin}/index.html?start=${StartTime}`);
   const firstMs = await waitFor('Module.vk && Module.vk.firstPictureMs');
@@ -416,6 +442,16 @@ try {
   await waitForPicture('schedule', 'after "n": the schedule screen equals the runner\'s');
   await clickPage(300, 78); // service 1's line, as the runner's "click 300 78"
   await waitForPicture('number', 'a click on service 1: the locomotive number question equals the runner\'s');
+  {
+    // Before the run the mirror names the prompt, its answers and its question.
+    let v = await readerView();
+    for (const until = Date.now() + 2000; Date.now() < until && !/loco\. number/.test(v.mirror[0] ?? ''); ) {
+      await sleep(100);
+      v = await readerView();
+    }
+    check(/^Type a locomotive number, or Enter for the depot's choice\. .*loco\. number/.test(v.mirror[0] ?? ''),
+      'the text mirror names the prompt, its answers and the question', v.mirror[0]);
+  }
   // A hidden tab at a prompt other than the cab: nothing is typed into the
   // number, and the run is not paused before it starts.
   check(await hideTab(), 'the tab is hidden behind another');
@@ -427,6 +463,7 @@ try {
   await waitForPicture('cab', 'after Enter, Enter: the cab\'s controls equal the runner\'s', CabControls);
   await clockAdvances('the cab clock advances');
   await screenshot('cab-browser');
+  const atCab = await readerView();
   const held = await waitFor('Module.vk.wakeLock !== "none" && Module.vk.wakeLock', 3000);
   check(held === 'held', 'the screen is held awake in the cab', String(held));
 
@@ -455,9 +492,40 @@ try {
   await hold('x', 1300, 0);
   await waitForPicture('brake5', 'x held for 1.3 s repeats up to the last brake step', CabControls);
 
+  // For a screen reader: the announcements reach the live region while
+  // driving, and the text mirror follows the cab (the brake, the clock).
+  {
+    // The mirror follows within a few hundred milliseconds.
+    let now = await readerView();
+    for (const until = Date.now() + 3000; Date.now() < until && !now.mirror.some((t) => /brake 5\./i.test(t)); ) {
+      await sleep(100);
+      now = await readerView();
+    }
+    const joined = (v) => (v.live ?? []).join(' | ');
+    check(atCab.live !== null && atCab.live.length > 0, 'the live region holds announcements at the cab',
+      joined(atCab));
+    check(now.live !== null && joined(now) !== joined(atCab), 'and it receives new ones while driving', joined(now));
+    const speed = (v) => v.mirror.find((t) => t.startsWith('Speed ')) ?? '';
+    check(speed(atCab) !== '' && !/brake 5\./i.test(speed(atCab)) && /brake 5\./i.test(speed(now)),
+      'the text mirror shows the brake as it is applied', `${speed(atCab)} -> ${speed(now)}`);
+    const clock = (v) => v.mirror.find((t) => t.startsWith('The time is')) ?? '';
+    check(clock(atCab) !== '' && clock(now) !== clock(atCab), 'and the clock as it runs',
+      `${clock(atCab)} -> ${clock(now)}`);
+    console.log(`reader view: mirror ${JSON.stringify(now.mirror)}`);
+    console.log(`reader view: live ${JSON.stringify(now.live)}`);
+  }
+  // The page's speech is off until the player turns it on; then the next
+  // sentence (the quit question) goes to the browser's speech.
+  const spokenOff = await page.eval('[document.getElementById("speech").checked, Module.vkAccess.spoken]');
+  check(spokenOff[0] === false && spokenOff[1] === 0, 'the page\'s speech is off by default: nothing spoken',
+    JSON.stringify(spokenOff));
+  await page.eval('document.getElementById("speech").click()');
+
   // 3. Quit with save; the saved game downloads; reload; continue.
   await type(['q', 'y', 'y']);
   const code = await waitFor('Module.vk.exitCode !== null && Module.vk.syncing === 0 && Module.vk.exitCode', 10000);
+  const spokenOn = await page.eval('Module.vkAccess.spoken');
+  check(spokenOn > 0, 'with the speech setting on, the announcements are spoken', `${spokenOn} sentences`);
   check(code === 0, 'quit with save ends the program with code 0', String(code));
   const saveEnabled = await page.eval('!document.getElementById("download-save").disabled');
   check(saveEnabled, 'the "Download saved game" button is enabled after the save');
@@ -477,6 +545,7 @@ try {
   check(served.length === servedBefore, 'nothing reached the server while it was down');
   const kept = await waitFor('!document.getElementById("download-save").disabled', 5000);
   check(kept, 'the saved game is still there after the reload');
+  check(await page.eval('document.getElementById("speech").checked'), 'the speech setting is kept over a reload');
 
   // The CPU of the tab's main thread, and of every browser process, while
   // the game waits for an answer.
@@ -777,6 +846,7 @@ try {
       if (!seen.turned && r.pos >= 12) {
         // Half way the phone is turned: the same run goes on in landscape.
         await screenshot('phone-portrait-driving');
+        seen.reader = await readerView(); // on the move, for a screen reader
         await metrics(844, 390);
         await sleep(300);
         const land = await geometry();
@@ -819,6 +889,21 @@ try {
     check(seen.report && seen.turned && seen.stopShort !== null && Math.abs(seen.stopShort) < 0.02 && seen.maxMph > 90 && used.length === 5,
       'service 3 driven by taps to the Stevenage stop, the inspector\'s report continued by a tap',
       `${JSON.stringify(seen)}`);
+    {
+      // On the move the mirror has the train's speed, and the live region the
+      // sentences about the line ahead; each real AWS warning went to the
+      // assertive region.
+      const v = seen.reader ?? { mirror: [], live: [] };
+      const mph = +(/^Speed (\d+),/.exec(v.mirror.find((t) => t.startsWith('Speed ')) ?? '') ?? [0, 0])[1];
+      check(mph > 20 && (v.live ?? []).length > 0, 'a screen reader finds the speed and the announcements on the move',
+        JSON.stringify(v));
+      if (seen.aws > 0) {
+        const w = await readerView();
+        check((w.warning ?? []).some((t) => /AWS/i.test(t)), 'the AWS warning reached the assertive live region',
+          JSON.stringify(w.warning));
+      }
+      delete seen.reader;
+    }
     // An AWS warning comes only where a signal is restrictive; a tap on AWS
     // with none is harmless, so the button is also tapped once here.
     if (seen.aws === 0) seen.aws = (await tap('aws')) ? 1 : 0;
