@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "announce/Braking.h"
+#include "announce/Words.h"
 #include "assessment/Report.h"
 #include "core/TrainStatus.h"
 
@@ -21,27 +22,6 @@ constexpr Real awsSignalMagnet = 0.12;   // miles before the signal
 constexpr Real awsLineSpeedMagnet = 1.4; // before a large reduction
 constexpr Real awsSlackMagnet = 1.0;     // before a slack
 constexpr std::array<int, 6> stopMarks{1000, 500, 200, 100, 50, 20}; // yards
-
-std::string_view aspectName(int aspect) {
-    switch (aspect) {
-    case 0:
-        return "green";
-    case 1:
-        return "double yellow";
-    case 2:
-        return "single yellow";
-    default:
-        return "red";
-    }
-}
-
-std::string_view trimmed(std::string_view t) {
-    while (!t.empty() && t.back() == ' ')
-        t.remove_suffix(1);
-    while (!t.empty() && t.front() == ' ')
-        t.remove_prefix(1);
-    return t;
-}
 
 // "MP 12.3" is what the cab shows; spoken as a milepost.
 FixedText<16> milepost(Real miles) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "announce/Words.h"
 #include "route/RouteQueries.h"
 
 namespace vk::announce {
@@ -14,27 +15,6 @@ namespace {
 constexpr std::array<std::string_view, QuestionCount> kNames{"speed", "signal", "stop", "time",
                                                              "again"};
 constexpr Real limitLookAhead = 4.0; // miles: the route-ahead strip's reach
-
-std::string_view aspectName(int aspect) {
-    switch (aspect) {
-    case 0:
-        return "green";
-    case 1:
-        return "double yellow";
-    case 2:
-        return "single yellow";
-    default:
-        return "red";
-    }
-}
-
-std::string_view trimmed(std::string_view t) {
-    while (!t.empty() && t.back() == ' ')
-        t.remove_suffix(1);
-    while (!t.empty() && t.front() == ' ')
-        t.remove_prefix(1);
-    return t;
-}
 
 AnswerText format(const char* pattern, auto... args) {
     char b[AnswerText::capacity() + 1];

@@ -1,6 +1,7 @@
 #include "announce/Mirror.h"
 
 #include "announce/Answers.h"
+#include "announce/Words.h"
 #include "core/TrainStatus.h"
 
 namespace vk::announce {
@@ -8,14 +9,6 @@ namespace vk::announce {
 namespace {
 
 using Line = Mirror::Line;
-
-std::string_view trimmed(std::string_view t) {
-    while (!t.empty() && t.back() == ' ')
-        t.remove_suffix(1);
-    while (!t.empty() && t.front() == ' ')
-        t.remove_prefix(1);
-    return t;
-}
 
 // The status line, then the driver message of the panel as drawn (its
 // header, the headcode and title, left out), runs of blanks made one.
