@@ -11,6 +11,7 @@
 #include "app/runner/CoachLog.h"
 #include "app/runner/Prompts.h"
 #include "coach/Coach.h"
+#include "core/StateCodes.h"
 #include "dynamics/Motion.h"
 #include "operations/Signals.h"
 #include "platform/Platform.h"
@@ -55,8 +56,10 @@ double gradientPush(const SimState& s) {
 int nextTickSeconds(const SimState& s) {
     double v = s.trainSpeed;
     int rate = std::clamp<int>(s.clockRate, 1, 6);
-    if (v < 25 && s.displayMode != 5 && s.displayMode != 6) return 1;
-    if (rate > 2 && (s.stopKind != 0 || s.nearNeutralSection)) return 2;
+    if (v < 25 && s.displayMode != message::AwaitingGuard &&
+        s.displayMode != message::WaitingForSignal)
+        return 1;
+    if (rate > 2 && (s.stopKind != stop::None || s.nearNeutralSection)) return 2;
     return rate;
 }
 
@@ -154,7 +157,8 @@ Plan planAhead(const SimState& s, bool readSignalTypes) {
     const RouteQueries route(s);
     int k = s.nextSignalIndex;
     if (k >= 1 && s.signalTable[k].position > 0) {
-        int steps = s.signalAspect >= 3 ? 0 : (s.signalAspect == 2 ? 1 : 2);
+        int steps =
+            s.signalAspect >= aspect::Danger ? 0 : (s.signalAspect == aspect::SingleYellow ? 1 : 2);
         int red = k;
         if (readSignalTypes)
             red = firstPossibleRed(route, k, s.signalAspect);
@@ -202,7 +206,8 @@ double timetableSpeed(const SimState& s) {
 // Well ahead of the working timetable at a platform after "Right away":
 // standing a little longer costs nothing, arriving far too early does.
 bool standLonger(const SimState& s) {
-    if (s.trainSpeed > 0.5 || s.signalAspect == 3 || s.currentStopIndex < 1) return false;
+    if (s.trainSpeed > 0.5 || s.signalAspect == aspect::Danger || s.currentStopIndex < 1)
+        return false;
     const TimingPoint& here = s.timetable[s.currentStopIndex];
     if (std::fabs(s.trainPosition - here.position) > StopWindow) return false;
     int stop = s.nextStopIndex;
@@ -367,7 +372,7 @@ public:
         }
 
         // Acknowledge the AWS horn at once.
-        if (s.awsState == 1 && now >= nextSpaceAt_) {
+        if (s.awsState == aws::Warning && now >= nextSpaceAt_) {
             port.key(' ');
             nextSpaceAt_ = now + 0.3;
         }

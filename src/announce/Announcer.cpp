@@ -7,6 +7,7 @@
 #include "announce/Braking.h"
 #include "announce/Words.h"
 #include "assessment/Report.h"
+#include "core/StateCodes.h"
 #include "core/TrainStatus.h"
 
 namespace vk::announce {
@@ -151,7 +152,7 @@ void Announcer::observe(const SimState& s) {
 }
 
 void Announcer::aws(const SimState& s) {
-    const bool warning = s.awsState == 1 && awsState_ != 1;
+    const bool warning = s.awsState == aws::Warning && awsState_ != aws::Warning;
     awsState_ = s.awsState;
     if (!warning) return;
     // Which magnet it was, from where it lay.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "chart/PlanLayer.h"
+#include "core/StateCodes.h"
 #include "image/PngImage.h"
 
 namespace vk::chart {
@@ -156,7 +157,8 @@ void drawSignals(const RunLog& log, const Scale& s, Canvas& c) {
         if (sig.held) c.disc(x, signalLane + 8, 9, Red);
         c.disc(x, signalLane + 8, sig.held ? 6 : 5, sig.held ? White : aspectColour(sig.aspect));
         if (sig.held) c.disc(x, signalLane + 8, 4, Red);
-        if (sig.aspect == 1) c.disc(x, signalLane - 2, 3, Yellow); // the second yellow
+        if (sig.aspect == aspect::DoubleYellow)
+            c.disc(x, signalLane - 2, 3, Yellow); // the second yellow
     }
 }
 

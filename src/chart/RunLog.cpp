@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/StateCodes.h"
 #include "core/TrainStatus.h"
 #include "route/RouteQueries.h"
 
@@ -69,8 +70,9 @@ void RunLog::afterDrivingChecks(const Game& game) {
     samples.push_back({s.trainPosition, s.trainSpeed, s.simClock});
     score = s.score;
 
-    if (s.awsState == 1 && lastAws_ != 1) aws.push_back({s.trainPosition, AwsEvent::Kind::Warning});
-    if (lastAws_ == 1 && s.awsState == 2)
+    if (s.awsState == aws::Warning && lastAws_ != aws::Warning)
+        aws.push_back({s.trainPosition, AwsEvent::Kind::Warning});
+    if (lastAws_ == aws::Warning && s.awsState == aws::Acknowledged)
         aws.push_back({s.trainPosition, AwsEvent::Kind::Acknowledged});
     if (lastAws_ == 1 && s.statusCode == status::AwsAppliedBrakes)
         aws.push_back({s.trainPosition, AwsEvent::Kind::BrakesApplied});
@@ -85,7 +87,7 @@ void RunLog::afterDrivingChecks(const Game& game) {
                 sight.sighted = true;
                 sight.aspect = s.signalAspect;
             }
-            if (s.signalAspect == 3 && s.speedMphInt == 0) sight.held = true;
+            if (s.signalAspect == aspect::Danger && s.speedMphInt == 0) sight.held = true;
         }
     }
 

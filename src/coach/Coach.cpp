@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/StateCodes.h"
 #include "route/RouteQueries.h"
 
 namespace vk::coach {
@@ -312,7 +313,7 @@ void Coach::observe(const SimState& s) {
 
     // A signal at caution or danger: the plan does not know what it hides,
     // so the driver drives to it; once clear again, a fresh plan.
-    const bool restrictive = s.signalAspect >= 1;
+    const bool restrictive = s.signalAspect >= aspect::DoubleYellow;
     if (restrictive != advice_.deferred) {
         advice_.deferred = restrictive;
         changed_ = true;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "assessment/Report.h"
+#include "core/StateCodes.h"
 #include "core/TrainStatus.h"
 #include "debrief/PointsNotice.h"
 #include "display/StatusPanel.h"
@@ -168,7 +169,7 @@ void DebriefLog::afterDrivingChecks(const Game& game) {
     // The message of the tick a change was made in.
     if (awaitingShown_ < points.size()) {
         std::string shown = trimmed(trainStatus(s.statusCode).text);
-        if (s.displayMode != 0 && s.displayMode != 2) {
+        if (s.displayMode != message::Running && s.displayMode != message::TimingPoint) {
             const DriverMessage m = driverMessage(s);
             for (const PanelLine* line : {&m.line1, &m.line2}) {
                 const std::string text = trimmed(line->text.view());
@@ -186,12 +187,12 @@ void DebriefLog::afterDrivingChecks(const Game& game) {
         stops.front().departed = s.simClock;
     }
 
-    if (s.awsState == 1 && lastAws_ != 1 && aws.size() < maxEntries) {
+    if (s.awsState == aws::Warning && lastAws_ != aws::Warning && aws.size() < maxEntries) {
         aws.push_back({s.simClock, s.trainPosition, -1, false});
         awsStart_ = reactionNow(s);
     }
     if (lastAws_ == 1 && !aws.empty()) {
-        if (s.awsState == 2 && aws.back().reaction < 0)
+        if (s.awsState == aws::Acknowledged && aws.back().reaction < 0)
             aws.back().reaction = reactionNow(s) - awsStart_;
         if (s.statusCode == status::AwsAppliedBrakes) aws.back().brakesApplied = true;
     }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/StateCodes.h"
+
 namespace vk {
 
 namespace {
@@ -35,8 +37,10 @@ Int16 roundedSpeed(Real speed) {
 }
 
 Int16 chooseEffectiveClockRate(const SimState& s, Real v) {
-    if (v < 25 && s.displayMode != 5 && s.displayMode != 6) return 1;
-    if (s.clockRate > 2 && (s.stopKind != 0 || s.nearNeutralSection)) return 2;
+    if (v < 25 && s.displayMode != message::AwaitingGuard &&
+        s.displayMode != message::WaitingForSignal)
+        return 1;
+    if (s.clockRate > 2 && (s.stopKind != stop::None || s.nearNeutralSection)) return 2;
     return s.clockRate;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/Game.h"
+#include "core/StateCodes.h"
 #include "game/GameEffects.h"
 #include "shell/Graphics.h"
 
@@ -187,7 +188,7 @@ void LessonJudge::afterDrivingChecks(const Game& game) {
             // The first stand on the approach to the stop, short of it; a
             // stand at the mark itself is judged when the stop is reached.
             // Stood: not a creep the speedometer shows as 0.
-            if (!p.met && moved_ && s.trainSpeed <= 0 && s.stopKind == 3) {
+            if (!p.met && moved_ && s.trainSpeed <= 0 && s.stopKind == stop::Station) {
                 const int yards = static_cast<int>((s.nextStopPos - pos) * YardsPerMile);
                 if (yards > c.number) {
                     fail(game, i,
@@ -198,7 +199,7 @@ void LessonJudge::afterDrivingChecks(const Game& game) {
             }
             break;
         case CheckKind::AwsWithin:
-            if (s.awsState == 1) {
+            if (s.awsState == aws::Warning) {
                 if (p.warningTick < 0) p.warningTick = ticks_;
                 if (ticks_ - p.warningTick >= c.number) {
                     fail(game, i,
@@ -207,7 +208,7 @@ void LessonJudge::afterDrivingChecks(const Game& game) {
                     return;
                 }
             } else if (p.warningTick >= 0) {
-                if (s.awsState != 2) {
+                if (s.awsState != aws::Acknowledged) {
                     fail(game, i, "the AWS warning was not acknowledged");
                     return;
                 }
