@@ -407,6 +407,20 @@ LessonSet loadLessons(const fs::path& dir) {
     return set;
 }
 
+namespace {
+
+// A folder of lesson files, not just any folder of that name (the tests' own
+// build folders are called lessons too).
+bool holdsLessonFiles(const fs::path& dir) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return false;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".ini") return true;
+    return false;
+}
+
+} // namespace
+
 fs::path lessonsDir(const fs::path& given) {
     if (!given.empty()) return given;
     std::error_code ec;
@@ -414,12 +428,16 @@ fs::path lessonsDir(const fs::path& given) {
     if (!ec) {
         const fs::path installed = exe.parent_path().parent_path() / "share/velkrane/lessons";
         if (fs::is_directory(installed, ec)) return installed;
+        // The build tree: the lessons sit in the build's top folder, beside the
+        // programs and above the test programs.
+        fs::path dir = exe.parent_path();
+        for (int up = 0; up < 4 && !dir.empty(); ++up, dir = dir.parent_path()) {
+            const fs::path built = dir / "lessons";
+            if (holdsLessonFiles(built)) return built;
+            if (dir == dir.root_path()) break;
+        }
     }
-#ifdef VELKRANE_LESSONS_SOURCE_DIR
-    return VELKRANE_LESSONS_SOURCE_DIR;
-#else
     return {};
-#endif
 }
 
 } // namespace vk::lessons
