@@ -712,12 +712,12 @@
       pad.dataset.prompt = name;
       var hadFocus = pad.contains(document.activeElement);
       pad.textContent = '';
-      (PromptButtons[name] || []).forEach(function (spec) {
+      (PromptButtons[name] || []).forEach(function (entry) {
         var b = document.createElement('button');
         b.type = 'button';
-        if (spec[0] === 'key') b.dataset.key = spec[1];
-        else b.dataset.cmd = spec[1];
-        b.textContent = spec[2] || spec[1];
+        if (entry[0] === 'key') b.dataset.key = entry[1];
+        else b.dataset.cmd = entry[1];
+        b.textContent = entry[2] || entry[1];
         hookTouchButton(b);
         pad.appendChild(b);
       });
