@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/web/WebRuns.h"
 #include "backends/web/WebAccess.h"
 #include "backends/web/WebPlatform.h"
 #include "core/Game.h"
@@ -74,7 +75,10 @@ int main() {
     platform->setShowSoundsPlacement(vk::showSoundsPlacement());
     // Beside the saved game, in the page's lasting storage.
     platform->loadControls("/velkrane/controls.ini");
-    auto game = std::make_unique<vk::Game>(*platform);
+    // Recorded as the desktop records it; the run is kept when it ends.
+    vk::web::WebRuns runs(*platform);
+    auto game = std::make_unique<vk::Game>(runs.platform());
+    if (vk::TickObserver* recorder = runs.observer()) game->hub.add(recorder);
     PageProbe probe;
     if (vk_web_probe_wanted() != 0) game->hub.add(&probe);
     // The announcements and the text mirror, for a player who cannot see the cab.
@@ -82,6 +86,7 @@ int main() {
     auto access = std::make_unique<vk::WebAccess>(*platform, speech);
     game->hub.add(access.get());
     const int code = vk::mainProgram(*game);
+    runs.programReturned(code);
     access->finish(game->state);
     game->hub.remove(access.get());
     game->hub.remove(&probe);

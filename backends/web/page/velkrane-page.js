@@ -404,7 +404,9 @@
     vk.syncing++;
     FS.syncfs(false, function (err) {
       vk.syncing--;
-      if (err) {
+      if (err && Module.vkRuns && Module.vkRuns.storageFull(err)) {
+        pendingSync = true; // a kept run made room: once more
+      } else if (err) {
         vk.syncErrors++;
         notice('The browser did not keep the last file written. Download it to be safe.', 'warn');
       }
@@ -443,6 +445,7 @@
     var s = el('download-save'), l = el('download-log');
     if (s) s.disabled = !newest(SavedGameName);
     if (l) l.disabled = !newest(ScoreLogName);
+    if (Module.vkRuns) Module.vkRuns.refresh();
   }
 
   function download(re) {

@@ -1,0 +1,139 @@
+// The page's kept runs, checked after a drive has ended: the "Debrief"
+// button is on, and opens a new tab holding the run's debrief (its title, the
+// chart and the tables; no console error, no request at all); the recording
+// the browser keeps, replayed by the native runner, gives that very page byte
+// for byte (the file's date set to the one the browser keeps).
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { sleep } from './cdp.mjs';
+
+// The kept runs as the browser's own database (IDBFS) holds them.
+const storedRuns = `new Promise((resolve, reject) => {
+  const open = indexedDB.open('/velkrane');
+  open.onerror = () => reject(open.error);
+  open.onsuccess = () => {
+    const t = open.result.transaction('FILE_DATA');
+    const store = t.objectStore('FILE_DATA');
+    const range = IDBKeyRange.bound('/velkrane/runs/', '/velkrane/runs/\\uffff');
+    const all = store.getAll(range);
+    const keys = store.getAllKeys(range);
+    t.onerror = () => reject(t.error);
+    t.oncomplete = () => {
+      open.result.close();
+      const out = {};
+      keys.result.forEach((k, i) => {
+        const v = all.result[i];
+        if (!v.contents) return;
+        let text = '';
+        for (const b of v.contents) text += String.fromCharCode(b);
+        out[k.slice('/velkrane/runs/'.length)] = { latin1: text, mtime: +v.timestamp };
+      });
+      resolve(out);
+    };
+  };
+})`;
+
+export async function checkKeptRun({ browser, page, check, waitFor, runner, work, out }) {
+  const ready = await waitFor('Module.vkRuns && Module.vkRuns.making === null && Module.vk.syncing === 0 && ' +
+    '!document.getElementById("debrief").disabled', 30000);
+  check(ready, 'after the run the "Debrief" button is on', await page.eval('String(Module.vkRuns.failure)'));
+  const figures = await page.eval('JSON.parse(JSON.stringify(Module.vkRuns))');
+
+  // The button opens a new tab; it is held at its start until it is watched.
+  const opened = new Promise((resolve) => {
+    browser.on('Target.attachedToTarget', (e) => {
+      // Pages already open are attached too, but only a new one waits.
+      if (e.targetInfo.type === 'page' && e.waitingForDebugger) resolve(e);
+      else if (e.waitingForDebugger) browser.send('Runtime.runIfWaitingForDebugger', {}, e.sessionId).catch(() => {});
+    });
+  });
+  await browser.send('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: true, flatten: true });
+  // Not awaited: the click's evaluation may wait for the new tab, held at its start.
+  const clicked = page.send('Runtime.evaluate', {
+    expression: 'document.getElementById("debrief").click()',
+    userGesture: true,
+  });
+  const attached = await Promise.race([opened, sleep(10000).then(() => null)]);
+  if (!check(!!attached, 'a click on "Debrief" opens a new tab')) {
+    await browser.send('Target.setAutoAttach', { autoAttach: false, waitForDebuggerOnStart: false, flatten: true });
+    return;
+  }
+  const session = attached.sessionId;
+  const send = (method, params = {}) => browser.send(method, params, session);
+  const problems = [];
+  const requests = [];
+  browser.on('Runtime.consoleAPICalled', (e, s) => {
+    if (s === session && (e.type === 'error' || e.type === 'warning')) problems.push(`console.${e.type}`);
+  });
+  browser.on('Runtime.exceptionThrown', (e, s) => {
+    if (s === session) problems.push(`exception: ${e.exceptionDetails.text}`);
+  });
+  browser.on('Log.entryAdded', (e, s) => {
+    if (s === session && (e.entry.level === 'error' || e.entry.level === 'warning'))
+      problems.push(`log: ${e.entry.text} ${e.entry.url ?? ''}`);
+  });
+  browser.on('Network.requestWillBeSent', (e, s) => {
+    if (s === session && !e.request.url.startsWith('blob:')) requests.push(e.request.url);
+  });
+  for (const domain of ['Runtime', 'Log', 'Network', 'Page']) await send(`${domain}.enable`);
+  await send('Runtime.runIfWaitingForDebugger');
+  await clicked;
+  const evalIn = async (expression) => (await send('Runtime.evaluate', { expression, returnByValue: true })).result.value;
+  let seen = null;
+  for (let i = 0; i < 100; ++i) {
+    seen = await evalIn(`(() => document.readyState === 'complete' && location.protocol === 'blob:' && {
+      title: document.title,
+      url: location.href,
+      tables: [...document.querySelectorAll('table')].map((t) => t.rows.length),
+      headings: [...document.querySelectorAll('h2')].map((h) => h.textContent),
+      chart: document.querySelectorAll('figure svg').length,
+      scripts: document.scripts.length,
+    })()`).catch(() => null);
+    if (seen) break;
+    await sleep(100);
+  }
+  await sleep(300); // late console messages
+  check(!!seen && /^Debrief: /.test(seen.title) && seen.chart === 1 && seen.tables.length >= 2 &&
+    seen.tables.every((rows) => rows >= 2) && seen.scripts === 0 &&
+    ['Points', 'Timekeeping', 'AWS warnings', 'Over the limit'].every((h) => seen.headings.includes(h)),
+    'the new tab holds the debrief: its title, the chart and the tables', JSON.stringify(seen));
+  check(problems.length === 0 && requests.length === 0, 'the debrief tab has no console error and makes no request',
+    [...problems, ...requests].join(' | '));
+  const { data } = await send('Page.captureScreenshot', { format: 'png' });
+  fs.writeFileSync(path.join(out, 'debrief-tab.png'), Buffer.from(data, 'base64'));
+  await browser.send('Target.closeTarget', { targetId: attached.targetInfo.targetId });
+  // Turning it off lets go of the tab's session too: only once it is done.
+  await browser.send('Target.setAutoAttach', { autoAttach: false, waitForDebuggerOnStart: false, flatten: true });
+
+  // The native runner's debrief of the recording the browser keeps.
+  const stored = await page.eval(storedRuns);
+  const recs = Object.keys(stored).filter((n) => n.endsWith('.rec')).sort();
+  const name = recs[recs.length - 1];
+  const html = name && stored[name.replace(/\.rec$/, '.html')];
+  if (!check(!!html, 'the browser keeps the run\'s recording and its debrief in runs/', Object.keys(stored).join(' ')))
+    return;
+  const dir = path.join(work, 'kept-run');
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, name), Buffer.from(stored[name].latin1, 'latin1'));
+  const when = new Date(stored[name].mtime);
+  fs.utimesSync(path.join(dir, name), when, when);
+  const t0 = Date.now();
+  const made = spawnSync(runner, ['--replay', name, '--debrief', 'native.html'], { cwd: dir, encoding: 'utf8' });
+  const nativeMs = Date.now() - t0;
+  const native = fs.existsSync(path.join(dir, 'native.html')) ? fs.readFileSync(path.join(dir, 'native.html'), 'latin1') : '';
+  const mine = Buffer.from(html.latin1, 'latin1').toString('latin1');
+  let where = '';
+  if (native !== mine) {
+    const a = native.split('\n'), b = mine.split('\n');
+    const i = a.findIndex((l, k) => l !== b[k]);
+    where = `exit ${made.status} ${made.stderr.trim()}; first difference at line ${i + 1}: ` +
+      `${JSON.stringify(a[i])} (runner) against ${JSON.stringify(b[i])} (page)`;
+  }
+  check(made.status === 0 && native === mine,
+    'the page\'s debrief equals the runner\'s debrief of the same recording, byte for byte', where);
+  console.log(`figure kept_run_recording_bytes=${figures.recordingBytes} kept_run_debrief_bytes=${figures.pageBytes} ` +
+    `(a short drive and quit)`);
+  console.log(`figure kept_run_debrief_ms=${Math.round(figures.madeMs)} (worker start, replay and page in the page; ` +
+    `of which replay and page ${Math.round(figures.replayMs)}; the native runner ${nativeMs})`);
+}
