@@ -44,7 +44,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { Browser, sleep } from './cdp.mjs';
-import { checkKeptRun } from './kept-runs.mjs';
+import { checkFullStorage, checkKeptRun } from './kept-runs.mjs';
 
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((pairs, a, i, all) => {
@@ -539,6 +539,7 @@ try {
   const haveFile = check(fs.existsSync(downloaded), 'the saved game downloads as VLRP.SAV');
   // The run was recorded and kept: its debrief, the same as the runner's.
   await checkKeptRun({ browser, page, check, waitFor, runner, work, out });
+  await checkFullStorage({ page, check, waitFor, type, load, url: `${origin}/index.html?start=${StartTime}` });
 
   // The network goes: the page's own server stops.
   await serverDown();

@@ -132,8 +132,82 @@ export async function checkKeptRun({ browser, page, check, waitFor, runner, work
   }
   check(made.status === 0 && native === mine,
     'the page\'s debrief equals the runner\'s debrief of the same recording, byte for byte', where);
+
+  // A whole run (the runner's autopilot, service 4 with the HST: points,
+  // stops, AWS) through the page's debrief maker: the same page again.
+  const whole = path.join(work, 'whole-run');
+  fs.mkdirSync(whole, { recursive: true });
+  const recorded = spawnSync(runner, ['--autopilot', '4,2', '--start', '07:30:00', '--record', 'whole.rec'],
+    { cwd: whole, encoding: 'utf8' });
+  const when2 = new Date('2027-01-02T07:30:00Z');
+  fs.utimesSync(path.join(whole, 'whole.rec'), when2, when2);
+  spawnSync(runner, ['--replay', 'whole.rec', '--debrief', 'native.html'], { cwd: whole, encoding: 'utf8' });
+  const wholeBytes = fs.readFileSync(path.join(whole, 'whole.rec'));
+  const inPage = await page.eval(`new Promise((resolve) => {
+    const t0 = performance.now();
+    const w = new Worker('velkrane-debrief.js');
+    w.onmessage = (e) => { w.terminate(); resolve({ ...e.data, total: performance.now() - t0 }); };
+    w.postMessage({ name: 'whole.rec', mtime: ${when2.getTime()},
+      bytes: Uint8Array.from(atob(${JSON.stringify(wholeBytes.toString('base64'))}), (c) => c.charCodeAt(0)) });
+  })`);
+  const wholeNative = fs.existsSync(path.join(whole, 'native.html')) ? fs.readFileSync(path.join(whole, 'native.html'), 'utf8') : '';
+  check(recorded.status === 0 && wholeNative.length > 0 && inPage.html === wholeNative,
+    'a whole autopilot run\'s debrief made in the page equals the runner\'s, byte for byte',
+    inPage.error ?? `${(inPage.html ?? '').length} against ${wholeNative.length} characters`);
+  console.log(`figure whole_run_recording_bytes=${wholeBytes.length} whole_run_debrief_bytes=${Buffer.byteLength(wholeNative)} ` +
+    `(the runner's autopilot, service 4 with the HST)`);
+  console.log(`figure whole_run_debrief_ms=${Math.round(inPage.total)} (in the page: worker start, replay and page; ` +
+    `of which replay and page ${Math.round(inPage.ms)})`);
   console.log(`figure kept_run_recording_bytes=${figures.recordingBytes} kept_run_debrief_bytes=${figures.pageBytes} ` +
     `(a short drive and quit)`);
   console.log(`figure kept_run_debrief_ms=${Math.round(figures.madeMs)} (worker start, replay and page in the page; ` +
     `of which replay and page ${Math.round(figures.replayMs)}; the native runner ${nativeMs})`);
+}
+
+// A storage that refuses the kept runs (every write under runs/ fails as a
+// full one does): a new run is played and quit all the same, the band says
+// why, the kept runs go to make room and the saved game stays stored.
+export async function checkFullStorage({ page, check, waitFor, type, load, url }) {
+  await load(url);
+  const refuse = `(() => {
+    const put = IDBObjectStore.prototype.put;
+    window.__vkRefused = 0;
+    IDBObjectStore.prototype.put = function (value, key) {
+      if (String(key).startsWith('/velkrane/runs/')) {
+        ++window.__vkRefused;
+        throw new DOMException('The storage is full', 'QuotaExceededError');
+      }
+      return put.call(this, value, key);
+    };
+    return true;
+  })()`;
+  await waitFor('typeof Module === "object" && !!Module.vk && Module.vk.promptName === "question"', 10000);
+  await page.eval(refuse);
+  const savedBefore = await page.eval('__vkt.stored()');
+  const answers = { question: ['n'], service: ['1'], number: ['Enter'], anykey: ['Enter'], message: ['+'] };
+  let atCab = false;
+  for (let answered = -1, until = Date.now() + 20000; Date.now() < until && !atCab; ) {
+    const [p, count] = await page.eval('[Module.vk.promptName, Module.vk.prompts.length]');
+    atCab = p === 'cab';
+    if (!atCab && answers[p] && count !== answered) {
+      answered = count;
+      await type(answers[p]);
+    } else {
+      await sleep(50);
+    }
+  }
+  check(atCab, 'a new game reaches the cab', await page.eval('Module.vk.promptName'));
+  // The save question first (no: the stored game stays), then the quit question.
+  await type(['q', 'n', 'y']);
+  const ended = await waitFor('Module.vk.exitCode !== null && Module.vkRuns.making === null && ' +
+    'Module.vk.syncing === 0 && String(Module.vk.exitCode)', 30000);
+  const state = await page.eval(`({ refused: window.__vkRefused, removed: Module.vkRuns.removed,
+    band: document.getElementById('band-2').textContent, errors: Module.vk.syncErrors,
+    button: document.getElementById('debrief').disabled, runs: FS.readdir('/velkrane/runs').length - 2 })`);
+  check(ended === '0' && state.refused > 0, 'with a storage that refuses the runs, a run is still played and quit',
+    `${ended} ${JSON.stringify(state)}`);
+  check(state.removed >= 2 && state.runs === 0 && state.errors === 0 && state.button,
+    'the kept runs go to make room and the rest of the files is stored', JSON.stringify(state));
+  check(/storage/.test(state.band), 'the band says the storage is full', state.band);
+  check((await page.eval('__vkt.stored()')) === savedBefore, 'the stored saved game is as it was');
 }

@@ -11,6 +11,7 @@
 
   var Folder = '/velkrane/runs';
   var KeptRuns = 10; // as many as the desktop keeps
+  var RoomForPage = 512 * 1024; // a debrief beside its recording, with room to spare
   var KeptName = /^\d{4}-\d{2}-\d{2}-\d{6}(-\d{1,2})?\.rec$/;
 
   var runs = {
@@ -137,17 +138,41 @@
   // The program kept a run as runs/<name>: the oldest go, the rest is stored
   // and the run's debrief made.
   runs.kept = function (name) {
+    var stem = name.replace(/\.rec$/, '');
     var all = stems();
     while (all.length > KeptRuns) remove(all.shift());
-    persist();
-    makeDebrief(name.replace(/\.rec$/, ''));
+    var go = function () {
+      persist();
+      makeDebrief(stem);
+    };
+    // Room first where the browser says how much there is: older runs go
+    // before the storage refuses the new one (and the saved game with it).
+    if (!navigator.storage || !navigator.storage.estimate) { go(); return; }
+    navigator.storage.estimate().then(function (e) {
+      var bytes = 0;
+      try { bytes = FS.stat(Folder + '/' + name).size; } catch (err) { /* gone */ }
+      var need = 2 * bytes + RoomForPage;
+      var older = stems().filter(function (s) { return s !== stem; });
+      var freed = 0;
+      while (e.quota && e.usage + need > e.quota && older.length) {
+        remove(older.shift());
+        ++freed;
+      }
+      if (freed) {
+        runs.removed += freed;
+        say('The browser\'s storage is nearly full: ' + freed + ' older kept run' +
+          (freed > 1 ? 's were' : ' was') + ' removed to make room.');
+      }
+      go();
+    }, go);
   };
 
-  // The browser's storage is full: the oldest kept run goes, so that the
-  // saved game and the newer runs are kept. False when none is left to go.
-  runs.storageFull = function (err) {
-    var name = err && (err.name || (err.target && err.target.error && err.target.error.name));
-    if (name && name !== 'QuotaExceededError') return false;
+  // The browser did not store the files: the oldest kept run goes and the
+  // files are written again, so that the saved game and the newer runs are
+  // kept. (A full storage is not told apart from other failures: the
+  // browser's file system answers a refused write with no reason, or not at
+  // all.) False when no run is left to go.
+  runs.storageFull = function () {
     var all = stems();
     if (!all.length) return false;
     remove(all[0]);
