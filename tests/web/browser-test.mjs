@@ -14,7 +14,9 @@
 //     after a reload the browser still holds it, and continuing shows the
 //     briefing the runner shows for that very file, then the cab again;
 //  3b. the run was recorded: the "Debrief" button opens its debrief in a new
-//     tab, equal byte for byte to the runner's debrief of the page's recording;
+//     tab, equal byte for byte to the runner's debrief of the page's recording
+//     (tests/web/kept-runs.mjs); ten runs are kept; a storage that refuses
+//     the runs costs them, not the run nor the saved game;
 //  4. no error in the console, no uncaught exception, no failed request;
 //  5. without storage the game still starts and says so; without WebAssembly
 //     the page says so;
@@ -44,7 +46,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { Browser, sleep } from './cdp.mjs';
-import { checkFullStorage, checkKeptRun } from './kept-runs.mjs';
+import { checkFullStorage, checkKeptRun, checkRunsBounded } from './kept-runs.mjs';
 
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((pairs, a, i, all) => {
@@ -539,6 +541,7 @@ try {
   const haveFile = check(fs.existsSync(downloaded), 'the saved game downloads as VLRP.SAV');
   // The run was recorded and kept: its debrief, the same as the runner's.
   await checkKeptRun({ browser, page, check, waitFor, runner, work, out });
+  await checkRunsBounded({ page, check, waitFor, type, load, url: `${origin}/index.html?start=${StartTime}` });
   await checkFullStorage({ page, check, waitFor, type, load, url: `${origin}/index.html?start=${StartTime}` });
 
   // The network goes: the page's own server stops.

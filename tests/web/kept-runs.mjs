@@ -2,7 +2,10 @@
 // button is on, and opens a new tab holding the run's debrief (its title, the
 // chart and the tables; no console error, no request at all); the recording
 // the browser keeps, replayed by the native runner, gives that very page byte
-// for byte (the file's date set to the one the browser keeps).
+// for byte (the file's date set to the one the browser keeps), and so does a
+// whole autopilot run's recording given to the page's debrief maker. Then two
+// more short runs: at most ten are kept, and a storage that refuses the runs
+// neither stops a run nor costs the saved game.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -33,6 +36,25 @@ const storedRuns = `new Promise((resolve, reject) => {
     };
   };
 })`;
+
+// A new game of service 1 to the cab, then quit without saving.
+async function playAndQuit({ page, check, type }) {
+  const answers = { question: ['n'], service: ['1'], number: ['Enter'], anykey: ['Enter'], message: ['+'] };
+  let atCab = false;
+  for (let answered = -1, until = Date.now() + 20000; Date.now() < until && !atCab; ) {
+    const [p, count] = await page.eval('[Module.vk.promptName, Module.vk.prompts.length]');
+    atCab = p === 'cab';
+    if (!atCab && answers[p] && count !== answered) {
+      answered = count;
+      await type(answers[p]);
+    } else {
+      await sleep(50);
+    }
+  }
+  check(atCab, 'a new game reaches the cab', await page.eval('Module.vk.promptName'));
+  // The save question first (no: the stored game stays), then the quit question.
+  await type(['q', 'n', 'y']);
+}
 
 export async function checkKeptRun({ browser, page, check, waitFor, runner, work, out }) {
   const ready = await waitFor('Module.vkRuns && Module.vkRuns.making === null && Module.vk.syncing === 0 && ' +
@@ -184,21 +206,7 @@ export async function checkFullStorage({ page, check, waitFor, type, load, url }
   await waitFor('typeof Module === "object" && !!Module.vk && Module.vk.promptName === "question"', 10000);
   await page.eval(refuse);
   const savedBefore = await page.eval('__vkt.stored()');
-  const answers = { question: ['n'], service: ['1'], number: ['Enter'], anykey: ['Enter'], message: ['+'] };
-  let atCab = false;
-  for (let answered = -1, until = Date.now() + 20000; Date.now() < until && !atCab; ) {
-    const [p, count] = await page.eval('[Module.vk.promptName, Module.vk.prompts.length]');
-    atCab = p === 'cab';
-    if (!atCab && answers[p] && count !== answered) {
-      answered = count;
-      await type(answers[p]);
-    } else {
-      await sleep(50);
-    }
-  }
-  check(atCab, 'a new game reaches the cab', await page.eval('Module.vk.promptName'));
-  // The save question first (no: the stored game stays), then the quit question.
-  await type(['q', 'n', 'y']);
+  await playAndQuit({ page, check, type });
   const ended = await waitFor('Module.vk.exitCode !== null && Module.vkRuns.making === null && ' +
     'Module.vk.syncing === 0 && String(Module.vk.exitCode)', 30000);
   const state = await page.eval(`({ refused: window.__vkRefused, removed: Module.vkRuns.removed,
@@ -210,4 +218,28 @@ export async function checkFullStorage({ page, check, waitFor, type, load, url }
     'the kept runs go to make room and the rest of the files is stored', JSON.stringify(state));
   check(/storage/.test(state.band), 'the band says the storage is full', state.band);
   check((await page.eval('__vkt.stored()')) === savedBefore, 'the stored saved game is as it was');
+}
+
+// At most ten runs are kept: with twelve older ones stored, a new run leaves
+// the ten newest, its own the last, each with its page.
+export async function checkRunsBounded({ page, check, waitFor, type, load, url }) {
+  await load(url);
+  await waitFor('typeof Module === "object" && !!Module.vk && Module.vk.promptName === "question"', 10000);
+  const before = await page.eval(`(() => {
+    for (let i = 10; i < 22; ++i) {
+      FS.writeFile('/velkrane/runs/2000-01-01-0000' + i + '.rec', 'VLRP-REC old');
+      FS.writeFile('/velkrane/runs/2000-01-01-0000' + i + '.html', '<p>old</p>');
+    }
+    Module.vk.persist();
+    return FS.readdir('/velkrane/runs').filter((n) => n.endsWith('.rec')).sort();
+  })()`);
+  await playAndQuit({ page, check, type });
+  await waitFor('Module.vk.exitCode !== null && Module.vkRuns.making === null && Module.vk.syncing === 0', 30000);
+  const after = await page.eval("FS.readdir('/velkrane/runs').filter((n) => !n.startsWith('.')).sort()");
+  const recs = after.filter((n) => n.endsWith('.rec'));
+  const newest = recs[recs.length - 1];
+  const expected = [...before.slice(before.length - 9), newest];
+  check(JSON.stringify(recs) === JSON.stringify(expected) && !before.includes(newest) &&
+    recs.every((n) => after.includes(n.replace(/\.rec$/, '.html'))) && after.length === 20,
+    'ten runs are kept: the oldest go with their pages, the new run is the last', after.join(' '));
 }
