@@ -46,7 +46,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { Browser, sleep } from './cdp.mjs';
-import { checkFullStorage, checkKeptRun, checkRunsBounded } from './kept-runs.mjs';
+import { checkBreachKept, checkFullStorage, checkKeptRun, checkRunsBounded } from './kept-runs.mjs';
 
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((pairs, a, i, all) => {
@@ -542,6 +542,8 @@ try {
   // The run was recorded and kept: its debrief, the same as the runner's.
   await checkKeptRun({ browser, page, check, waitFor, runner, work, out });
   await checkRunsBounded({ page, check, waitFor, type, load, url: `${origin}/index.html?start=${StartTime}` });
+  await checkBreachKept({ page, check, waitFor, type, load, runner, work,
+    url: `${origin}/index.html?start=${StartTime}&clockscale=8` });
   await checkFullStorage({ page, check, waitFor, type, load, url: `${origin}/index.html?start=${StartTime}` });
 
   // The network goes: the page's own server stops.

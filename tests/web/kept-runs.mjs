@@ -37,8 +37,8 @@ const storedRuns = `new Promise((resolve, reject) => {
   };
 })`;
 
-// A new game of service 1 to the cab, then quit without saving.
-async function playAndQuit({ page, check, type }) {
+// A new game of service 1 to the cab.
+async function playToCab({ page, check, type }) {
   const answers = { question: ['n'], service: ['1'], number: ['Enter'], anykey: ['Enter'], message: ['+'] };
   let atCab = false;
   for (let answered = -1, until = Date.now() + 20000; Date.now() < until && !atCab; ) {
@@ -52,8 +52,46 @@ async function playAndQuit({ page, check, type }) {
     }
   }
   check(atCab, 'a new game reaches the cab', await page.eval('Module.vk.promptName'));
+}
+
+// The same, then quit without saving.
+async function playAndQuit({ page, check, type }) {
+  await playToCab({ page, check, type });
   // The save question first (no: the stored game stays), then the quit question.
   await type(['q', 'n', 'y']);
+}
+
+// The native runner's debrief of the last recording the browser keeps, with
+// the file's date set to the stored one, against the page's. Returns the
+// runner's time in ms and the page's debrief.
+async function compareWithRunner({ page, check, runner, work, what }) {
+  // The native runner's debrief of the recording the browser keeps.
+  const stored = await page.eval(storedRuns);
+  const recs = Object.keys(stored).filter((n) => n.endsWith('.rec')).sort();
+  const name = recs[recs.length - 1];
+  const html = name && stored[name.replace(/\.rec$/, '.html')];
+  if (!check(!!html, 'the browser keeps the run\'s recording and its debrief in runs/', Object.keys(stored).join(' ')))
+    return { nativeMs: 0, page: '' };
+  const dir = path.join(work, `kept-${name}`);
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, name), Buffer.from(stored[name].latin1, 'latin1'));
+  const when = new Date(stored[name].mtime);
+  fs.utimesSync(path.join(dir, name), when, when);
+  const t0 = Date.now();
+  const made = spawnSync(runner, ['--replay', name, '--debrief', 'native.html'], { cwd: dir, encoding: 'utf8' });
+  const nativeMs = Date.now() - t0;
+  const native = fs.existsSync(path.join(dir, 'native.html')) ? fs.readFileSync(path.join(dir, 'native.html'), 'latin1') : '';
+  const mine = Buffer.from(html.latin1, 'latin1').toString('latin1');
+  let where = '';
+  if (native !== mine) {
+    const a = native.split('\n'), b = mine.split('\n');
+    const i = a.findIndex((l, k) => l !== b[k]);
+    where = `exit ${made.status} ${made.stderr.trim()}; first difference at line ${i + 1}: ` +
+      `${JSON.stringify(a[i])} (runner) against ${JSON.stringify(b[i])} (page)`;
+  }
+  check(made.status === 0 && native === mine,
+    `${what} equals the runner's debrief of the same recording, byte for byte`, where);
+  return { nativeMs, page: mine };
 }
 
 export async function checkKeptRun({ browser, page, check, waitFor, runner, work, out }) {
@@ -128,32 +166,7 @@ export async function checkKeptRun({ browser, page, check, waitFor, runner, work
   // Turning it off lets go of the tab's session too: only once it is done.
   await browser.send('Target.setAutoAttach', { autoAttach: false, waitForDebuggerOnStart: false, flatten: true });
 
-  // The native runner's debrief of the recording the browser keeps.
-  const stored = await page.eval(storedRuns);
-  const recs = Object.keys(stored).filter((n) => n.endsWith('.rec')).sort();
-  const name = recs[recs.length - 1];
-  const html = name && stored[name.replace(/\.rec$/, '.html')];
-  if (!check(!!html, 'the browser keeps the run\'s recording and its debrief in runs/', Object.keys(stored).join(' ')))
-    return;
-  const dir = path.join(work, 'kept-run');
-  fs.mkdirSync(dir, { recursive: true });
-  fs.writeFileSync(path.join(dir, name), Buffer.from(stored[name].latin1, 'latin1'));
-  const when = new Date(stored[name].mtime);
-  fs.utimesSync(path.join(dir, name), when, when);
-  const t0 = Date.now();
-  const made = spawnSync(runner, ['--replay', name, '--debrief', 'native.html'], { cwd: dir, encoding: 'utf8' });
-  const nativeMs = Date.now() - t0;
-  const native = fs.existsSync(path.join(dir, 'native.html')) ? fs.readFileSync(path.join(dir, 'native.html'), 'latin1') : '';
-  const mine = Buffer.from(html.latin1, 'latin1').toString('latin1');
-  let where = '';
-  if (native !== mine) {
-    const a = native.split('\n'), b = mine.split('\n');
-    const i = a.findIndex((l, k) => l !== b[k]);
-    where = `exit ${made.status} ${made.stderr.trim()}; first difference at line ${i + 1}: ` +
-      `${JSON.stringify(a[i])} (runner) against ${JSON.stringify(b[i])} (page)`;
-  }
-  check(made.status === 0 && native === mine,
-    'the page\'s debrief equals the runner\'s debrief of the same recording, byte for byte', where);
+  const { nativeMs } = await compareWithRunner({ page, check, runner, work, what: 'the page\'s debrief' });
 
   // A whole run (the runner's autopilot, service 4 with the HST: points,
   // stops, AWS) through the page's debrief maker: the same page again.
@@ -242,4 +255,33 @@ export async function checkRunsBounded({ page, check, waitFor, type, load, url }
   check(JSON.stringify(recs) === JSON.stringify(expected) && !before.includes(newest) &&
     recs.every((n) => after.includes(n.replace(/\.rec$/, '.html'))) && after.length === 20,
     'ten runs are kept: the oldest go with their pages, the new run is the last', after.join(' '));
+}
+
+// A major breach ends the program without returning: the run is kept all
+// the same, and its debrief is the runner's. Service 1 started against the
+// red signal 20 yards ahead, the clock sped up.
+export async function checkBreachKept({ page, check, waitFor, type, load, url, runner, work }) {
+  await load(url);
+  await waitFor('typeof Module === "object" && !!Module.vk && Module.vk.promptName === "question"', 10000);
+  const before = await page.eval("FS.readdir('/velkrane/runs').filter((n) => n.endsWith('.rec')).length");
+  await playToCab({ page, check, type });
+  // Brakes off, then power until the breach's "press any key".
+  // (A key typed after it answers the breach's own "press any key", and one
+  // after the end would press the page's focused "Play again".)
+  const over = 'Module.vk.promptName === "anykey" || Module.vk.exitCode !== null';
+  for (const k of ['z', 'z', 'z', 'z', 'z', 'z', '>', '>', '>', '>', '>', '>', '>', '>']) {
+    if (await page.eval(over)) break;
+    await type([k], 150);
+  }
+  await waitFor(over, 30000);
+  if (await page.eval('Module.vk.exitCode === null')) await type(['c']);
+  const ended = await waitFor('Module.vk.exitCode !== null && Module.vkRuns.making === null && ' +
+    'Module.vk.syncing === 0 && String(Module.vk.exitCode)', 30000);
+  const after = await page.eval("FS.readdir('/velkrane/runs').filter((n) => n.endsWith('.rec')).length");
+  const breached = await page.eval(`Module.vk.prompts.map((p) => p[0]).join(' ')`);
+  check(/cab anykey/.test(breached) && ended === '0' && after === Math.min(before + 1, 10) &&
+    !(await page.eval('document.getElementById("debrief").disabled')),
+    'after a major breach the run is kept with its debrief', `${ended} ${before} -> ${after}; ${breached}`);
+  const kept = await compareWithRunner({ page, check, runner, work, what: 'the breach\'s debrief' });
+  check(/Ended<\/dt><dd>major breach: /.test(kept.page), 'and the debrief tells the breach');
 }
