@@ -152,11 +152,18 @@ void bandTextOf(const Advice& a, char* out, std::size_t size) {
         std::snprintf(out, size, "Signal ahead: drive to it");
         return;
     }
-    const long f = std::lround(a.forecastSeconds);
-    // As early as possible can still be early: the margin is what cannot be kept.
-    std::snprintf(out, size, "%s  %ld s %s%s  %.0f/%.0f kWh", a.textView(), f < 0 ? -f : f,
-                  f <= 0 ? "early" : "late", a.onTime ? "" : ", as early as possible", a.kwhSoFar,
+    char forecast[64];
+    forecastTextOf(a, forecast, sizeof forecast);
+    std::snprintf(out, size, "%s  %s  %.0f/%.0f kWh", a.textView(), forecast, a.kwhSoFar,
                   a.kwhPlanned);
+}
+
+void forecastTextOf(const Advice& a, char* out, std::size_t size) {
+    if (size == 0) return;
+    const long f = std::isfinite(a.forecastSeconds) ? std::lround(a.forecastSeconds) : 0;
+    // As early as possible can still be early: the margin is what cannot be kept.
+    std::snprintf(out, size, "%ld s %s%s", f < 0 ? -f : f, f <= 0 ? "early" : "late",
+                  a.onTime ? "" : ", as early as possible");
 }
 
 Coach::Coach() = default;

@@ -109,6 +109,10 @@ double plainDriverSeconds(const TrainModel& train, const Track& track, double v0
                           double booked, std::vector<double>& curve, const double* signals,
                           int signalCount);
 
+// The forecast at the next stop in the coach's words, the same in the band
+// and the runner's log: "35 s early", "12 s late, as early as possible".
+void forecastTextOf(const Advice& advice, char* out, std::size_t size);
+
 // The advice as one line of the band (at most `size` - 1 characters):
 // "Power to 85 until mile 14.2, then coast  35 s early  120/118 kWh".
 void bandTextOf(const Advice& advice, char* out, std::size_t size);
