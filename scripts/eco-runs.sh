@@ -7,7 +7,7 @@
 # of stops the eco run reached later than today's autopilot on the same start.
 #
 #   scripts/eco-runs.sh                   builds velkrane-run (default preset) first
-#   VELKRANE_RUN=path/to/velkrane-run STARTS="06:00:00" scripts/eco-runs.sh
+#   VELKRANE_RUN=path/to/velkrane-run STARTS="06:00:00" PAIRS="1,1 3,2" scripts/eco-runs.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${VELKRANE_RUN:-}" ]; then
@@ -47,7 +47,7 @@ later() {
 field() { sed -n "s/.* $1=\\([-0-9.]*\\).*/\\1/p" <<<"$2"; }
 
 printf '%-5s %-8s %-4s %-9s %6s %9s %8s %7s %3s  %s\n' pair start mode result score traction brake fuel eb stops
-for plan in 1,1 2,1 3,1 3,2 4,1 4,2; do
+for plan in ${PAIRS:-1,1 2,1 3,1 3,2 4,1 4,2}; do
   tot_a=0; tot_e=0; late=0
   for start in $starts; do
     for mode in auto eco; do

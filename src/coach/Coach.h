@@ -98,16 +98,19 @@ private:
 };
 
 // Seconds a plain driver takes from v0 at the track's start to stand at its
-// end: full power to each limit (the track's, already under the boards),
-// hold it, brake for what is lower ahead on a curve at 60% of the full rate,
-// and no faster than arrives a minute before `booked` (a clock time; <= 0
-// none) while more than a mile is left. Green beyond sight.
+// end, driving as the plain autopilot does: one decision a tick of the
+// game's clock (a second under 25 mph, two on the approach to a stop or a
+// lower limit, else `clockRate`), full power when far under the limit (the
+// track's, already under the boards), a notch a tick when close, off when
+// over; braking at 60% of the full rate for what is lower ahead, seen a
+// tick's run ahead; and no faster than arrives a minute before `booked` (a
+// clock time; <= 0 none) while more than a mile is left. Green beyond sight.
 // It plans to stop two signals beyond the next one (`signals`: miles from the
 // track's start, in order), so it is held back where signals are close.
 // `curve` is scratch (kept by the caller so a plan allocates nothing once sized).
 double plainDriverSeconds(const TrainModel& train, const Track& track, double v0, double clock,
                           double booked, std::vector<double>& curve, const double* signals,
-                          int signalCount);
+                          int signalCount, int clockRate = 1);
 
 // The forecast at the next stop in the coach's words, the same in the band
 // and the runner's log: "35 s early", "12 s late, as early as possible".
