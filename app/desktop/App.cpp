@@ -177,16 +177,23 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         auto around = [&](Game& game, const std::function<int(Game&)>& program) {
             game.hub.add(&coach);
             if (!speech) return program(game);
-            SpokenAnnouncements spoken(*speech);
+            RememberingSpeech remembering(*speech);
+            SpokenAnnouncements spoken(remembering);
             game.hub.add(&spoken);
-            struct Leave { // every way out, an exit included, takes the watcher off
+            // The say-... keys answer in a lesson as in any run.
+            OnDemandAnswers answers(remembering, game);
+            additionCommands.add(&answers);
+            struct Leave { // every way out, an exit included, takes the watchers off
                 Game& game;
                 SpokenAnnouncements& spoken;
+                controls::AdditionCommandFan& commands;
+                OnDemandAnswers& answers;
                 ~Leave() {
+                    commands.remove(&answers);
                     spoken.finish(game.state);
                     game.hub.remove(&spoken);
                 }
-            } leave{game, spoken};
+            } leave{game, spoken, additionCommands, answers};
             return program(game);
         };
         code = playLessons(line.lesson, *platform, layout, session, commandLine, err, hooks, around,
