@@ -158,6 +158,14 @@ int play(const std::vector<std::string>& args, std::string& errors, BandWatch*& 
             p.setPollHook([h = hands.get()] { return h->poll(); });
         }
     };
+    // The run over, the band's offer waits: quit there (the run's game, which
+    // the hands hold, is gone by then).
+    hooks.afterRun = [](SdlPlatform& p) {
+        p.setPollHook([&p]() {
+            if (p.waitingKeys() == 0) p.injectKey('Q');
+            return p.wallSeconds() + 0.5;
+        });
+    };
     std::ostringstream out, err;
     const fs::path here = fs::current_path();
     const int code = app::runApp(args, out, err, hooks);
