@@ -22,6 +22,7 @@
 #include "app/desktop/BandCoach.h"
 #include "app/runner/Autopilot.h"
 #include "settings/DesktopSettings.h"
+#include "support/QuitAtTheOffer.h"
 #include "support/ScratchDir.h"
 
 // SDL's offscreen video driver leaks a few kilobytes by itself (see AppTest).
@@ -158,14 +159,7 @@ int play(const std::vector<std::string>& args, std::string& errors, BandWatch*& 
             p.setPollHook([h = hands.get()] { return h->poll(); });
         }
     };
-    // The run over, the band's offer waits: quit there (the run's game, which
-    // the hands hold, is gone by then).
-    hooks.afterRun = [](SdlPlatform& p) {
-        p.setPollHook([&p]() {
-            if (p.waitingKeys() == 0) p.injectKey('Q');
-            return p.wallSeconds() + 0.5;
-        });
-    };
+    vk::test::quitAtTheOffer(hooks);
     std::ostringstream out, err;
     const fs::path here = fs::current_path();
     const int code = app::runApp(args, out, err, hooks);

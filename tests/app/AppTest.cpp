@@ -13,6 +13,7 @@
 #include "app/desktop/App.h"
 #include "platform/Platform.h"
 #include "settings/DesktopSettings.h"
+#include "support/QuitAtTheOffer.h"
 #include "support/ScratchDir.h"
 
 // SDL's offscreen video driver leaks a few kilobytes of its graphics
@@ -79,18 +80,6 @@ private:
     int quitKeys_ = 0;
 };
 
-// The run over, the band's offer waits (the coach shows the band for a player
-// who has not chosen): quit there. The run's game is gone by then, so the
-// run's poll hook is replaced.
-void quitAtTheOffer(vk::app::AppHooks& hooks) {
-    hooks.afterRun = [](SdlPlatform& p) {
-        p.setPollHook([&p]() {
-            if (p.waitingKeys() == 0) p.injectKey('Q');
-            return p.wallSeconds() + 0.5;
-        });
-    };
-}
-
 // An environment variable set to a value of the test's own while alive.
 class EnvVar {
 public:
@@ -124,7 +113,7 @@ TEST(App, DirToANewFolderIsWhereTheSaveLands) {
     QuickSave player;
     vk::app::AppHooks hooks;
     hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
-    quitAtTheOffer(hooks);
+    vk::test::quitAtTheOffer(hooks);
     std::ostringstream out, err;
     const int code = vk::app::runApp({"--dir", saves.string()}, out, err, hooks);
 
@@ -150,7 +139,7 @@ TEST(App, TheWindowOpensWhereItWasLeftAndIsRememberedAgain) {
     player.resizeTo[1] = 700;
     vk::app::AppHooks hooks;
     hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
-    quitAtTheOffer(hooks);
+    vk::test::quitAtTheOffer(hooks);
     std::ostringstream out, err;
     ASSERT_EQ(vk::app::runApp({}, out, err, hooks), 0) << err.str();
     EXPECT_EQ(err.str(), "");
@@ -183,7 +172,7 @@ TEST(App, ADamagedSettingsFileIsOneWarningAndTheGamePlaysOn) {
     QuickSave player;
     vk::app::AppHooks hooks;
     hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
-    quitAtTheOffer(hooks);
+    vk::test::quitAtTheOffer(hooks);
     std::ostringstream out, err;
     EXPECT_EQ(vk::app::runApp({"--fullscreen", "--data-dir"}, out, err, hooks), 0);
     EXPECT_TRUE(fs::is_regular_file(scratch.path() / "data" / "velkrane" / "VLRP.SAV"));
@@ -238,7 +227,7 @@ TEST(App, ARememberedPlaceOffEveryDisplayOpensCentredAndFitting) {
     QuickSave player;
     vk::app::AppHooks hooks;
     hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
-    quitAtTheOffer(hooks);
+    vk::test::quitAtTheOffer(hooks);
     std::ostringstream out, err;
     ASSERT_EQ(vk::app::runApp({}, out, err, hooks), 0) << err.str();
 
@@ -271,7 +260,7 @@ TEST(App, SpeechSpeaksTheAnnouncementsThroughTheFallback) {
     QuickSave player;
     vk::app::AppHooks hooks;
     hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
-    quitAtTheOffer(hooks);
+    vk::test::quitAtTheOffer(hooks);
     std::ostringstream out, err;
     ASSERT_EQ(vk::app::runApp({"--dir", (scratch.path() / "saves").string(), "--speech"}, out, err,
                               hooks),
@@ -303,7 +292,7 @@ TEST(App, WithTheBandTheWindowHoldsPictureAndBandAndIsRememberedWhole) {
         ASSERT_NE(p.band(), nullptr);
         p.band()->show(vk::BandSource::Notice, "band on", 0);
     };
-    quitAtTheOffer(hooks);
+    vk::test::quitAtTheOffer(hooks);
     std::ostringstream out, err;
     ASSERT_EQ(vk::app::runApp({"--band"}, out, err, hooks), 0) << err.str();
 
