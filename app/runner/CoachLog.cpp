@@ -18,7 +18,7 @@ std::string CoachLog::line(double clock, double mile, const coach::Advice& a) {
                       whole / 3600, whole / 60 % 60, whole % 60, mile);
     } else if (a.deferred) {
         std::snprintf(buffer, sizeof buffer,
-                      "%02lld:%02lld:%02lld mile %.2f | Signal ahead: drive to it", whole / 3600,
+                      "%02lld:%02lld:%02lld mile %.2f | Signal ahead: coast to it", whole / 3600,
                       whole / 60 % 60, whole % 60, mile);
     } else {
         // The band's words for the forecast, so the two never differ.

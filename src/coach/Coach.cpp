@@ -190,7 +190,7 @@ void bandTextOf(const Advice& a, char* out, std::size_t size) {
         return;
     }
     if (a.deferred) {
-        std::snprintf(out, size, "Signal ahead: drive to it");
+        std::snprintf(out, size, "Signal ahead: coast to it");
         return;
     }
     char forecast[64];

@@ -13,7 +13,7 @@ namespace vk::coach {
 // What the coach tells the driver now.
 struct Advice {
     bool valid = false;    // a plan stands (a section under way)
-    bool deferred = false; // a signal shows caution or danger: drive to it
+    bool deferred = false; // a signal shows caution or danger: coast to it
     int notch = 0;         // the controller positions the plan asks for now
     int brake = 0;
     bool braking = false;        // the plan brakes here (not to hold the speed)
