@@ -30,8 +30,13 @@ stops() {
           printf "%.2f@%02d:%02d:%02d ", s[i], c / 3600, (c / 60) % 60, c % 60
         }
       }
-      prev = $5
+      prev = $5; last = $3; pos = $4
     }
+    # A run can end on the tick it comes to rest: its last row is the arrival.
+    END { for (i = 1; i <= 3; i++) if ((pos - s[i]) < 0.1 && (s[i] - pos) < 0.1 && !seen[i]) {
+            c = int(last) % 86400
+            printf "%.2f@%02d:%02d:%02d ", s[i], c / 3600, (c / 60) % 60, c % 60
+          } }
     BEGIN { s[1] = 27.48; s[2] = 31.86; s[3] = 76.27 }' "$1"
 }
 # emergency TRACE: ticks with the brake at 5 while moving.

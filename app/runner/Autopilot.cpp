@@ -435,6 +435,12 @@ private:
         const std::size_t bar = line->find(" | ");
         if (bar == std::string::npos) return c;
         const std::string advice = line->substr(bar + 3);
+        // Told it is as early as possible: the driver's own best pace, as
+        // the eco autopilot does.
+        if (advice.find("as early as possible") != std::string::npos) {
+            followLastSpeed_ = s.trainSpeed;
+            return c;
+        }
         int speed = 0;
         int want = s.powerNotch;
         int brake = 0;
@@ -494,6 +500,10 @@ private:
             if (s.trainSpeed > 20) c.power = 0;
             return c;
         }
+        // The booked time out of reach ("as early as possible"): there is no
+        // time to trade for energy, so it drives as the plain autopilot
+        // does, which it must not arrive after.
+        if (!a.onTime) return c;
         // Where the plan brakes, coast on: the autopilot's own braking curve
         // brakes when it must, and stops at the mark.
         if (a.braking) return Controls{0, 0, false};
