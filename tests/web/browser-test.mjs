@@ -540,7 +540,7 @@ try {
   while (![...downloads.values()].includes('completed') && Date.now() < until) await sleep(100);
   const haveFile = check(fs.existsSync(downloaded), 'the saved game downloads as VLRP.SAV');
   // The run was recorded and kept: its debrief, the same as the runner's.
-  await checkKeptRun({ browser, page, check, waitFor, runner, work, out });
+  await checkKeptRun({ browser, page, check, waitFor, runner, work, out, downloadDir });
   await checkRunsBounded({ page, check, waitFor, type, load, url: `${origin}/index.html?start=${StartTime}` });
   await checkBreachKept({ page, check, waitFor, type, load, runner, work,
     url: `${origin}/index.html?start=${StartTime}&clockscale=8` });

@@ -91,10 +91,10 @@ async function compareWithRunner({ page, check, runner, work, what }) {
   }
   check(made.status === 0 && native === mine,
     `${what} equals the runner's debrief of the same recording, byte for byte`, where);
-  return { nativeMs, page: mine };
+  return { nativeMs, page: mine, recording: { name, bytes: Buffer.from(stored[name].latin1, 'latin1') } };
 }
 
-export async function checkKeptRun({ browser, page, check, waitFor, runner, work, out }) {
+export async function checkKeptRun({ browser, page, check, waitFor, runner, work, out, downloadDir }) {
   const ready = await waitFor('Module.vkRuns && Module.vkRuns.making === null && Module.vk.syncing === 0 && ' +
     '!document.getElementById("debrief").disabled', 30000);
   check(ready, 'after the run the "Debrief" button is on', await page.eval('String(Module.vkRuns.failure)'));
@@ -166,7 +166,17 @@ export async function checkKeptRun({ browser, page, check, waitFor, runner, work
   // Turning it off lets go of the tab's session too: only once it is done.
   await browser.send('Target.setAutoAttach', { autoAttach: false, waitForDebuggerOnStart: false, flatten: true });
 
-  const { nativeMs } = await compareWithRunner({ page, check, runner, work, what: 'the page\'s debrief' });
+  const { nativeMs, recording } = await compareWithRunner({ page, check, runner, work, what: 'the page\'s debrief' });
+
+  // "Download recording" gives the kept recording as it is stored.
+  if (downloadDir && recording) {
+    await page.eval('document.getElementById("download-run").click()');
+    const file = path.join(downloadDir, recording.name);
+    for (let until = Date.now() + 10000; Date.now() < until && !fs.existsSync(file); ) await sleep(100);
+    await sleep(200);
+    check(fs.existsSync(file) && fs.readFileSync(file).equals(recording.bytes),
+      '"Download recording" gives the last run\'s recording as the browser keeps it', recording.name);
+  }
 
   // A whole run (the runner's autopilot, service 4 with the HST: points,
   // stops, AWS) through the page's debrief maker: the same page again.

@@ -200,6 +200,25 @@
     var b = el('debrief');
     var last2 = latest();
     if (b) b.disabled = !(last2 && exists(Folder + '/' + last2 + '.html'));
+    var d = el('download-run');
+    if (d) d.disabled = !last2;
+  };
+
+  // The last run's recording, to replay it (the debrief's commands name it)
+  // or make its debrief with the desktop's programs.
+  runs.download = function () {
+    var stem = latest();
+    var bytes = null;
+    try { bytes = stem && FS.readFile(Folder + '/' + stem + '.rec'); } catch (err) { bytes = null; }
+    if (!bytes) { runs.refresh(); return; }
+    var url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    var a = document.createElement('a');
+    a.href = url;
+    a.download = stem + '.rec';
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
   };
 
   // The last run's debrief in a new tab, from memory: nothing is fetched.
@@ -216,10 +235,12 @@
   };
 
   function hook() {
-    var b = el('debrief');
-    if (b) b.addEventListener('click', function (e) {
-      if (e.detail !== 0) b.blur();
-      runs.open();
+    [['debrief', runs.open], ['download-run', runs.download]].forEach(function (button) {
+      var b = el(button[0]);
+      if (b) b.addEventListener('click', function (e) {
+        if (e.detail !== 0) b.blur();
+        button[1]();
+      });
     });
     runs.refresh();
   }
