@@ -2,8 +2,8 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -150,15 +150,15 @@ private:
         previous_ = fs::current_path(ec);
         fs::remove_all(TryFolder, ec);
         fs::create_directories(TryFolder, ec);
-        {
-            std::ofstream out(fs::path(TryFolder) / "VLRP.SAV", std::ios::binary);
-            out.write(lesson.startStateBytes.data(),
-                      static_cast<std::streamsize>(lesson.startStateBytes.size()));
-            if (!out) {
-                error =
-                    "the lesson's start state could not be written to " + std::string(TryFolder);
-                return false;
-            }
+        const std::string file = std::string(TryFolder) + "/VLRP.SAV";
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        const std::string& bytes = lesson.startStateBytes;
+        const bool written =
+            out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        if (out != nullptr && std::fclose(out) != 0) error = "closing";
+        if (!written || !error.empty()) {
+            error = "the lesson's start state could not be written to " + file;
+            return false;
         }
         fs::current_path(TryFolder, ec);
         if (ec) {
