@@ -235,6 +235,20 @@ try {
   const afterBreach = await menu();
   check(afterBreach[0].tries === 2 && afterBreach[0].passed, 'the failed try is kept too, beside the earlier pass',
     JSON.stringify(afterBreach[0]));
+  // Turned to landscape: the verdict's lines and the choice beside the picture, one under the other.
+  await page.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 2, mobile: true });
+  await sleep(300);
+  const land = await page.eval(`(() => { const r = (id) => document.getElementById(id).getBoundingClientRect();
+    const band = r('band'), choices = r('lesson-choices'), screen = r('screen');
+    const sizes = Array.from(document.querySelectorAll('#lesson-choices button')).map((b) => b.getBoundingClientRect())
+      .filter((b) => b.width < 48 || b.height < 48 || b.right > innerWidth + 0.5 || b.bottom > innerHeight + 0.5);
+    return { apart: choices.top >= band.bottom - 0.5, beside: band.left >= screen.right && choices.left >= screen.right,
+      lines: document.getElementById('band-2').getBoundingClientRect().bottom <= band.bottom + 0.5, small: sizes.length }; })()`);
+  check(land.apart && land.beside && land.lines && land.small === 0,
+    'landscape: the verdict\'s two lines and the three choices beside the picture, the choices under the band, each at least 48 px',
+    JSON.stringify(land));
+  await screenshot('phone-landscape-lesson-verdict');
+  await page.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 2, mobile: true });
   await click('lesson-again');
   check(!!(await waitFor(`document.getElementById('band-1').textContent.startsWith('Lesson 1:')`, 10000)),
     'phone: "Try again" starts the lesson again', await band());
