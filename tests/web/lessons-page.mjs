@@ -106,6 +106,10 @@ try {
     z: { key: 'z', code: 'KeyZ', text: 'z', windowsVirtualKeyCode: 90 },
     '>': { key: '>', code: 'Period', text: '>', windowsVirtualKeyCode: 190, modifiers: 8 },
     ' ': { key: ' ', code: 'Space', text: ' ', windowsVirtualKeyCode: 32 },
+    q: { key: 'q', code: 'KeyQ', text: 'q', windowsVirtualKeyCode: 81 },
+    y: { key: 'y', code: 'KeyY', text: 'y', windowsVirtualKeyCode: 89 },
+    n: { key: 'n', code: 'KeyN', text: 'n', windowsVirtualKeyCode: 78 },
+    Escape: { key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 },
   };
   async function type(list) {
     for (const k of list) {
@@ -191,10 +195,29 @@ try {
   check(!!(await waitFor(`document.getElementById('band-1').textContent.startsWith('Lesson 2:')`, 10000)) &&
     (await page.eval(`document.getElementById('lesson-choices').hidden`)),
   '"Next lesson" starts lesson 2', await band());
-  await load(lessonUrl(0));
+  // The driver quits lesson 2: a verdict without a breach, and the keys of
+  // the choice as in the window: Esc leaves for the ordinary game.
+  await waitFor('Module.vk.promptName === "anykey"', 10000);
+  await page.eval('document.getElementById("screen").focus()');
+  await type([' ']);
+  await waitFor('Module.vk.promptName === "cab"', 10000);
+  await type(['q']);
+  await waitFor('Module.vk.promptName === "question"', 5000);
+  // The game's own questions: save the position (in the lesson's folder, which goes)? No. Quit? Yes.
+  await type(['n']);
+  await waitFor('Module.vk.prompts.slice(-2).map((p) => p[0]).join(" ") === "cab question"', 5000);
+  await type(['y']);
+  const quitVerdict = await waitFor('Module.vk.lessonChoosing === 1', 10000);
+  const quitBand = await band();
+  const left = new Promise((resolve) => page.on('Page.loadEventFired', resolve));
+  await type(['Escape']);
+  await Promise.race([left, sleep(10000)]);
+  check(!!quitVerdict && /^Not yet/.test(quitBand) && !(await page.eval('location.search')).includes('lesson=') &&
+    !!(await waitFor('Module.vk.promptName === "question"', 15000)),
+  'quitting lesson 2 fails it with the choice; Esc there (the Try again button focused) leaves for the ordinary game', quitBand);
   await waitFor('Module.vk.lessons !== null', 15000);
   const list2 = await menu();
-  check(list2[0].passed && list2[0].state === list1[0].state && !list2[1].passed,
+  check(list2[0].passed && list2[0].state === list1[0].state && !list2[1].passed && list2[1].tries === 1,
     'after a reload the menu still says lesson 1 is passed, with its best', JSON.stringify(list2.slice(0, 2)));
 
   // 4. A phone: the menu, the lesson's text, a quick failure and a try again, by taps.

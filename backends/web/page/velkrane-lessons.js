@@ -231,6 +231,14 @@
       var screen = el('screen');
       if (screen && !(el('confirm') && el('confirm').open)) screen.focus();
     });
+    // With a choice's button focused, its letters still choose, as on the picture.
+    var box = el('lesson-choices');
+    if (box) box.addEventListener('keydown', function (e) {
+      if (vk.lessonHaltedAt || e.ctrlKey || e.metaKey || e.altKey) return; // the window's listener has it
+      var k = { r: 114, R: 114, n: 110, N: 110, Escape: 27, q: 27, Q: 27, l: 27, L: 27 }[e.key];
+      if (k === 110 && vk.lessonChoosing !== 1) return;
+      if (k) { e.preventDefault(); e.stopPropagation(); typeChoice(k); }
+    });
     var keys = { 'lesson-again': 114, 'lesson-next': 110, 'lesson-leave': 27 };
     Object.keys(keys).forEach(function (id) {
       var k = el(id);
