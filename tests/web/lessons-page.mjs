@@ -157,6 +157,12 @@ try {
   await page.eval(`document.querySelector('#lessons-list button[data-lesson="1"]').click()`);
   await Promise.race([loaded, sleep(15000)]);
   const url = await page.eval('location.search');
+  // The player's own saved game, which no lesson may touch.
+  const storedFiles = `JSON.stringify(FS.readdir('/velkrane').filter((n) => n !== '.' && n !== '..' && n !== 'lessons.ini')
+    .map((n) => [n, Array.from(FS.readFile('/velkrane/' + n)).join(',')]))`;
+  await waitFor('typeof FS !== "undefined" && Module.vk.storage !== "starting"', 10000);
+  await page.eval(`FS.writeFile('/velkrane/VLRP.SAV', 'a game of the player')`);
+  const storedBefore = await page.eval(storedFiles);
   const started = await startLesson(1, false);
   const intro = await waitFor(`(() => { const t = document.getElementById('band-1').textContent;
     return t.startsWith('You are in the cab') ? t : null; })()`, 5000);
@@ -203,12 +209,16 @@ try {
   await waitFor('Module.vk.promptName === "cab"', 10000);
   await type(['q']);
   await waitFor('Module.vk.promptName === "question"', 5000);
-  // The game's own questions: save the position (in the lesson's folder, which goes)? No. Quit? Yes.
-  await type(['n']);
+  // The game's own questions: save the position (in the lesson's folder, which goes)? Yes. Quit? Yes.
+  await type(['y']);
   await waitFor('Module.vk.prompts.slice(-2).map((p) => p[0]).join(" ") === "cab question"', 5000);
   await type(['y']);
   const quitVerdict = await waitFor('Module.vk.lessonChoosing === 1', 10000);
   const quitBand = await band();
+  const storedAfter = await page.eval(storedFiles);
+  check(storedAfter === storedBefore && storedBefore.includes('VLRP.SAV'),
+    'two lessons, one of them saved at the quit, leave the player\'s saved game and files as they were',
+    `${storedBefore} -> ${storedAfter}`);
   const left = new Promise((resolve) => page.on('Page.loadEventFired', resolve));
   await type(['Escape']);
   await Promise.race([left, sleep(10000)]);
