@@ -1,8 +1,10 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
+#include "app/web/WebLessons.h"
 #include "app/web/WebRuns.h"
 #include "backends/web/WebAccess.h"
 #include "backends/web/WebPlatform.h"
@@ -75,14 +77,32 @@ int main() {
     platform->setShowSoundsPlacement(vk::showSoundsPlacement());
     // Beside the saved game, in the page's lasting storage.
     platform->loadControls("/velkrane/controls.ini");
+    PageProbe probe;
+    vk::WebSpeech speech;
+    // The lessons menu is on every page; ?lesson=N plays the course from N.
+    vk::web::PageCourse course = vk::web::offerLessons();
+    if (const int first = vk::web::wantedLesson(); first > 0) {
+        const int code = vk::web::playPageLessons(
+            course, first, *platform, [&](vk::Game& g, const std::function<int(vk::Game&)>& run) {
+                if (vk_web_probe_wanted() != 0) g.hub.add(&probe);
+                vk::WebAccess access(*platform, speech);
+                g.hub.add(&access);
+                const int c = run(g);
+                access.finish(g.state);
+                g.hub.remove(&access);
+                g.hub.remove(&probe);
+                return c;
+            });
+        platform->closeGraphics();
+        vk::WebPlatform::announceEnd(code);
+        return code;
+    }
     // Recorded as the desktop records it; the run is kept when it ends.
     vk::web::WebRuns runs(*platform);
     auto game = std::make_unique<vk::Game>(runs.platform());
     if (vk::TickObserver* recorder = runs.observer()) game->hub.add(recorder);
-    PageProbe probe;
     if (vk_web_probe_wanted() != 0) game->hub.add(&probe);
     // The announcements and the text mirror, for a player who cannot see the cab.
-    vk::WebSpeech speech;
     auto access = std::make_unique<vk::WebAccess>(*platform, speech);
     game->hub.add(access.get());
     const int code = vk::mainProgram(*game);
