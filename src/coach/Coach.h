@@ -62,6 +62,7 @@ public:
     bool changed() const { return changed_; }
     int plans() const { return plans_; }
     const EnergyMeter& meter() const { return meter_; }
+    const Planner& planner() const { return planner_; }
 
 private:
     struct Phase {
