@@ -11,7 +11,13 @@ set(VK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 file(GLOB VK_WEB_SOURCES CONFIGURE_DEPENDS ${VK_WEB_DIR}/*.cpp ${PROJECT_SOURCE_DIR}/app/web/*.cpp)
 add_executable(velkrane-web ${VK_WEB_SOURCES})
 # wasm-ld finds symbols in any archive order, so no link group is needed.
-target_link_libraries(velkrane-web PRIVATE ${vk_game_libs} vk_controls vk_announce)
+# The driver's coach (the desktop's library, where the web build has it too).
+if(NOT TARGET vk_coach)
+  file(GLOB VK_COACH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/coach/*.cpp)
+  add_library(vk_coach STATIC ${VK_COACH_SOURCES})
+  target_link_libraries(vk_coach PUBLIC velkrane_game)
+endif()
+target_link_libraries(velkrane-web PRIVATE ${vk_game_libs} vk_controls vk_announce vk_coach vk_settings)
 set_target_properties(velkrane-web PROPERTIES
   OUTPUT_NAME velkrane
   SUFFIX ".js"

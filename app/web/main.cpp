@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/web/WebCoach.h"
 #include "backends/web/WebAccess.h"
 #include "backends/web/WebPlatform.h"
 #include "core/Game.h"
@@ -81,7 +82,16 @@ int main() {
     vk::WebSpeech speech;
     auto access = std::make_unique<vk::WebAccess>(*platform, speech);
     game->hub.add(access.get());
+    // The driver's coach, its advice in the band; the additions' commands
+    // go to each addition that takes them.
+    vk::WebCoach coach(*platform, "/velkrane/velkrane.ini");
+    game->hub.add(&coach);
+    vk::controls::AdditionCommandFan additions;
+    additions.add(&coach);
+    platform->setAdditionCommands(&additions);
     const int code = vk::mainProgram(*game);
+    platform->setAdditionCommands(nullptr);
+    game->hub.remove(&coach);
     access->finish(game->state);
     game->hub.remove(access.get());
     game->hub.remove(&probe);
