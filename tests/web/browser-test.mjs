@@ -728,6 +728,7 @@ try {
   // the band as the window's; the cab's pages are the runner's; F2 switches
   // it off and on, and the choice is kept in the page's velkrane.ini.
   async function coachDrive() {
+    const began = Date.now();
     await load(`${origin}/index.html?start=${StartTime}&clockscale=16&probe=1`);
     const shownAtStart = await waitFor('Module.vk && Module.vk.promptName === "question" && Module.vk.coachShown', 10000);
     check(shownAtStart === true, 'the coach is on for a player who has not chosen');
@@ -781,6 +782,7 @@ try {
     const on = await waitFor(`(() => { const t = document.getElementById("band-1").textContent;
       return document.getElementById("band-2").textContent === "Coach: on" && ${AdviceLine}.test(t) && t; })()`, 3000);
     check(!!on, 'and F2 again brings its advice back', `${JSON.stringify(await band())}`);
+    console.log(`figure coach_part_s=${((Date.now() - began) / 1000).toFixed(1)} (the coach's part of this test)`);
   }
 
   // 9. A phone: touch only, both ways round.
