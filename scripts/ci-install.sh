@@ -58,6 +58,8 @@ echo "== cpack -G DEB and dpkg -i"
 (cd "$build" && rm -f velkrane_*.deb && cpack -G DEB >/dev/null)
 deb="$(ls "$build"/velkrane_*.deb)"
 dpkg-deb -f "$deb" Depends | grep -q libsdl2 || { echo "the package does not depend on SDL2"; exit 1; }
+dpkg-deb -f "$deb" Recommends | grep -q "speech-dispatcher | espeak-ng" ||
+  { echo "the package does not recommend a speaker"; exit 1; }
 scripts/check-package.sh "$prefix" "$deb"
 $sudo dpkg -i "$deb"
 installed=1

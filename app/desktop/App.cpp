@@ -151,7 +151,8 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // The band is there from the start whenever an addition that writes in it
     // is on, so the window never changes size during a run; each addition's
     // own setting joins --band here as it comes.
-    platform->setBandShown(line.band || desktop.coach.show || line.lesson > 0);
+    const bool bandShown = line.band || desktop.coach.show || line.lesson > 0;
+    platform->setBandShown(bandShown);
     // The coach watches every run and writes in the band while it is shown;
     // its command switches it. In a lesson it starts hidden, so the lesson's
     // texts have the band's first line until the player asks for the coach.
@@ -176,16 +177,23 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         auto around = [&](Game& game, const std::function<int(Game&)>& program) {
             game.hub.add(&coach);
             if (!speech) return program(game);
-            SpokenAnnouncements spoken(*speech);
+            RememberingSpeech remembering(*speech);
+            SpokenAnnouncements spoken(remembering);
             game.hub.add(&spoken);
-            struct Leave { // every way out, an exit included, takes the watcher off
+            // The say-... keys answer in a lesson as in any run.
+            OnDemandAnswers answers(remembering, game);
+            additionCommands.add(&answers);
+            struct Leave { // every way out, an exit included, takes the watchers off
                 Game& game;
                 SpokenAnnouncements& spoken;
+                controls::AdditionCommandFan& commands;
+                OnDemandAnswers& answers;
                 ~Leave() {
+                    commands.remove(&answers);
                     spoken.finish(game.state);
                     game.hub.remove(&spoken);
                 }
-            } leave{game, spoken};
+            } leave{game, spoken, additionCommands, answers};
             return program(game);
         };
         code = playLessons(line.lesson, *platform, layout, session, commandLine, err, hooks, around,
@@ -194,10 +202,10 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         platform->closeGraphics();
         platform->setAdditionCommands(nullptr);
     } else {
-        // After a run with the band (not a replay) the window stays open and the
-        // band offers the debrief, the same service again and the menu; each run
-        // is a fresh game with its own recording.
-        const bool offers = line.band && session.replayPath.empty();
+        // After a run with the band shown (not a replay), whatever showed it, the
+        // window stays open and the band offers the debrief, the same service
+        // again and the menu; each run is a fresh game with its own recording.
+        const bool offers = bandShown && session.replayPath.empty();
         platform->setKeepWindow(offers);
         for (;;) {
             platform->setAdditionCommands(&additionCommands);
@@ -210,7 +218,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
                     game.hub.add(&coach);
                     // Points as they happen, in the band's second line.
                     debrief::PointsNotice pointsNotice;
-                    if (line.band) game.hub.add(&pointsNotice);
+                    if (bandShown) game.hub.add(&pointsNotice);
                     game.hub.add(&choice);
                     struct Leave {
                         Game& game;
@@ -259,7 +267,8 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
                 localtime_r(&now, &local);
                 page = keepRun(session.recordPath, fs::current_path(pathError), local, err);
             }
-            if (!offers) break;
+            // No window (no display, or it failed to open): nothing to offer in.
+            if (!offers || platform->windowId() == 0) break;
             const AfterRun next = offerAfterRun(*platform, page, err);
             if (next == AfterRun::Quit) break;
             // The same service again goes through the menus as a player would,

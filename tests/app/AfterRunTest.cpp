@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -110,4 +111,34 @@ TEST(AfterRun, TheBandOffersTheSameServiceAgainAndItStartsAFreshRun) {
     EXPECT_EQ(recordings, 2);
     EXPECT_EQ(pages, 2) << err.str();
     EXPECT_TRUE(fs::is_regular_file(game / "VLRP.REC"));
+}
+
+// Whatever shows the band shows the offer: the coach does for a player who
+// has not chosen; with the coach off and no --band there is no band, and the
+// window closes after the run as it always did.
+TEST(AfterRun, TheOfferComesWheneverTheBandIsShownAndOnlyThen) {
+    struct Case {
+        const char* coach; // the settings' [coach] show, or nullptr for none
+        int runs;
+        int offers;
+    };
+    for (const Case& c : {Case{nullptr, 2, 2}, Case{"no", 1, 0}}) {
+        vk::test::ScratchDir scratch("app-after-run-coach");
+        const fs::path config = scratch.path() / "config";
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        if (c.coach != nullptr) {
+            fs::create_directories(config / "velkrane");
+            std::ofstream(config / "velkrane" / "velkrane.ini")
+                << "[coach]\nshow = " << c.coach << "\n";
+        }
+        TwoRuns player;
+        vk::app::AppHooks hooks;
+        hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
+        hooks.afterRun = [&](SdlPlatform&) { player.runOver(); };
+        std::ostringstream out, err;
+        const fs::path game = scratch.path() / "game";
+        EXPECT_EQ(vk::app::runApp({"--dir", game.string()}, out, err, hooks), 0) << err.str();
+        EXPECT_EQ(player.runs, c.runs) << (c.coach ? c.coach : "unset");
+        EXPECT_EQ(player.offers, c.offers) << (c.coach ? c.coach : "unset");
+    }
 }

@@ -22,6 +22,7 @@
 #include "app/desktop/BandCoach.h"
 #include "app/runner/Autopilot.h"
 #include "settings/DesktopSettings.h"
+#include "support/QuitAtTheOffer.h"
 #include "support/ScratchDir.h"
 
 // SDL's offscreen video driver leaks a few kilobytes by itself (see AppTest).
@@ -158,6 +159,7 @@ int play(const std::vector<std::string>& args, std::string& errors, BandWatch*& 
             p.setPollHook([h = hands.get()] { return h->poll(); });
         }
     };
+    vk::test::quitAtTheOffer(hooks);
     std::ostringstream out, err;
     const fs::path here = fs::current_path();
     const int code = app::runApp(args, out, err, hooks);

@@ -13,6 +13,7 @@
 #include "app/desktop/App.h"
 #include "platform/Platform.h"
 #include "settings/DesktopSettings.h"
+#include "support/QuitAtTheOffer.h"
 #include "support/ScratchDir.h"
 
 // SDL's offscreen video driver leaks a few kilobytes of its graphics
@@ -112,6 +113,7 @@ TEST(App, DirToANewFolderIsWhereTheSaveLands) {
     QuickSave player;
     vk::app::AppHooks hooks;
     hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
+    vk::test::quitAtTheOffer(hooks);
     std::ostringstream out, err;
     const int code = vk::app::runApp({"--dir", saves.string()}, out, err, hooks);
 
@@ -137,6 +139,7 @@ TEST(App, TheWindowOpensWhereItWasLeftAndIsRememberedAgain) {
     player.resizeTo[1] = 700;
     vk::app::AppHooks hooks;
     hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
+    vk::test::quitAtTheOffer(hooks);
     std::ostringstream out, err;
     ASSERT_EQ(vk::app::runApp({}, out, err, hooks), 0) << err.str();
     EXPECT_EQ(err.str(), "");
@@ -169,6 +172,7 @@ TEST(App, ADamagedSettingsFileIsOneWarningAndTheGamePlaysOn) {
     QuickSave player;
     vk::app::AppHooks hooks;
     hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
+    vk::test::quitAtTheOffer(hooks);
     std::ostringstream out, err;
     EXPECT_EQ(vk::app::runApp({"--fullscreen", "--data-dir"}, out, err, hooks), 0);
     EXPECT_TRUE(fs::is_regular_file(scratch.path() / "data" / "velkrane" / "VLRP.SAV"));
@@ -223,6 +227,7 @@ TEST(App, ARememberedPlaceOffEveryDisplayOpensCentredAndFitting) {
     QuickSave player;
     vk::app::AppHooks hooks;
     hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
+    vk::test::quitAtTheOffer(hooks);
     std::ostringstream out, err;
     ASSERT_EQ(vk::app::runApp({}, out, err, hooks), 0) << err.str();
 
@@ -255,6 +260,7 @@ TEST(App, SpeechSpeaksTheAnnouncementsThroughTheFallback) {
     QuickSave player;
     vk::app::AppHooks hooks;
     hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
+    vk::test::quitAtTheOffer(hooks);
     std::ostringstream out, err;
     ASSERT_EQ(vk::app::runApp({"--dir", (scratch.path() / "saves").string(), "--speech"}, out, err,
                               hooks),
@@ -286,13 +292,7 @@ TEST(App, WithTheBandTheWindowHoldsPictureAndBandAndIsRememberedWhole) {
         ASSERT_NE(p.band(), nullptr);
         p.band()->show(vk::BandSource::Notice, "band on", 0);
     };
-    // The run over, the band's offer waits: quit there.
-    hooks.afterRun = [](SdlPlatform& p) {
-        p.setPollHook([&p]() {
-            if (p.waitingKeys() == 0) p.injectKey('Q');
-            return p.wallSeconds() + 0.5;
-        });
-    };
+    vk::test::quitAtTheOffer(hooks);
     std::ostringstream out, err;
     ASSERT_EQ(vk::app::runApp({"--band"}, out, err, hooks), 0) << err.str();
 

@@ -125,6 +125,51 @@ void expectScoreAddsUp(const std::string& text, const std::string& what) {
     }
 }
 
+// The Energy section against the runner's own totals: the sections add up to
+// the run's traction energy, each difference is used less planned, and each
+// section's fuel follows from its energy at the meter's efficiency.
+void expectEnergyAddsUp(const std::string& text, const std::string& what) {
+    SCOPED_TRACE(what);
+    std::istringstream in(text);
+    std::string line, previous, section;
+    double used = 0, resultKwh = -1, factKwh = -1;
+    int rows = 0;
+    bool inTable = false;
+    while (std::getline(in, line)) {
+        if (line.starts_with("---") && !previous.empty()) section = previous;
+        if (line.starts_with("Energy ") && section.empty()) factKwh = std::stod(words(line).at(1));
+        if (const auto at = line.find("traction_kwh=");
+            line.starts_with("result:") && at != line.npos)
+            resultKwh = std::stod(line.substr(at + 13));
+        if (section == "Energy") {
+            if (line.starts_with("From "))
+                inTable = true;
+            else if (line.empty())
+                inTable = false;
+            else if (inTable) {
+                // Station names hold spaces: the figures are the last five words.
+                const std::vector<std::string> w = words(line);
+                ASSERT_GE(w.size(), 7u) << line;
+                const double kwh = std::stod(w[w.size() - 4]);
+                const std::string plan = w[w.size() - 3], difference = w[w.size() - 2];
+                const double fuel = std::stod(w[w.size() - 1]);
+                EXPECT_EQ(plan == "-", difference == "-") << line;
+                if (plan != "-") {
+                    EXPECT_NEAR(std::stod(difference), kwh - std::stod(plan), 0.11) << line;
+                }
+                EXPECT_NEAR(fuel, kwh / (0.30 * 9.94), 0.06 + kwh * 1e-3) << line;
+                used += kwh;
+                ++rows;
+            }
+        }
+        if (!line.empty()) previous = line;
+    }
+    ASSERT_GT(rows, 0) << text;
+    ASSERT_GE(resultKwh, 0) << text;
+    EXPECT_NEAR(used, resultKwh, 0.05 * rows + 0.05) << text;
+    EXPECT_NEAR(factKwh, resultKwh, 0.51) << text;
+}
+
 struct Pair {
     int service, power;
 };
@@ -135,9 +180,10 @@ TEST_P(DebriefSums, StartAndEveryChangeMakeTheScoreBeforeTheRating) {
     ScratchDir dir("debrief-sums");
     const Pair p = GetParam();
     const std::string plan = std::to_string(p.service) + "," + std::to_string(p.power);
-    ASSERT_EQ(runner("--autopilot " + plan + " --start 06:45:10 --debrief -"), 0)
+    ASSERT_EQ(runner("--autopilot " + plan + " --start 06:45:10 --energy --debrief -"), 0)
         << readFile("err.txt");
     expectScoreAddsUp(readFile("out.txt"), "autopilot " + plan);
+    expectEnergyAddsUp(readFile("out.txt"), "autopilot " + plan);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPairs, DebriefSums,

@@ -12,6 +12,7 @@
 
 #include "app/desktop/App.h"
 #include "recorder/Journal.h"
+#include "support/QuitAtTheOffer.h"
 #include "support/ScratchDir.h"
 
 // As in the desktop program's own window tests: SDL's offscreen driver leaks
@@ -69,6 +70,7 @@ int playGame(const std::vector<std::string>& args, std::string& errors, bool wit
     QuickQuit player;
     app::AppHooks hooks;
     if (withPlayer) hooks.beforeStart = [&](SdlPlatform& p, Game& g) { player.attach(p, g); };
+    quitAtTheOffer(hooks);
     std::ostringstream out, err;
     // The program moves into its game folder; the test stays where it was.
     const fs::path here = fs::current_path();

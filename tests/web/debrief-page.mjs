@@ -2,7 +2,9 @@
 // made by the runner, opened from its file with no console error, no request
 // for anything but the file itself, and the chart and tables on screen.
 //   node tests/web/debrief-page.mjs --runner build/default/velkrane-run
-//        [--chromium chromium] [--out DIR]
+//        [--chromium chromium] [--out DIR] [--update-reference 1]
+// The screenshot is compared loosely with tests/web/reference/debrief.png
+// (fonts and anti-aliasing may differ between machines; the layout may not).
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -78,6 +80,45 @@ try {
   const { data } = await tab.send('Page.captureScreenshot', { format: 'png', captureBeyondViewport: true });
   const shot = Buffer.from(data, 'base64');
   fs.writeFileSync(path.join(out, 'debrief.png'), shot);
+  const reference = new URL('./reference/debrief.png', import.meta.url);
+  if (args['update-reference']) {
+    fs.mkdirSync(new URL('./reference/', import.meta.url), { recursive: true });
+    fs.writeFileSync(reference, shot);
+  }
+  const loose = await tab.eval(`(async () => {
+    const grey = async (b64, w, h) => {
+      const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+      const bmp = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+      const size = [bmp.width, bmp.height];
+      if (!w) { w = 160; h = Math.max(1, Math.round((160 * bmp.height) / bmp.width)); }
+      const c = new OffscreenCanvas(w, h);
+      const g = c.getContext('2d');
+      g.imageSmoothingQuality = 'high';
+      g.drawImage(bmp, 0, 0, w, h);
+      const d = g.getImageData(0, 0, w, h).data;
+      const v = new Float32Array(w * h);
+      for (let i = 0; i < w * h; ++i) v[i] = (d[4 * i] + d[4 * i + 1] + d[4 * i + 2]) / 3;
+      return { v, w, h, size };
+    };
+    const want = await grey(${JSON.stringify(fs.readFileSync(reference).toString('base64'))});
+    const have = await grey(${JSON.stringify(data)}, want.w, want.h);
+    let sum = 0, far = 0;
+    for (let i = 0; i < want.v.length; ++i) {
+      const e = Math.abs(want.v[i] - have.v[i]);
+      sum += e;
+      if (e > 64) ++far;
+    }
+    return { mean: sum / want.v.length, far: far / want.v.length, want: want.size, have: have.size };
+  })()`);
+  // The same layout: the page's height within a tenth, the picture close on a
+  // coarse grid, few cells far off (a moved or missing section is many).
+  const tall = Math.abs(loose.have[1] - loose.want[1]) / loose.want[1];
+  if (loose.have[0] !== loose.want[0] || tall > 0.1 || loose.mean > 12 || loose.far > 0.03)
+    problems.push(`the screenshot is unlike tests/web/reference/debrief.png: ${loose.have} against ` +
+      `${loose.want}, mean difference ${loose.mean.toFixed(1)}, ${(100 * loose.far).toFixed(1)}% cells far off`);
+  else
+    console.log(`ok the screenshot is like the reference: mean difference ${loose.mean.toFixed(1)}, ` +
+      `${(100 * loose.far).toFixed(1)}% cells far off`);
   // Printing lays it out on paper too.
   const pdf = await tab.send('Page.printToPDF', {});
   if (!(Buffer.from(pdf.data, 'base64').length > 10000)) problems.push('printing made no pages');
