@@ -149,6 +149,28 @@ bool Planner::transition(const TrainModel& train, int i, double v, double dx, in
     return true;
 }
 
+int Planner::levelsFor(const Track& track, double v0) const {
+    float top = 0;
+    for (float l : track.limit)
+        top = std::max(top, l);
+    return static_cast<int>(std::floor(std::max<double>(top, v0) / grid_.speedStep)) + 2;
+}
+
+void Planner::reserve(const Track& track, double v0) {
+    const int levels = levelsFor(track, v0);
+    const std::size_t cells =
+        static_cast<std::size_t>(track.steps + 1) * static_cast<std::size_t>(levels);
+    if (cost_.size() < cells) {
+        cost_.resize(cells);
+        policy_.resize(cells);
+    }
+    if (levelTable_.size() < static_cast<std::size_t>(levels) * 18)
+        levelTable_.resize(static_cast<std::size_t>(levels) * 18);
+    // The pass's own copy of the track.
+    track_.limit.reserve(track.limit.size());
+    track_.gradient.reserve(track.gradient.size());
+}
+
 void Planner::beginSolve(const TrainModel& train, const Track& track, double v0, double lambda) {
     ++solves_;
     track_ = track;
@@ -156,15 +178,8 @@ void Planner::beginSolve(const TrainModel& train, const Track& track, double v0,
     nodes_ = track.steps + 1;
     lambda_ = lambda;
     solveV0_ = v0;
-    float top = 0;
-    for (float l : track.limit)
-        top = std::max(top, l);
-    levels_ = static_cast<int>(std::floor(std::max<double>(top, v0) / grid_.speedStep)) + 2;
-    const std::size_t cells = static_cast<std::size_t>(nodes_) * static_cast<std::size_t>(levels_);
-    if (cost_.size() < cells) {
-        cost_.resize(cells);
-        policy_.resize(cells);
-    }
+    levels_ = levelsFor(track, v0);
+    reserve(track, v0); // done at begin() for a plan: nothing grows between its steps
     const int last = track.steps;
     // The stop: standing there costs nothing more.
     for (int j = 0; j < levels_; ++j) {
@@ -174,8 +189,6 @@ void Planner::beginSolve(const TrainModel& train, const Track& track, double v0,
     }
     // Per speed level, what each control does on the level (the gradient is
     // added per node): the same arithmetic as transition(), hoisted.
-    const std::size_t L = static_cast<std::size_t>(levels_);
-    if (levelTable_.size() < L * 18) levelTable_.resize(L * 18);
     for (int j = 0; j < levels_; ++j) {
         const double v = j * grid_.speedStep;
         double* row = &levelTable_[static_cast<std::size_t>(j) * 18];
@@ -495,6 +508,7 @@ void Planner::begin(const TrainModel& trainModel, const Track& fromHere, double 
     result_ = Result{};
     const Track& track = request_.track;
     const TrainModel& train = *request_.train;
+    reserve(track, v0);
     const bool asEarly = !(seconds > 0) || !std::isfinite(seconds);
     if (asEarly) {
         beginSolve(train, track, v0, std::exp(fastest));
@@ -508,6 +522,7 @@ void Planner::begin(const TrainModel& trainModel, const Track& fromHere, double 
         if (!coarse_)
             coarse_ = std::make_unique<Planner>(Grid{grid_.step * 4, grid_.speedStep * 2});
         coarseTrack_ = coarseTrackOf(track, 4);
+        coarse_->reserve(coarseTrack_, v0);
         coarse_->request_.train = &train;
         coarse_->solving_ = false;
         coarse_->beginSearch(coarseTrack_, v0, seconds, cheapest, fastest, 8, nullptr, nullptr,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -82,23 +81,22 @@ public:
         double seconds = 0;
     };
 
-    // A plan in slices: begin() takes the request (copied; the tables are
-    // sized here, not per step), each step() does about `cells` cells of the
-    // program (node x speed level; whole rows, at least one) and says whether
-    // the plan is done; result() is the plan's once it is. The slices give
-    // the same plan, bit for bit, as one call. While a plan is under way the
-    // tables are half made: advise() and trajectory() wait for it to be done.
+    // A plan in slices: begin() takes the request (copied, and the tables
+    // sized for it here, so nothing grows between steps), each step() does about `cells` cells of
+    // the program (node x speed level; whole rows, at least one) and says whether the plan is done;
+    // result() is the plan's once it is. The slices give the same plan, bit for bit, as one call.
+    // While a plan is under way the tables are half made: advise() and trajectory() wait for it to
+    // be done.
     void begin(const Request& request);
     void begin(const TrainModel& train, const Track& track, double v0, double seconds);
     bool step(long cells);
     bool planning() const { return stage_ != Stage::Idle; }
     const Result& result() const { return result_; }
-    // The cells of work one step of `cells` may overrun by: one row.
-    int rowCells() const { return std::max(levels_, 1); }
 
     // The plan in one call: begin, then step until done.
     Result plan(const TrainModel& train, const Track& track, double v0, double seconds);
-    // One pass of the program at a given lambda; the result from v0.
+    // One pass of the program at a given lambda; the result from v0 (not
+    // while a plan in slices is under way: it would take its tables).
     Result solve(const TrainModel& train, const Track& track, double v0, double lambda);
 
     // The plan's control at a mile and speed (the nearest node and level).
@@ -152,6 +150,8 @@ private:
     // row from the stop back to the start, then followed from v0.
     void beginSolve(const TrainModel& train, const Track& track, double v0, double lambda);
     bool stepSolve(); // true: solved_ holds the pass's result
+    int levelsFor(const Track& track, double v0) const;
+    void reserve(const Track& track, double v0); // the tables for a pass over the track
     void solveRow(int i);
 
     enum class Stage { Idle, AsEarly, Short, Coarse, Fallback, Centre, Other, Final };

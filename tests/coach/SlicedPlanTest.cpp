@@ -15,6 +15,7 @@
 #include "route/RouteContent.h"
 #include "route/Services.h"
 #include "stories/Story.h"
+#include "support/AllocationCounter.h"
 #include "support/TestGame.h"
 
 namespace vk {
@@ -113,9 +114,14 @@ TEST(SlicedPlan, EverySliceSizeGivesTheOneCallPlanBitForBit) {
             const int before = sliced.solves();
             sliced.begin(train, track, c.v0, allowed);
             EXPECT_TRUE(sliced.planning());
+            // The tables are sized at begin: the steps allocate nothing.
+            test::allocationCount = 0;
+            test::allocationCounting = true;
             long steps = 1;
             while (!sliced.step(cells))
                 ++steps;
+            test::allocationCounting = false;
+            EXPECT_EQ(test::allocationCount, 0) << c.name << ", slices of " << cells;
             EXPECT_FALSE(sliced.planning());
             PlanPrint got = printOf(sliced, sliced.result(), train, c.v0);
             got.solves -= before;
