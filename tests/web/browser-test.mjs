@@ -778,6 +778,8 @@ try {
       catch (e) { return ""; } })()`, 3000);
     check(!!off && off[0] === '' && /\[coach\][^[]*\nshow = no\n/.test(ini) && (await page.eval('Module.vk.coachShown')) === false,
       'F2 switches the coach off: its line goes, the notice says so, velkrane.ini keeps it', `${JSON.stringify(off)} ${JSON.stringify(ini)}`);
+    for (let i = 0; i < 20 && (await page.eval('Module.vk.reading.aws')) !== 0; ++i) await sleep(100);
+    await waitForPicture('coachcab', 'with the coach off, the cab\'s controls are the same runner\'s picture', CabControls);
     await pressF2();
     const on = await waitFor(`(() => { const t = document.getElementById("band-1").textContent;
       return document.getElementById("band-2").textContent === "Coach: on" && ${AdviceLine}.test(t) && t; })()`, 3000);
