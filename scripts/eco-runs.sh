@@ -7,7 +7,7 @@
 # of stops the eco run reached later than today's autopilot on the same start.
 #
 #   scripts/eco-runs.sh                   builds velkrane-run (default preset) first
-#   VELKRANE_RUN=path/to/velkrane-run STARTS="06:00:00" scripts/eco-runs.sh
+#   VELKRANE_RUN=path/to/velkrane-run STARTS="06:00:00" PAIRS="1,1 3,2" scripts/eco-runs.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${VELKRANE_RUN:-}" ]; then
@@ -30,8 +30,13 @@ stops() {
           printf "%.2f@%02d:%02d:%02d ", s[i], c / 3600, (c / 60) % 60, c % 60
         }
       }
-      prev = $5
+      prev = $5; last = $3; pos = $4
     }
+    # A run can end on the tick it comes to rest: its last row is the arrival.
+    END { for (i = 1; i <= 3; i++) if ((pos - s[i]) < 0.1 && (s[i] - pos) < 0.1 && !seen[i]) {
+            c = int(last) % 86400
+            printf "%.2f@%02d:%02d:%02d ", s[i], c / 3600, (c / 60) % 60, c % 60
+          } }
     BEGIN { s[1] = 27.48; s[2] = 31.86; s[3] = 76.27 }' "$1"
 }
 # emergency TRACE: ticks with the brake at 5 while moving.
@@ -47,7 +52,7 @@ later() {
 field() { sed -n "s/.* $1=\\([-0-9.]*\\).*/\\1/p" <<<"$2"; }
 
 printf '%-5s %-8s %-4s %-9s %6s %9s %8s %7s %3s  %s\n' pair start mode result score traction brake fuel eb stops
-for plan in 1,1 2,1 3,1 3,2 4,1 4,2; do
+for plan in ${PAIRS:-1,1 2,1 3,1 3,2 4,1 4,2}; do
   tot_a=0; tot_e=0; late=0
   for start in $starts; do
     for mode in auto eco; do

@@ -435,6 +435,12 @@ private:
         const std::size_t bar = line->find(" | ");
         if (bar == std::string::npos) return c;
         const std::string advice = line->substr(bar + 3);
+        // Told it is as early as possible: the driver's own best pace, as
+        // the eco autopilot does.
+        if (advice.find("as early as possible") != std::string::npos) {
+            followLastSpeed_ = s.trainSpeed;
+            return c;
+        }
         int speed = 0;
         int want = s.powerNotch;
         int brake = 0;
@@ -457,10 +463,12 @@ private:
         } else if (advice.rfind("Coast", 0) == 0 || advice.rfind("Brake", 0) == 0) {
             want = 0;
         } else if (advice.rfind("Signal ahead", 0) == 0) {
-            // Told to drive to the signal: no more power than it has, braking
-            // when it must (as the eco autopilot does).
+            // Told to coast to the signal: power off a notch a second at
+            // speed, braking when it must (as the eco autopilot does).
             followLastSpeed_ = v;
-            if (v > 20) c.power = std::min<int>(c.power, s.powerNotch);
+            if (v > 20)
+                c.power = std::min<int>(
+                    c.power, std::max(s.powerNotch - std::max<int>(s.effectiveClockRate, 1), 0));
             return c;
         } else {
             followLastSpeed_ = v;
@@ -485,12 +493,17 @@ private:
         Controls c = decideControls(s, true);
         const coach::Advice& a = coach_.advice();
         if (c.firm || !a.valid) return c;
-        // A caution ahead: no more power than the train has, the autopilot
-        // brakes for the signal when it must; crawling on is its own.
+        // A caution ahead: coast to it, since what it hides may be a stop and
+        // every braked kilowatt-hour is lost; the autopilot brakes for the
+        // signal when it must, and crawling on is its own.
         if (a.deferred) {
-            if (s.trainSpeed > 20) c.power = std::min<int>(c.power, s.powerNotch);
+            if (s.trainSpeed > 20) c.power = 0;
             return c;
         }
+        // The booked time out of reach ("as early as possible"): there is no
+        // time to trade for energy, so it drives as the plain autopilot
+        // does, which it must not arrive after.
+        if (!a.onTime) return c;
         // Where the plan brakes, coast on: the autopilot's own braking curve
         // brakes when it must, and stops at the mark.
         if (a.braking) return Controls{0, 0, false};

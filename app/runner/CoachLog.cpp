@@ -18,16 +18,12 @@ std::string CoachLog::line(double clock, double mile, const coach::Advice& a) {
                       whole / 3600, whole / 60 % 60, whole % 60, mile);
     } else if (a.deferred) {
         std::snprintf(buffer, sizeof buffer,
-                      "%02lld:%02lld:%02lld mile %.2f | Signal ahead: drive to it", whole / 3600,
+                      "%02lld:%02lld:%02lld mile %.2f | Signal ahead: coast to it", whole / 3600,
                       whole / 60 % 60, whole % 60, mile);
     } else {
-        const long long f = std::llround(a.forecastSeconds);
-        char forecast[48];
-        if (!a.onTime)
-            std::snprintf(forecast, sizeof forecast, "as early as possible, %lld s late", f);
-        else
-            std::snprintf(forecast, sizeof forecast, "%lld s %s", f < 0 ? -f : f,
-                          f <= 0 ? "early" : "late");
+        // The band's words for the forecast, so the two never differ.
+        char forecast[64];
+        coach::forecastTextOf(a, forecast, sizeof forecast);
         std::snprintf(buffer, sizeof buffer,
                       "%02lld:%02lld:%02lld mile %.2f | %s | %s | %.1f kWh, plan %.1f",
                       whole / 3600, whole / 60 % 60, whole % 60, mile, a.textView(), forecast,

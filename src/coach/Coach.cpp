@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "core/StateCodes.h"
@@ -73,7 +74,7 @@ void gameControlsFor(const Control& c, const TrainModel& train, double v, int gr
 
 double plainDriverSeconds(const TrainModel& train, const Track& track, double v0, double clock,
                           double booked, std::vector<double>& curve, const double* signals,
-                          int signalCount) {
+                          int signalCount, int clockRate) {
     const int n = track.steps;
     if (n <= 0) return 0;
     const double dx = track.step;
@@ -95,44 +96,84 @@ double plainDriverSeconds(const TrainModel& train, const Track& track, double v0
         const double reach = std::sqrt(after * after + 2 * decelAt(i, after) * 3600.0 * dx);
         curve[static_cast<std::size_t>(i)] = std::min({reach, limitOf(i), limitOf(i - 1) + 2});
     }
-    double x = 0; // miles from the track's start
-    int nextSignal = 0;
-    double v = std::max(v0, 0.0);
-    double t = 0;
-    const double length = dx * n;
-    constexpr double tick = 1.0;
-    for (int k = 0; k < 100000 && x < length - 0.005; ++k) {
+    // The most allowed at x (miles from the track's start) on that curve.
+    auto curveAt = [&](double x, double v) {
         const int i = std::clamp(static_cast<int>(x / dx), 0, n - 1);
         const double next = curve[static_cast<std::size_t>(i + 1)];
         const double toNext = std::max((i + 1) * dx - x, 0.0);
-        double permitted = std::sqrt(next * next + 2 * decelAt(i, v) * 3600.0 * toNext);
-        // A clear signal is taken as the last before a red two beyond it.
+        return std::sqrt(next * next + 2 * decelAt(i, v) * 3600.0 * toNext);
+    };
+    // Where the limit falls within the game's approach distance ahead, or the
+    // stop's lead-in begins, the clock runs in two-second ticks.
+    constexpr double approachMiles = 2.1;
+    auto lowerAhead = [&](int i) {
+        const double here = limitOf(i);
+        const int last = std::min(n - 1, i + static_cast<int>(approachMiles / dx) + 1);
+        for (int k = i + 1; k <= last; ++k)
+            if (limitOf(k) < here) return true;
+        return false;
+    };
+    const int rate = std::clamp(clockRate, 1, 6);
+    double x = 0;
+    int nextSignal = 0;
+    int notch = 0;
+    double v = std::max(v0, 0.0);
+    double t = 0;
+    const double length = dx * n;
+    for (int k = 0; k < 100000 && x < length - 0.005; ++k) {
+        const int i = std::clamp(static_cast<int>(x / dx), 0, n - 1);
+        // The tick the game's clock runs: a second when slow, two on the
+        // approach to a stop or a lower limit, else the multiplier.
+        int tick = rate;
+        if (v < 25)
+            tick = 1;
+        else if (rate > 2 && (length - x < approachMiles || lowerAhead(i)))
+            tick = 2;
+        // It decides once a tick from what it sees, a tick's run ahead.
+        const double lag = v * tick / 3600.0;
+        double permitted = curveAt(std::min(x + lag, length), v);
         while (nextSignal < signalCount && signals[nextSignal] <= x)
             ++nextSignal;
-        // It looks a tick ahead: up to six seconds at speed.
-        const double lag = v * (v < 25 ? 1.0 : 6.0) / 3600.0;
+        // A clear signal is taken as the last before a red two beyond it.
+        double forSignal = std::numeric_limits<double>::infinity();
         if (nextSignal + 2 < signalCount) {
             const double d = std::max(signals[nextSignal + 2] - 0.008 - x - lag, 0.0);
-            permitted = std::min(permitted, std::sqrt(2 * decelAt(i, v) * 3600.0 * d));
+            forSignal = std::sqrt(2 * decelAt(i, v) * 3600.0 * d);
+            permitted = std::min(permitted, forSignal);
         }
-        double wanted = std::min(limitOf(i), permitted - 1.5);
-        const double left = length - x;
-        const double secondsLeft = booked - 60.0 - (clock + t);
-        if (booked > 0 && left > 1.0 && secondsLeft > 0)
-            wanted = std::min(wanted, std::max(left * 3600.0 / secondsLeft / 0.85, 30.0));
+        const double cap = limitOf(i);
         const int g = track.gradient[static_cast<std::size_t>(i)];
         double a = 0;
-        if (v < wanted - 1.5)
-            a = train.acceleration(5, 0, v, g);
-        else if (v > wanted + 0.5)
+        if (v >= permitted - 0.5 && v > 0.2) {
+            // Braking for what is ahead: along the curve, no harder.
+            notch = 0;
             a = std::min(train.acceleration(0, 0, v, g), 0.0);
-        else
-            a = std::min(train.acceleration(5, 0, v, g), 0.0);
-        // Close under a braking curve it coasts rather than power and brake.
-        if (v > 5 && v > permitted - 4.0 && permitted < limitOf(i) && a > 0)
-            a = std::min(train.acceleration(0, 0, v, g), a);
+        } else {
+            double wanted = std::min(cap, permitted - 1.5);
+            const double left = length - x;
+            const double secondsLeft = booked - 60.0 - (clock + t);
+            if (booked > 0 && left > 1.0 && secondsLeft > 0)
+                wanted = std::min(wanted, std::max(left * 3600.0 / secondsLeft / 0.85, 30.0));
+            // The notch as the autopilot moves it: all the way when far
+            // under, a notch a tick when close, off when well over.
+            const double err = wanted - v;
+            if (err > 6)
+                notch = 5;
+            else if (err > 1.5)
+                notch = std::min(5, std::max(notch + 1, 1));
+            else if (err < -2.0)
+                notch = 0;
+            else if (err < -0.5)
+                notch = std::max(notch - 1, 0);
+            // Close under a braking curve it coasts rather than power and brake.
+            if (v > 5 && v > permitted - 4.0 && permitted < cap) notch = 0;
+            if (v < 0.5 && err > 0.5) notch = std::max(notch, 3);
+            a = train.acceleration(notch, 0, v, g);
+            // Well over the limit on a falling line: a step of brake.
+            if (err < -2.0 && a > 0.02) a = std::max(train.acceleration(0, 1, v, g), 0.0);
+        }
         double v1 = std::max(v + a * tick, 0.0);
-        v1 = std::min(v1, std::max(permitted, 0.0));
+        v1 = std::min({v1, curveAt(std::min(x + v * tick / 3600.0, length), v), forSignal});
         // Creep the last yards rather than stand short of the mark.
         v1 = std::max(v1, 3.0);
         x += 0.5 * (v + v1) * tick / 3600.0;
@@ -149,14 +190,21 @@ void bandTextOf(const Advice& a, char* out, std::size_t size) {
         return;
     }
     if (a.deferred) {
-        std::snprintf(out, size, "Signal ahead: drive to it");
+        std::snprintf(out, size, "Signal ahead: coast to it");
         return;
     }
-    const long f = std::lround(a.forecastSeconds);
-    // As early as possible can still be early: the margin is what cannot be kept.
-    std::snprintf(out, size, "%s  %ld s %s%s  %.0f/%.0f kWh", a.textView(), f < 0 ? -f : f,
-                  f <= 0 ? "early" : "late", a.onTime ? "" : ", as early as possible", a.kwhSoFar,
+    char forecast[64];
+    forecastTextOf(a, forecast, sizeof forecast);
+    std::snprintf(out, size, "%s  %s  %.0f/%.0f kWh", a.textView(), forecast, a.kwhSoFar,
                   a.kwhPlanned);
+}
+
+void forecastTextOf(const Advice& a, char* out, std::size_t size) {
+    if (size == 0) return;
+    const long f = std::isfinite(a.forecastSeconds) ? std::lround(a.forecastSeconds) : 0;
+    // As early as possible can still be early: the margin is what cannot be kept.
+    std::snprintf(out, size, "%ld s %s%s", f < 0 ? -f : f, f <= 0 ? "early" : "late",
+                  a.onTime ? "" : ", as early as possible");
 }
 
 Coach::Coach() = default;
@@ -207,7 +255,8 @@ void Coach::beginPlan(const SimState& s) {
             plainArrival_ =
                 s.simClock + plainPaceFactor * plainDriverSeconds(train_, track, s.trainSpeed,
                                                                   s.simClock, bookedAt_, curve_,
-                                                                  signals_.data(), signals);
+                                                                  signals_.data(), signals,
+                                                                  s.clockRate);
         }
         allowed = (plainArrival_ - s.simClock) * 0.99;
     }

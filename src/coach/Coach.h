@@ -14,7 +14,7 @@ namespace vk::coach {
 // What the coach tells the driver now.
 struct Advice {
     bool valid = false;    // a plan stands (a section under way)
-    bool deferred = false; // a signal shows caution or danger: drive to it
+    bool deferred = false; // a signal shows caution or danger: coast to it
     int notch = 0;         // the controller positions the plan asks for now
     int brake = 0;
     bool braking = false;        // the plan brakes here (not to hold the speed)
@@ -115,16 +115,23 @@ private:
 };
 
 // Seconds a plain driver takes from v0 at the track's start to stand at its
-// end: full power to each limit (the track's, already under the boards),
-// hold it, brake for what is lower ahead on a curve at 60% of the full rate,
-// and no faster than arrives a minute before `booked` (a clock time; <= 0
-// none) while more than a mile is left. Green beyond sight.
+// end, driving as the plain autopilot does: one decision a tick of the
+// game's clock (a second under 25 mph, two on the approach to a stop or a
+// lower limit, else `clockRate`), full power when far under the limit (the
+// track's, already under the boards), a notch a tick when close, off when
+// over; braking at 60% of the full rate for what is lower ahead, seen a
+// tick's run ahead; and no faster than arrives a minute before `booked` (a
+// clock time; <= 0 none) while more than a mile is left. Green beyond sight.
 // It plans to stop two signals beyond the next one (`signals`: miles from the
 // track's start, in order), so it is held back where signals are close.
 // `curve` is scratch (kept by the caller so a plan allocates nothing once sized).
 double plainDriverSeconds(const TrainModel& train, const Track& track, double v0, double clock,
                           double booked, std::vector<double>& curve, const double* signals,
-                          int signalCount);
+                          int signalCount, int clockRate = 1);
+
+// The forecast at the next stop in the coach's words, the same in the band
+// and the runner's log: "35 s early", "12 s late, as early as possible".
+void forecastTextOf(const Advice& advice, char* out, std::size_t size);
 
 // The advice as one line of the band (at most `size` - 1 characters):
 // "Power to 85 until mile 14.2, then coast  35 s early  120/118 kWh".

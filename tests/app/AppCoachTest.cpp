@@ -272,7 +272,7 @@ TEST(AppCoach, TheBandLineSaysWhatToDoTheForecastAndTheEnergy) {
     std::snprintf(a.text.data(), a.text.size(), "Power to 100 until mile 100.0, then brake");
     EXPECT_EQ(app::bandCoachLine(a).size(), static_cast<std::size_t>(Band::Columns));
     a.deferred = true;
-    EXPECT_EQ(app::bandCoachLine(a), "Signal ahead: drive to it");
+    EXPECT_EQ(app::bandCoachLine(a), "Signal ahead: coast to it");
 }
 
 } // namespace

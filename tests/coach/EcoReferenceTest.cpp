@@ -62,6 +62,12 @@ void driveAndCompare(const Pair& p, const TimeOfDay& start, Sums& sums) {
     story.testGame().game.hub.add(&watch);
     ASSERT_EQ(story.run().kind, run::Outcome::Kind::Completed);
     const coach::TrainModel train = coach::trainModelOf(story.state());
+    // A run can end on the tick its train comes to rest at the last stop.
+    const int last = watch.meter.sectionCount();
+    if (last >= 1 && last <= coach::EnergyMeter::maxSections) {
+        SectionClocks::Clocks& c = watch.clocks[static_cast<std::size_t>(last - 1)];
+        if (c.departed >= 0 && c.arrived < 0) c.arrived = story.state().simClock;
+    }
     for (int k = 1; k <= watch.meter.sectionCount(); ++k) {
         const coach::EnergySection& sec = watch.meter.section(k);
         const SectionClocks::Clocks& c = watch.clocks[static_cast<std::size_t>(k - 1)];

@@ -206,6 +206,11 @@ TEST(Planner, ThePlainDriversPaceIsAFastRunHeldBackBySignalsAndTheTimetable) {
         const double open = coach::plainDriverSeconds(train, track, 0, 0, 0, scratch, nullptr, 0);
         EXPECT_GE(open, fast.seconds - 5);
         EXPECT_LE(open, fast.seconds * 1.1);
+        // At the multiplier of six it decides once in six seconds at speed,
+        // as the autopilot does: the same run within a few seconds.
+        const double coarse =
+            coach::plainDriverSeconds(train, track, 0, 0, 0, scratch, nullptr, 0, 6);
+        EXPECT_NEAR(coarse, open, 0.02 * open);
         // Signals every quarter mile: two beyond is half a mile, short of
         // the braking distance from 88 mph.
         std::vector<double> signals;
@@ -219,9 +224,9 @@ TEST(Planner, ThePlainDriversPaceIsAFastRunHeldBackBySignalsAndTheTimetable) {
         // long before (and never crawls: 30 mph at least).
         const double booked =
             coach::plainDriverSeconds(train, track, 0, 1000, 1000 + 700, scratch, nullptr, 0);
-        std::printf("%s: fastest plan %.0f s, plain %.0f s, close signals %.0f s, booked 700 s: "
-                    "%.0f s\n",
-                    shape, fast.seconds, open, close, booked);
+        std::printf("%s: fastest plan %.0f s, plain %.0f s (six-second ticks %.0f s), close "
+                    "signals %.0f s, booked 700 s: %.0f s\n",
+                    shape, fast.seconds, open, coarse, close, booked);
         EXPECT_GT(booked, open + 60);
         EXPECT_LE(booked, 700 - 20);
         // From speed, and on a track of one step: an answer, never a hang.

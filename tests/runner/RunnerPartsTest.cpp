@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/runner/CoachLog.h"
 #include "app/runner/Prompts.h"
 #include "app/runner/Runner.h"
 #include "app/runner/ScriptPlayer.h"
@@ -151,6 +152,39 @@ TEST(RunnerSummary, ClassifiesEveryEndAndFormatsTheLine) {
 }
 
 // --- the trace -------------------------------------------------------------------
+
+// --- coach log ---------------------------------------------------------------
+
+// The log's forecast is the band's, word for word: a stop that cannot be
+// kept says how late (never a negative lateness), and one reached as early
+// as possible that is still early says early.
+TEST(RunnerCoachLog, TheForecastReadsAsTheBandSaysIt) {
+    coach::Advice a;
+    a.valid = true;
+    std::snprintf(a.text.data(), a.text.size(), "Coast until mile 3.2, then brake");
+    a.kwhSoFar = 41.2;
+    a.kwhPlanned = 39.6;
+    struct Case {
+        bool onTime;
+        double seconds;
+        const char* forecast;
+    };
+    const Case cases[] = {{true, -34.6, "35 s early"},
+                          {true, 3.2, "3 s late"},
+                          {false, 12.4, "12 s late, as early as possible"},
+                          {false, -376.2, "376 s early, as early as possible"}};
+    for (const Case& c : cases) {
+        a.onTime = c.onTime;
+        a.forecastSeconds = c.seconds;
+        const std::string line = CoachLog::line(4 * 3600 + 9 * 60 + 3, 12.345, a);
+        EXPECT_EQ(line, std::string("04:09:03 mile 12.35 | Coast until mile 3.2, then brake | ") +
+                            c.forecast + " | 41.2 kWh, plan 39.6");
+        char band[128];
+        coach::bandTextOf(a, band, sizeof band);
+        EXPECT_NE(std::string(band).find(std::string("  ") + c.forecast + "  "), std::string::npos)
+            << band;
+    }
+}
 
 TEST(RunnerTrace, WritesTheHeaderAndOneLinePerTick) {
     auto dir =
