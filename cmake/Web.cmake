@@ -8,21 +8,23 @@
 set(VK_WEB_DIR ${PROJECT_SOURCE_DIR}/backends/web)
 set(VK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 
-file(GLOB VK_WEB_SOURCES CONFIGURE_DEPENDS ${VK_WEB_DIR}/*.cpp ${PROJECT_SOURCE_DIR}/app/web/*.cpp)
-add_executable(velkrane-web ${VK_WEB_SOURCES})
-# wasm-ld finds symbols in any archive order, so no link group is needed.
 # The driver's coach (the desktop's library, where the web build has it too).
 if(NOT TARGET vk_coach)
   file(GLOB VK_COACH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/coach/*.cpp)
   add_library(vk_coach STATIC ${VK_COACH_SOURCES})
   target_link_libraries(vk_coach PUBLIC velkrane_game)
 endif()
-target_link_libraries(velkrane-web PRIVATE ${vk_game_libs} vk_controls vk_announce vk_coach vk_settings)
+
+file(GLOB VK_WEB_SOURCES CONFIGURE_DEPENDS ${VK_WEB_DIR}/*.cpp ${PROJECT_SOURCE_DIR}/app/web/*.cpp)
+add_executable(velkrane-web ${VK_WEB_SOURCES})
+# wasm-ld finds symbols in any archive order, so no link group is needed.
+target_link_libraries(velkrane-web PRIVATE ${vk_game_libs} vk_controls vk_announce vk_lessons_web vk_coach
+                      vk_settings)
 set_target_properties(velkrane-web PROPERTIES
   OUTPUT_NAME velkrane
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${VK_SITE_DIR}
-  LINK_DEPENDS "${VK_WEB_DIR}/page/velkrane-page.js;${VK_WEB_DIR}/page/velkrane-access.js")
+  LINK_DEPENDS "${VK_WEB_DIR}/page/velkrane-page.js;${VK_WEB_DIR}/page/velkrane-access.js;${VK_WEB_DIR}/page/velkrane-lessons.js")
 target_link_options(velkrane-web PRIVATE
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
@@ -31,7 +33,37 @@ target_link_options(velkrane-web PRIVATE
   -lidbfs.js
   # SHELL: keeps both --pre-js (CMake drops a repeated option otherwise).
   "SHELL:--pre-js ${VK_WEB_DIR}/page/velkrane-page.js"
-  "SHELL:--pre-js ${VK_WEB_DIR}/page/velkrane-access.js")
+  "SHELL:--pre-js ${VK_WEB_DIR}/page/velkrane-access.js"
+  "SHELL:--pre-js ${VK_WEB_DIR}/page/velkrane-lessons.js")
+
+# The lessons on the page: the desktop's lesson files and judge, with the
+# coach's energy meter they grade by.
+file(GLOB VK_LESSONS_WEB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/lessons/*.cpp)
+add_library(vk_lessons_web STATIC ${VK_LESSONS_WEB_SOURCES})
+target_link_libraries(vk_lessons_web PUBLIC ${vk_game_libs} vk_controls vk_settings vk_coach)
+
+# The lesson files go into site/lessons/ with a list of their names, which
+# the page fetches them by; the offline list then holds them too.
+file(GLOB vk_lesson_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/lessons/*.ini
+     ${PROJECT_SOURCE_DIR}/data/lessons/*.sav)
+set(vk_lesson_names "")
+set(vk_lesson_outputs ${VK_SITE_DIR}/lessons/index.txt)
+set(vk_lesson_copies)
+foreach(f IN LISTS vk_lesson_files)
+  get_filename_component(name "${f}" NAME)
+  string(APPEND vk_lesson_names "${name}\n")
+  list(APPEND vk_lesson_outputs ${VK_SITE_DIR}/lessons/${name})
+  list(APPEND vk_lesson_copies COMMAND ${CMAKE_COMMAND} -E copy ${f} ${VK_SITE_DIR}/lessons/${name})
+endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/lessons-index.txt CONTENT "${vk_lesson_names}")
+add_custom_command(OUTPUT ${vk_lesson_outputs}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VK_SITE_DIR}/lessons
+  ${vk_lesson_copies}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/lessons-index.txt ${VK_SITE_DIR}/lessons/index.txt
+  DEPENDS ${vk_lesson_files} ${CMAKE_BINARY_DIR}/lessons-index.txt
+  COMMENT "The lesson files for the page"
+  VERBATIM)
+add_custom_target(velkrane-web-lessons ALL DEPENDS ${vk_lesson_outputs})
 
 # The static page beside the program.
 set(vk_page_outputs)
@@ -107,4 +139,4 @@ add_custom_target(velkrane-offline ALL
   BYPRODUCTS ${VK_SITE_DIR}/velkrane-sw.js
   COMMENT "Listing the page's files for its offline copy"
   VERBATIM)
-add_dependencies(velkrane-offline velkrane-web velkrane-page velkrane-web-icons)
+add_dependencies(velkrane-offline velkrane-web velkrane-page velkrane-web-icons velkrane-web-lessons)

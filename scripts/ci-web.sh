@@ -30,3 +30,6 @@ node tests/web/browser-test.mjs --site build/web/site --runner build/default/vel
   --out build/web/screenshots
 # The debrief page: opened from its file, nothing fetched, no console error.
 node tests/web/debrief-page.mjs --runner build/default/velkrane-run --out build/web/screenshots
+# The lessons on the page: the menu, a lesson passed by keys, progress kept,
+# a damaged lesson file and damaged progress, offline.
+node tests/web/lessons-page.mjs --site build/web/site --out build/web/screenshots/lessons

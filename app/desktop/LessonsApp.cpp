@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 
+#include "lessons/Course.h"
 #include "lessons/Lesson.h"
 #include "lessons/LessonRun.h"
 #include "lessons/Progress.h"
@@ -31,33 +32,6 @@ lessons::Progress loadProgress(std::ostream& err) {
     return p;
 }
 
-// The choice after a verdict: the band's second line, and the key for each.
-enum class Choice { Again, Next, Leave };
-
-Choice choose(SdlPlatform& platform, const std::vector<std::string>& verdict, bool hasNext) {
-    Band* band = platform.band();
-    const std::string choices = hasNext ? "R: try again    N: next lesson    Esc: leave"
-                                        : "R: try again    Esc: leave (the last lesson)";
-    std::size_t line = 0;
-    double shownAt = -1;
-    while (true) {
-        const double now = platform.wallSeconds();
-        if (band != nullptr && (shownAt < 0 || now - shownAt >= 4)) {
-            band->show(BandSource::Lesson, verdict[line]);
-            band->show(BandSource::Notice, choices);
-            line = (line + 1) % verdict.size();
-            shownAt = now;
-        }
-        if (platform.keyWaiting()) {
-            const int k = platform.readKey();
-            if (k == 'r' || k == 'R' || k == 13) return Choice::Again;
-            if ((k == 'n' || k == 'N') && hasNext) return Choice::Next;
-            if (k == 27 || k == 'q' || k == 'Q' || k == 'l' || k == 'L') return Choice::Leave;
-        }
-        platform.sleepMs(50);
-    }
-}
-
 } // namespace
 
 int listLessons(std::ostream& out, std::ostream& err) {
@@ -71,8 +45,7 @@ int listLessons(std::ostream& out, std::ostream& err) {
     for (const lessons::Lesson& l : set.lessons) {
         const lessons::LessonProgress p = progress.of(l.number);
         char line[160];
-        std::string state =
-            p.passed ? "passed, best " + std::to_string(p.best) : (p.tries > 0 ? "not yet" : "new");
+        const std::string state = lessons::progressState(p);
         std::snprintf(line, sizeof line, "%3d  %-36.36s %-18s %d %s\n", l.number, l.title.c_str(),
                       state.c_str(), p.tries, p.tries == 1 ? "try" : "tries");
         out << line;
@@ -87,12 +60,8 @@ int playLessons(int first, SdlPlatform& platform, const controls::Layout& layout
                 const AppHooks& hooks, const ProgramAround& around,
                 controls::AdditionCommands* others) {
     const lessons::LessonSet set = loadCourse(err);
-    auto at = [&](int number) {
-        return std::find_if(set.lessons.begin(), set.lessons.end(),
-                            [&](const lessons::Lesson& l) { return l.number == number; });
-    };
-    auto it = at(first);
-    if (it == set.lessons.end()) {
+    if (std::none_of(set.lessons.begin(), set.lessons.end(),
+                     [&](const lessons::Lesson& l) { return l.number == first; })) {
         err << "velkrane: no lesson " << first
             << " can be played (velkrane --lessons lists them)\n";
         return 64;
@@ -104,89 +73,84 @@ int playLessons(int first, SdlPlatform& platform, const controls::Layout& layout
     if (session.record) session.recordPath = fs::absolute(session.recordPath, ec).string();
     const bool replaying = !session.replayPath.empty();
 
-    int code = 0;
-    while (true) {
-        const lessons::Lesson& lesson = *it;
-        rec::ReplayFolder folder;
-        std::string error;
-        // A replay's folder holds the start state its recording kept.
-        if (!replaying &&
-            !folder.enter({rec::KeptFile{"VLRP.SAV", lesson.startStateBytes}}, {}, error)) {
-            err << "velkrane: " << error << '\n';
-            return 73;
+    struct Host final : lessons::CourseHost {
+        SdlPlatform& platform;
+        const controls::Layout& layout;
+        const rec::SessionChoice& session;
+        const std::string& commandLine;
+        std::ostream& err;
+        const AppHooks& hooks;
+        const ProgramAround& around;
+        controls::AdditionCommands* others;
+        bool replaying;
+        Host(SdlPlatform& p, const controls::Layout& l, const rec::SessionChoice& s,
+             const std::string& c, std::ostream& e, const AppHooks& h, const ProgramAround& a,
+             controls::AdditionCommands* o, bool r)
+            : platform(p), layout(l), session(s), commandLine(c), err(e), hooks(h), around(a),
+              others(o), replaying(r) {}
+
+        Band* band() override { return platform.band(); }
+        lessons::KeyNamer keyNamer() override {
+            return platform.controllerCount() > 0 ? lessons::controllerNamer(layout)
+                                                  : lessons::keyboardNamer(layout);
         }
-        const lessons::KeyNamer names = platform.controllerCount() > 0
-                                            ? lessons::controllerNamer(layout)
-                                            : lessons::keyboardNamer(layout);
-        lessons::LessonJudge judge(lesson, names);
-        // The hint key to the lesson, the other additions' keys where they went.
-        struct Commands final : controls::AdditionCommands {
-            lessons::LessonJudge& judge;
-            controls::AdditionCommands* others;
-            Commands(lessons::LessonJudge& j, controls::AdditionCommands* o)
-                : judge(j), others(o) {}
-            void onCommand(controls::Command c) override {
-                if (c == controls::Command::LessonHint)
-                    judge.onCommand(c);
-                else if (others != nullptr)
-                    others->onCommand(c);
+        void say(const std::string& message) override { err << "velkrane: " << message << '\n'; }
+        int playTry(const lessons::Lesson& lesson, lessons::LessonJudge& judge,
+                    bool& closed) override {
+            rec::ReplayFolder folder;
+            std::string error;
+            // A replay's folder holds the start state its recording kept.
+            if (!replaying &&
+                !folder.enter({rec::KeptFile{"VLRP.SAV", lesson.startStateBytes}}, {}, error)) {
+                say(error);
+                return 73;
             }
-        } commands(judge, others);
-        platform.setAdditionCommands(&commands);
-        if (Band* band = platform.band()) {
-            // Over the briefing, until the drive starts.
-            band->clear(BandSource::Notice);
-            band->show(BandSource::Lesson, "Lesson " + std::to_string(lesson.number) + ": " +
-                                               lesson.title + ". Read the briefing, then a key.");
+            lessons::HintRouter commands(judge, others);
+            platform.setAdditionCommands(&commands);
+            int code = 0;
+            try {
+                code = rec::runSession(
+                    platform, [this]() { return platform.wallSeconds(); }, session, commandLine,
+                    [&](Game& game) {
+                        if (hooks.beforeStart) hooks.beforeStart(platform, game);
+                        game.hub.add(&judge);
+                        auto program = [&](Game& g) {
+                            // Every try starts at the same time of day, its seed.
+                            platform.setStartTime(lesson.seed);
+                            return lessons::lessonProgram(g, judge);
+                        };
+                        return around ? around(game, program) : program(game);
+                    },
+                    err);
+            } catch (const ProgramExit& e) {
+                // The window closed: the run and the lessons end here.
+                code = e.code;
+                closed = true;
+            }
+            platform.setAdditionCommands(others);
+            folder.leave();
+            platform.soundOff();
+            return code;
         }
-        bool left = false;
-        try {
-            code = rec::runSession(
-                platform, [&platform]() { return platform.wallSeconds(); }, session, commandLine,
-                [&](Game& game) {
-                    if (hooks.beforeStart) hooks.beforeStart(platform, game);
-                    game.hub.add(&judge);
-                    auto program = [&](Game& g) {
-                        // Every try starts at the same time of day, its seed.
-                        platform.setStartTime(lesson.seed);
-                        return lessons::lessonProgram(g, judge);
-                    };
-                    return around ? around(game, program) : program(game);
-                },
-                err);
-        } catch (const ProgramExit& e) {
-            // The window closed: the run and the lessons end here.
-            code = e.code;
-            left = true;
+        lessons::Choice choose(const std::vector<std::string>& verdict, bool hasNext) override {
+            return lessons::waitForChoice(
+                platform, [this]() { return platform.wallSeconds(); }, verdict, hasNext);
         }
-        platform.setAdditionCommands(others);
-        folder.leave();
-        platform.soundOff();
-        const lessons::Verdict& v = judge.verdict();
-        if (v.kind == lessons::Verdict::Kind::None) return code; // never started
-        if (!replaying) {
-            progress.record(lesson.number, v.kind == lessons::Verdict::Kind::Passed, v.score);
-            const fs::path file = lessons::progressFile();
-            if (!file.empty() && !lessons::writeProgress(file, progress, error))
-                err << "velkrane: the lessons' progress was not kept: " << error << '\n';
+        void nextTry() override {
+            // The next try starts as the program does, on a surface as new: the
+            // cab's palette and drawing state stay with the try that made them.
+            platform.surface() = *std::make_unique<Surface>();
         }
-        if (left || replaying) return code;
-        const auto next = it + 1;
-        Choice c = Choice::Leave;
-        try {
-            c = choose(platform, judge.verdictLines(), next != set.lessons.end());
-        } catch (const ProgramExit& e) {
-            return e.code;
-        }
-        if (c == Choice::Leave) return 0;
-        if (c == Choice::Next) it = next;
-        // The next try starts as the program does, on a surface as new: the
-        // cab's palette and drawing state stay with the try that made them.
-        platform.surface() = *std::make_unique<Surface>();
-        if (Band* band = platform.band()) {
-            band->clear(BandSource::Lesson);
-            band->clear(BandSource::Notice);
-        }
+    } host(platform, layout, session, commandLine, err, hooks, around, others, replaying);
+
+    lessons::CourseOptions options;
+    options.progressFile = lessons::progressFile().string();
+    options.keepProgress = !replaying;
+    options.oneTry = replaying;
+    try {
+        return lessons::playCourse(set, first, progress, options, host);
+    } catch (const ProgramExit& e) {
+        return e.code; // the window closed at the choice
     }
 }
 

@@ -1,9 +1,11 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "app/web/WebCoach.h"
+#include "app/web/WebLessons.h"
 #include "backends/web/WebAccess.h"
 #include "backends/web/WebPlatform.h"
 #include "core/Game.h"
@@ -75,11 +77,29 @@ int main() {
     platform->setShowSoundsPlacement(vk::showSoundsPlacement());
     // Beside the saved game, in the page's lasting storage.
     platform->loadControls("/velkrane/controls.ini");
-    auto game = std::make_unique<vk::Game>(*platform);
     PageProbe probe;
+    vk::WebSpeech speech;
+    // The lessons menu is on every page; ?lesson=N plays the course from N.
+    vk::web::PageCourse course = vk::web::offerLessons();
+    if (const int first = vk::web::wantedLesson(); first > 0) {
+        const int code = vk::web::playPageLessons(
+            course, first, *platform, [&](vk::Game& g, const std::function<int(vk::Game&)>& run) {
+                if (vk_web_probe_wanted() != 0) g.hub.add(&probe);
+                vk::WebAccess access(*platform, speech);
+                g.hub.add(&access);
+                const int c = run(g);
+                access.finish(g.state);
+                g.hub.remove(&access);
+                g.hub.remove(&probe);
+                return c;
+            });
+        platform->closeGraphics();
+        vk::WebPlatform::announceEnd(code);
+        return code;
+    }
+    auto game = std::make_unique<vk::Game>(*platform);
     if (vk_web_probe_wanted() != 0) game->hub.add(&probe);
     // The announcements and the text mirror, for a player who cannot see the cab.
-    vk::WebSpeech speech;
     auto access = std::make_unique<vk::WebAccess>(*platform, speech);
     game->hub.add(access.get());
     // The driver's coach, its advice in the band; the additions' commands

@@ -44,6 +44,7 @@ EM_ASYNC_JS(void, vk_web_wait, (int ms), { await Module.vk.wait(ms); });
 EM_ASYNC_JS(void, vk_web_halt, (), { await new Promise(() => {}); });
 EM_JS(double, vk_web_ms_of_day, (), { return Module.vk.msOfDay(); });
 EM_JS(void, vk_web_tone, (int hz), { Module.vk.tone(hz); });
+EM_JS(void, vk_web_start_at, (double msOfDay), { Module.vk.startAt(msOfDay); });
 EM_JS(void, vk_web_cursor, (int visible), { Module.vk.cursor(visible !== 0); });
 EM_JS(void, vk_web_guard_close, (int on), { Module.vk.guardClose = on !== 0; });
 EM_JS(void, vk_web_persist, (), { Module.vk.persist(); });
@@ -461,6 +462,11 @@ TimeOfDay WebPlatform::timeOfDay() {
     return t;
 }
 
+void WebPlatform::setStartTime(TimeOfDay start) {
+    vk_web_start_at(((start.hours * 60.0 + start.minutes) * 60 + start.seconds) * 1000 +
+                    start.hundredths * 10);
+}
+
 void WebPlatform::sleepMs(int ms) {
     double deadline = gameMs() + std::max(ms, 0);
     std::uint64_t serial = inputSerial_;
@@ -630,6 +636,11 @@ void WebPlatform::announceEnd(int code) {
 }
 
 void WebPlatform::exitProgram(int code) {
+    if (beforeExit_) {
+        auto before = std::move(beforeExit_);
+        beforeExit_ = nullptr;
+        before(code);
+    }
     closeGraphics();
     announceEnd(code);
     // The page stays as it is; nothing of the program runs again.

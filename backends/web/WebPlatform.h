@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,8 +71,16 @@ public:
     // default one is written when there is none), and again whenever the
     // page's settings panel saves it. Problems go to the panel.
     void loadControls(std::string path);
+    // The controls in force, for the names of their keys.
+    const controls::Layout& layout() const { return translator_.layout(); }
+    // The time of day starts here and runs on from now (a lesson's seed).
+    void setStartTime(TimeOfDay start);
     // Where the additions' commands go; null: only show sounds is the page's.
     void setAdditionCommands(controls::AdditionCommands* sink) { additions_ = sink; }
+
+    // Called once when the game ends the program (a major breach does): a
+    // lesson keeps its verdict there, as the page halts after it.
+    void setBeforeExit(std::function<void(int)> f) { beforeExit_ = std::move(f); }
 
     // Tells the page that the program has ended with this code.
     static void announceEnd(int code);
@@ -151,6 +160,8 @@ private:
     // The band's two lines, shown by the page.
     PageBand band_{*this};
     BandLines bandLines_;
+
+    std::function<void(int)> beforeExit_;
 
     // A test-only pace of the game's clock (the page's ?clockscale=).
     double clockScale_ = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
@@ -50,9 +51,29 @@ std::vector<std::string_view> words(std::string_view text) {
 
 bool number(std::string_view text, double min, double max, double& out) {
     if (text.empty() || text.size() > 12) return false;
+    // Plain decimals only ("-0.5", "12", "1.25e1"): what a reader of C's
+    // would also take (a sign, hex, "inf") is refused on every build. The
+    // web build's library has no from_chars for doubles: strtod there, which
+    // rounds the same way.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool sign =
+            (c == '-' || c == '+') && i > 0 && (text[i - 1] == 'e' || text[i - 1] == 'E');
+        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || sign ||
+              (c == '-' && i == 0)))
+            return false;
+    }
     double v = 0;
+#if defined(__EMSCRIPTEN__)
+    char buf[16] = {};
+    text.copy(buf, text.size());
+    char* end = nullptr;
+    v = std::strtod(buf, &end);
+    if (end != buf + text.size()) return false;
+#else
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc{} || end != text.data() + text.size()) return false;
+#endif
     if (!(v >= min && v <= max)) return false;
     out = v;
     return true;

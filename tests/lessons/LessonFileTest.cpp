@@ -106,6 +106,9 @@ const Damage kDamages[] = {
     {"NoGoal", "reach 0.80 the end and no-breach", "no-breach", 6, "no goal"},
     {"DanglingAnd", "and no-breach", "and", 6, "\"and\" needs a condition"},
     {"MileBeyondTheLine", "reach 0.80", "reach 80.00", 6, "the mile must be 0.01 to 76.27"},
+    // Plain decimals only: what a number reader of C would also take is refused.
+    {"MileInHex", "reach 0.80", "reach 0x0.8p0", 6, "the mile must be 0.01 to 76.27"},
+    {"MileWithPlus", "reach 0.80", "reach +0.80", 6, "the mile must be 0.01 to 76.27"},
     {"StopTooFar", "and no-breach", "and stop-within 5000", 6, "the yards must be 1 to 1760"},
     {"RestrictionBackwards", "and no-breach", "and restriction 0.50 0.20 45", 6,
      "the first below the last"},

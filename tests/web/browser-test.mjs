@@ -818,11 +818,13 @@ try {
     // the picture spans the screen's width.
     const geometry = () => page.eval(`(() => {
       const s = document.getElementById('screen').getBoundingClientRect();
-      const small = [...document.querySelectorAll('#touch button')].filter((b) => {
+      // A hidden button (the lessons' Hint, away from a lesson) is not on screen.
+      const shown = [...document.querySelectorAll('#touch button')].filter((b) => !b.hidden);
+      const small = shown.filter((b) => {
         const r = b.getBoundingClientRect();
         return r.width < 48 || r.height < 48 || r.bottom > innerHeight + 0.5 || r.right > innerWidth + 0.5;
       }).map((b) => b.textContent);
-      const over = [...document.querySelectorAll('#touch button')].some((b) => {
+      const over = shown.some((b) => {
         const r = b.getBoundingClientRect();
         return r.right > s.left && r.left < s.right && r.bottom > s.top && r.top < s.bottom;
       });

@@ -91,6 +91,12 @@
   }
   if (startMsOfDay === null && vk.clockScale !== 1) startMsOfDay = realMsOfDay();
 
+  // A lesson starts every try at its own time of day.
+  vk.startAt = function (ms) {
+    startMsOfDay = Math.max(0, Math.floor(ms)) % DayMs;
+    startNow = performance.now();
+  };
+
   vk.msOfDay = function () {
     if (startMsOfDay !== null)
       return (startMsOfDay + Math.floor((performance.now() - startNow) * vk.clockScale)) % DayMs;
@@ -191,6 +197,9 @@
     }
     return n;
   }
+
+  // A character typed by one of the page's own buttons (the lessons' choice).
+  vk.typeChar = function (code) { post(Char, code, 0); };
 
   function post(type, a, b, c) {
     if (vk.exitCode !== null) return;
