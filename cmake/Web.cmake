@@ -140,3 +140,6 @@ add_custom_target(velkrane-offline ALL
   COMMENT "Listing the page's files for its offline copy"
   VERBATIM)
 add_dependencies(velkrane-offline velkrane-web velkrane-page velkrane-web-icons velkrane-web-lessons)
+
+# The runs the page keeps, and their debriefs.
+include(${PROJECT_SOURCE_DIR}/cmake/WebRuns.cmake)

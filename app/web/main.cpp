@@ -6,6 +6,7 @@
 
 #include "app/web/WebCoach.h"
 #include "app/web/WebLessons.h"
+#include "app/web/WebRuns.h"
 #include "backends/web/WebAccess.h"
 #include "backends/web/WebPlatform.h"
 #include "core/Game.h"
@@ -97,7 +98,10 @@ int main() {
         vk::WebPlatform::announceEnd(code);
         return code;
     }
-    auto game = std::make_unique<vk::Game>(*platform);
+    // Recorded as the desktop records it; the run is kept when it ends.
+    vk::web::WebRuns runs(*platform);
+    auto game = std::make_unique<vk::Game>(runs.platform());
+    if (vk::TickObserver* recorder = runs.observer()) game->hub.add(recorder);
     if (vk_web_probe_wanted() != 0) game->hub.add(&probe);
     // The announcements and the text mirror, for a player who cannot see the cab.
     auto access = std::make_unique<vk::WebAccess>(*platform, speech);
@@ -110,6 +114,7 @@ int main() {
     additions.add(&coach);
     platform->setAdditionCommands(&additions);
     const int code = vk::mainProgram(*game);
+    runs.programReturned(code);
     platform->setAdditionCommands(nullptr);
     game->hub.remove(&coach);
     access->finish(game->state);

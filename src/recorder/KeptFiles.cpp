@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifndef __EMSCRIPTEN__
 #include <sys/syscall.h>
+#endif
 #include <unistd.h>
 
 #include <csignal>
@@ -135,6 +137,11 @@ bool keepGameFiles(const fs::path& dir, const fs::path& skip, std::vector<KeptFi
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// In the browser no signal ends the program; the folder is in its memory.
+void watchTempFolder(const fs::path&) {}
+void unwatchTempFolder() {}
+#else
 // A temporary replay folder is removed when the program is ended by a signal
 // too. The handler does only what a signal handler may: it lists the folder
 // with the system call itself, unlinks, removes the folder, then lets the
@@ -210,6 +217,7 @@ void unwatchTempFolder() {
     }
     handlersSet = false;
 }
+#endif
 
 } // namespace
 

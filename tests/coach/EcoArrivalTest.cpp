@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "SixStarts.h"
 #include "stories/Story.h"
 
 namespace vk {
@@ -58,17 +59,13 @@ Drive drive(int service, int power, bool eco, const TimeOfDay& start) {
     return d;
 }
 
-struct Pair {
-    int service;
-    int power;
-};
+using test::Pair;
 
 class EcoArrivals : public ::testing::TestWithParam<Pair> {};
 
 TEST_P(EcoArrivals, NoStopLaterThanTodaysAutopilotAndNoLowerScore) {
     const Pair p = GetParam();
-    const TimeOfDay starts[] = {{6, 0, 0, 0},    {9, 13, 27, 0}, {12, 0, 0, 0},
-                                {15, 45, 10, 0}, {21, 7, 33, 0}, {23, 59, 30, 0}};
+    const auto& starts = test::sixStarts;
     int todayScore = 0, ecoScore = 0, compared = 0;
     for (const TimeOfDay& start : starts) {
         SCOPED_TRACE("start " + std::to_string(start.hours) + ":" + std::to_string(start.minutes));
@@ -92,13 +89,7 @@ TEST_P(EcoArrivals, NoStopLaterThanTodaysAutopilotAndNoLowerScore) {
     EXPECT_GE(ecoScore, todayScore);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPair, EcoArrivals,
-                         ::testing::Values(Pair{1, 1}, Pair{2, 1}, Pair{3, 1}, Pair{3, 2},
-                                           Pair{4, 1}, Pair{4, 2}),
-                         [](const auto& info) {
-                             return "Service" + std::to_string(info.param.service) + "Power" +
-                                    std::to_string(info.param.power);
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryPair, EcoArrivals, test::everyPair(), test::pairName);
 
 } // namespace
 } // namespace vk

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "SixStarts.h"
 #include "coach/EnergyMeter.h"
 #include "coach/Reference.h"
 #include "stories/Story.h"
@@ -41,10 +42,7 @@ public:
     std::array<Clocks, coach::EnergyMeter::maxSections> clocks{};
 };
 
-struct Pair {
-    int service;
-    int power;
-};
+using test::Pair;
 
 class EcoAgainstReference : public ::testing::TestWithParam<Pair> {};
 
@@ -91,8 +89,7 @@ void driveAndCompare(const Pair& p, const TimeOfDay& start, Sums& sums) {
 
 TEST_P(EcoAgainstReference, WithinAFifthOfTheOptimumAtItsOwnTimes) {
     const Pair p = GetParam();
-    const TimeOfDay starts[] = {{6, 0, 0, 0},    {9, 13, 27, 0}, {12, 0, 0, 0},
-                                {15, 45, 10, 0}, {21, 7, 33, 0}, {23, 59, 30, 0}};
+    const auto& starts = test::sixStarts;
     Sums sums;
     for (const TimeOfDay& start : starts) {
         driveAndCompare(p, start, sums);
@@ -104,13 +101,7 @@ TEST_P(EcoAgainstReference, WithinAFifthOfTheOptimumAtItsOwnTimes) {
     EXPECT_LE(sums.eco, sums.best * 1.2);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPair, EcoAgainstReference,
-                         ::testing::Values(Pair{1, 1}, Pair{2, 1}, Pair{3, 1}, Pair{3, 2},
-                                           Pair{4, 1}, Pair{4, 2}),
-                         [](const auto& info) {
-                             return "Service" + std::to_string(info.param.service) + "Power" +
-                                    std::to_string(info.param.power);
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryPair, EcoAgainstReference, test::everyPair(), test::pairName);
 
 } // namespace
 } // namespace vk

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "SixStarts.h"
 #include "coach/EnergyMeter.h"
 #include "stories/Story.h"
 
@@ -42,17 +43,13 @@ Drive drive(int service, int power, bool eco, bool follow, const TimeOfDay& star
     return r;
 }
 
-struct Pair {
-    int service;
-    int power;
-};
+using test::Pair;
 
 class AdviceFollowed : public ::testing::TestWithParam<Pair> {};
 
 TEST_P(AdviceFollowed, KeepsFourFifthsOfTheEcoSaving) {
     const Pair p = GetParam();
-    const TimeOfDay starts[] = {{6, 0, 0, 0},    {9, 13, 27, 0}, {12, 0, 0, 0},
-                                {15, 45, 10, 0}, {21, 7, 33, 0}, {23, 59, 30, 0}};
+    const auto& starts = test::sixStarts;
     Drive today, eco, person;
     for (const auto& start : starts) {
         const Drive t = drive(p.service, p.power, false, false, start);
@@ -77,13 +74,7 @@ TEST_P(AdviceFollowed, KeepsFourFifthsOfTheEcoSaving) {
     EXPECT_GE(personSaving, 0.8 * ecoSaving);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPair, AdviceFollowed,
-                         ::testing::Values(Pair{1, 1}, Pair{2, 1}, Pair{3, 1}, Pair{3, 2},
-                                           Pair{4, 1}, Pair{4, 2}),
-                         [](const auto& info) {
-                             return "Service" + std::to_string(info.param.service) + "Power" +
-                                    std::to_string(info.param.power);
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryPair, AdviceFollowed, test::everyPair(), test::pairName);
 
 } // namespace
 } // namespace vk

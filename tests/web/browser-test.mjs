@@ -13,6 +13,10 @@
 //  3. quit with save: the saved game downloads through the page's button;
 //     after a reload the browser still holds it, and continuing shows the
 //     briefing the runner shows for that very file, then the cab again;
+//  3b. the run was recorded: the "Debrief" button opens its debrief in a new
+//     tab, equal byte for byte to the runner's debrief of the page's recording
+//     (tests/web/kept-runs.mjs); ten runs are kept; a storage that refuses
+//     the runs costs them, not the run nor the saved game;
 //  4. no error in the console, no uncaught exception, no failed request;
 //  5. without storage the game still starts and says so; without WebAssembly
 //     the page says so;
@@ -45,6 +49,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { Browser, sleep } from './cdp.mjs';
+import { checkBreachKept, checkFullStorage, checkKeptRun, checkRunsBounded } from './kept-runs.mjs';
 
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((pairs, a, i, all) => {
@@ -543,6 +548,12 @@ try {
   const until = Date.now() + 10000;
   while (![...downloads.values()].includes('completed') && Date.now() < until) await sleep(100);
   const haveFile = check(fs.existsSync(downloaded), 'the saved game downloads as VLRP.SAV');
+  // The run was recorded and kept: its debrief, the same as the runner's.
+  await checkKeptRun({ browser, page, check, waitFor, runner, work, out, downloadDir });
+  await checkRunsBounded({ page, check, waitFor, type, load, url: `${origin}/index.html?start=${StartTime}` });
+  await checkBreachKept({ page, check, waitFor, type, load, runner, work,
+    url: `${origin}/index.html?start=${StartTime}&clockscale=8` });
+  await checkFullStorage({ page, check, waitFor, type, load, url: `${origin}/index.html?start=${StartTime}` });
 
   // The network goes: the page's own server stops.
   await serverDown();
@@ -709,11 +720,17 @@ try {
 
   // Figures.
   const size = (f) => fs.statSync(path.join(site, f)).size;
-  const pageBytes = [...siteFiles, 'velkrane-sw.js'].reduce((sum, f) => sum + size(f), 0);
-  check(pageBytes < 1024 * 1024, 'the whole page is under 1 MB to download', `${pageBytes} bytes`);
+  // The debrief maker is the page's too (offline), but only a run's end needs it.
+  const debriefMaker = ['velkrane-debrief.js', 'velkrane-debrief.wasm'];
+  const pageBytes = [...siteFiles.filter((f) => !debriefMaker.includes(f)), 'velkrane-sw.js']
+    .reduce((sum, f) => sum + size(f), 0);
+  const makerBytes = debriefMaker.reduce((sum, f) => sum + size(f), 0);
+  check(pageBytes < 1024 * 1024, 'the page, the debrief maker apart, is under 1 MB to download', `${pageBytes} bytes`);
+  check(makerBytes < 1024 * 1024, 'the debrief maker is under 1 MB', `${makerBytes} bytes`);
+  console.log(`figure debrief_maker_bytes=${makerBytes} (velkrane-debrief.wasm ${size('velkrane-debrief.wasm')})`);
   console.log(`figure wasm_bytes=${size('velkrane.wasm')} js_bytes=${size('velkrane.js')} ` +
     `total_bytes=${size('velkrane.wasm') + size('velkrane.js')}`);
-  console.log(`figure page_bytes=${pageBytes} (every file of the site: ${siteFiles.length + 1})`);
+  console.log(`figure page_bytes=${pageBytes} (every file of the site but the debrief maker: ${siteFiles.length + 1 - debriefMaker.length})`);
   console.log(`figure first_picture_ms=${Math.round(firstMs)}`);
   console.log(`figure cpu4_first_picture_ms=${Math.round(slowFirst)} (CPU throttled 4x, from the offline copy)`);
   console.log(`figure cpu4_first_cab_ms=${Math.round(slowCab)} (navigation to the first picture at the cab prompt, answers typed at once: ${slowPrompts})`);

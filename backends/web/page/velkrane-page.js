@@ -405,15 +405,21 @@
   // The game's files live in StorageDir, which is kept in IndexedDB: read in
   // before the program starts, written out after every file the game writes.
   var pendingSync = false;
+  var SyncLimitMs = 10000;
 
   vk.persist = function () {
     refreshButtons();
     if (vk.storage !== 'lasting') return;
     if (vk.syncing > 0) { pendingSync = true; return; }
     vk.syncing++;
-    FS.syncfs(false, function (err) {
+    var settled = false;
+    var settle = function (err) {
+      if (settled) return;
+      settled = true;
       vk.syncing--;
-      if (err) {
+      if (err && Module.vkRuns && Module.vkRuns.storageFull(err)) {
+        pendingSync = true; // a kept run made room: once more
+      } else if (err) {
         vk.syncErrors++;
         notice('The browser did not keep the last file written. Download it to be safe.', 'warn');
       }
@@ -421,6 +427,12 @@
         pendingSync = false;
         vk.persist();
       }
+    };
+    // A write the browser aborts (a full storage) may never be answered.
+    var timer = setTimeout(function () { settle(new Error('no answer from the storage')); }, SyncLimitMs);
+    FS.syncfs(false, function (err) {
+      clearTimeout(timer);
+      settle(err);
     });
   };
 
@@ -452,6 +464,7 @@
     var s = el('download-save'), l = el('download-log');
     if (s) s.disabled = !newest(SavedGameName);
     if (l) l.disabled = !newest(ScoreLogName);
+    if (Module.vkRuns) Module.vkRuns.refresh();
   }
 
   function download(re) {
