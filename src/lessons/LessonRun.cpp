@@ -100,10 +100,10 @@ void LessonJudge::say(const Game& game, const std::string& text) {
     showing_ = &text;
     part_ = 0;
     partTicks_ = 0;
-    showPart(game);
+    showPart();
 }
 
-void LessonJudge::showPart(const Game&) {
+void LessonJudge::showPart() {
     if (band_ == nullptr || showing_ == nullptr) return;
     std::string_view all = *showing_;
     std::size_t start = 0;
@@ -130,20 +130,13 @@ void LessonJudge::runStarted(const Game& game) {
 
 void LessonJudge::onCommand(controls::Command c) {
     if (c != controls::Command::LessonHint || verdict_.kind != Verdict::Kind::None) return;
-    // The hint passed last, else the one ahead.
-    const std::string* text = &introduction_;
-    if (shownHint_ >= 0)
-        text = &hints_[static_cast<std::size_t>(shownHint_)];
-    else if (!hints_.empty())
-        text = &hints_.front();
-    showing_ = text;
+    // The hint passed last; before any, the introduction again, part by part
+    // as at the start (a hint for a place not reached yet would mislead: the
+    // first one greets a train that is moving).
+    showing_ = shownHint_ >= 0 ? &hints_[static_cast<std::size_t>(shownHint_)] : &introduction_;
     part_ = 0;
     partTicks_ = 0;
-    // Called from the input poll, with no game at hand: the band is enough.
-    std::string_view all = *showing_;
-    const std::size_t bar = all.find('|');
-    if (band_ != nullptr)
-        band_->show(BandSource::Lesson, bar == std::string_view::npos ? all : all.substr(0, bar));
+    showPart();
 }
 
 void LessonJudge::fail(const Game& game, std::size_t check, std::string why) {
@@ -272,7 +265,7 @@ void LessonJudge::afterDrivingChecks(const Game& game) {
         if (part_ + 1 < parts) {
             ++part_;
             partTicks_ = 0;
-            showPart(game);
+            showPart();
         }
     }
 }

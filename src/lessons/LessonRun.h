@@ -70,7 +70,7 @@ private:
     void fail(const Game& game, std::size_t check, std::string why);
     void failOn(const Game& game, std::string check, std::string why);
     void say(const Game& game, const std::string& text);
-    void showPart(const Game& game);
+    void showPart(); // the band is enough: the hint key comes with no game at hand
 
     const Lesson& lesson_;
     std::string introduction_;
@@ -93,7 +93,7 @@ private:
 };
 
 // How long each part of a text stays before the next, in ticks.
-inline constexpr int PartTicks = 5;
+inline constexpr int PartTicks = 10;
 
 // Runs the lesson's drive from VLRP.SAV in the current folder (the caller
 // puts the start state there): start-up, the start state continued, the cab

@@ -139,5 +139,38 @@ TEST(LessonJudge, EachBrokenCheckIsNamed) {
     EXPECT_EQ(v.check, "reach");
 }
 
+// The hint key: before any hint has been reached it gives the introduction
+// again, part by part (a beginner who missed it at the start needs it, and a
+// hint for a place not reached yet would be wrong); after one, that hint.
+TEST(LessonJudge, TheHintKeyRepeatsTheIntroductionThenTheHintPassedLast) {
+    test::TestGame g;
+    BandRecord band;
+    g.platform.setBand(&band);
+    const Lesson lesson = drive();
+    LessonJudge judge(lesson, keyboardNamer(controls::Layout::defaults()));
+    SimState& s = g.state();
+    s.trainPosition = 0;
+    judge.runStarted(g.game);
+    auto ticks = [&](int n, double mph) {
+        for (int i = 0; i < n; ++i) {
+            s.trainSpeed = mph;
+            s.speedMphInt = static_cast<Int16>(mph);
+            s.trainPosition += mph / 3600;
+            judge.afterDrivingChecks(g.game);
+        }
+    };
+    ticks(3 * PartTicks, 0); // standing: the introduction has run through
+    judge.onCommand(controls::Command::LessonHint);
+    ticks(PartTicks, 0);
+    ticks(0.6 * 3600 / 36, 36); // past the first hint at half a mile
+    judge.onCommand(controls::Command::LessonHint);
+    judge.onCommand(controls::Command::PowerUp); // not the judge's
+    const std::vector<std::string> want = {
+        "lesson: First part.",  "lesson: Second part with Space.",
+        "lesson: First part.",  "lesson: Second part with Space.",
+        "lesson: Half a mile.", "lesson: Half a mile."};
+    EXPECT_EQ(band.shown(), want);
+}
+
 } // namespace
 } // namespace vk::lessons
