@@ -45,9 +45,10 @@ settings::DesktopSettings readSettings(const std::string& file) {
 
 } // namespace
 
-WebCoach::WebCoach(Platform& page, std::string settingsFile)
+WebCoach::WebCoach(Platform& page, std::string settingsFile, bool inLesson)
     : page_(page), settingsFile_(std::move(settingsFile)), settings_(readSettings(settingsFile_)),
-      feed_(browserMs, sliceMs, frameMs), line_(settings_.coach.show) {
+      feed_(browserMs, sliceMs, frameMs), line_(settings_.coach.show && !inLesson),
+      inLesson_(inLesson) {
     vk_web_coach_shown(line_.shown() ? 1 : 0);
 }
 
@@ -83,6 +84,7 @@ void WebCoach::onCommand(controls::Command c) {
     if (c != controls::Command::Coach) return;
     line_.toggle(page_.band());
     vk_web_coach_shown(line_.shown() ? 1 : 0);
+    if (inLesson_) return;
     // Kept at once: a page is closed, not quit.
     settings::DesktopSettings now = settings_;
     now.coach.show = line_.shown();

@@ -27,7 +27,9 @@ public:
     static constexpr double frameMs = 1000.0 / 60;
 
     // The settings file in the page's storage (read now; a missing one: shown).
-    WebCoach(Platform& page, std::string settingsFile);
+    // In a lesson the coach starts hidden, so the lesson's texts have the
+    // band's first line, and its command does not change the player's setting.
+    WebCoach(Platform& page, std::string settingsFile, bool inLesson = false);
 
     bool shown() const { return line_.shown(); }
 
@@ -45,6 +47,7 @@ private:
     coach::CoachFeed feed_;
     coach::BandLine line_;
     int plansShown_ = 0;
+    bool inLesson_ = false;
 };
 
 } // namespace vk

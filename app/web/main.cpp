@@ -83,17 +83,23 @@ int main() {
     // The lessons menu is on every page; ?lesson=N plays the course from N.
     vk::web::PageCourse course = vk::web::offerLessons();
     if (const int first = vk::web::wantedLesson(); first > 0) {
+        // The coach watches each try, hidden at first as in the window.
+        vk::WebCoach coach(*platform, "/velkrane/velkrane.ini", true);
         const int code = vk::web::playPageLessons(
-            course, first, *platform, [&](vk::Game& g, const std::function<int(vk::Game&)>& run) {
+            course, first, *platform,
+            [&](vk::Game& g, const std::function<int(vk::Game&)>& run) {
                 if (vk_web_probe_wanted() != 0) g.hub.add(&probe);
                 vk::WebAccess access(*platform, speech);
                 g.hub.add(&access);
+                g.hub.add(&coach);
                 const int c = run(g);
+                g.hub.remove(&coach);
                 access.finish(g.state);
                 g.hub.remove(&access);
                 g.hub.remove(&probe);
                 return c;
-            });
+            },
+            &coach);
         platform->closeGraphics();
         vk::WebPlatform::announceEnd(code);
         return code;
