@@ -8,10 +8,18 @@
 set(VK_WEB_DIR ${PROJECT_SOURCE_DIR}/backends/web)
 set(VK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 
+# The driver's coach (the desktop's library, where the web build has it too).
+if(NOT TARGET vk_coach)
+  file(GLOB VK_COACH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/coach/*.cpp)
+  add_library(vk_coach STATIC ${VK_COACH_SOURCES})
+  target_link_libraries(vk_coach PUBLIC velkrane_game)
+endif()
+
 file(GLOB VK_WEB_SOURCES CONFIGURE_DEPENDS ${VK_WEB_DIR}/*.cpp ${PROJECT_SOURCE_DIR}/app/web/*.cpp)
 add_executable(velkrane-web ${VK_WEB_SOURCES})
 # wasm-ld finds symbols in any archive order, so no link group is needed.
-target_link_libraries(velkrane-web PRIVATE ${vk_game_libs} vk_controls vk_announce vk_lessons_web)
+target_link_libraries(velkrane-web PRIVATE ${vk_game_libs} vk_controls vk_announce vk_lessons_web vk_coach
+                      vk_settings)
 set_target_properties(velkrane-web PROPERTIES
   OUTPUT_NAME velkrane
   SUFFIX ".js"
@@ -29,11 +37,10 @@ target_link_options(velkrane-web PRIVATE
   "SHELL:--pre-js ${VK_WEB_DIR}/page/velkrane-lessons.js")
 
 # The lessons on the page: the desktop's lesson files and judge, with the
-# coach's energy meter they grade by (the rest of the coach is not needed).
+# coach's energy meter they grade by.
 file(GLOB VK_LESSONS_WEB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/lessons/*.cpp)
-add_library(vk_lessons_web STATIC ${VK_LESSONS_WEB_SOURCES}
-            ${PROJECT_SOURCE_DIR}/src/coach/EnergyMeter.cpp)
-target_link_libraries(vk_lessons_web PUBLIC ${vk_game_libs} vk_controls vk_settings)
+add_library(vk_lessons_web STATIC ${VK_LESSONS_WEB_SOURCES})
+target_link_libraries(vk_lessons_web PUBLIC ${vk_game_libs} vk_controls vk_settings vk_coach)
 
 # The lesson files go into site/lessons/ with a list of their names, which
 # the page fetches them by; the offline list then holds them too.

@@ -4,7 +4,8 @@
 # run as `node build/web/velkrane-plan-bench.js` (see BENCHMARKS.md).
 # The planner and the train model alone: the rest of the coach is not needed.
 add_library(vk_coach_web STATIC EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/src/coach/Planner.cpp
-            ${PROJECT_SOURCE_DIR}/src/coach/TrainModel.cpp)
+            ${PROJECT_SOURCE_DIR}/src/coach/TrainModel.cpp ${PROJECT_SOURCE_DIR}/src/coach/CoachFeed.cpp
+            ${PROJECT_SOURCE_DIR}/src/coach/Coach.cpp ${PROJECT_SOURCE_DIR}/src/coach/EnergyMeter.cpp)
 target_link_libraries(vk_coach_web PUBLIC ${vk_game_libs})
 add_executable(velkrane-plan-bench EXCLUDE_FROM_ALL
                ${PROJECT_SOURCE_DIR}/bench/web/PlanWebBench.cpp)

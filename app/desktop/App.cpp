@@ -288,7 +288,9 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (!settingsFile.empty() && platform->lastWindowPlacement(shown)) {
         settings::DesktopSettings now = desktop;
         now.window = fromPlacement(shown);
-        now.coach.show = coach.shown();
+        // A lesson hides the coach at its start: that is the lesson's, not the
+        // player's choice, so a lesson leaves the setting as it found it.
+        if (line.lesson == 0) now.coach.show = coach.shown();
         std::string writeError;
         if (!settings::writeChangedSettings(settingsFile, desktop, now, &writeError))
             err << "velkrane: the window's place was not remembered: " << writeError << '\n';

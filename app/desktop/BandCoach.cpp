@@ -6,15 +6,9 @@
 
 namespace vk::app {
 
-std::string bandCoachLine(const coach::Advice& a) {
-    char text[Band::Columns + 1];
-    coach::bandTextOf(a, text, sizeof text);
-    return text;
-}
-
 BandCoach::BandCoach(Platform& window, bool shown)
-    : window_(window), shown_(shown), queue_(std::make_unique<std::array<Slot, queueCapacity>>()),
-      worker_([this] { work(); }) {}
+    : window_(window), bandLine_(shown),
+      queue_(std::make_unique<std::array<Slot, queueCapacity>>()), worker_([this] { work(); }) {}
 
 BandCoach::~BandCoach() {
     {
@@ -50,7 +44,7 @@ void BandCoach::work() {
                 publish = true;
             } else if (coach && !failed) {
                 coach->observe(slot.state);
-                words = bandCoachLine(coach->advice());
+                words = coach::bandLineOf(coach->advice());
                 publish = true;
                 plans = coach->plans();
             }
@@ -105,19 +99,7 @@ void BandCoach::takeAnswer(bool wait) {
         takenVersion_ = lineVersion_;
         words = line_;
     }
-    const std::string text = words.data();
-    if (text == onBand_) return;
-    onBand_ = text;
-    showLine();
-}
-
-void BandCoach::showLine() {
-    Band* band = window_.band();
-    if (band == nullptr || !shown_) return;
-    if (onBand_.empty())
-        band->clear(BandSource::Coach);
-    else
-        band->show(BandSource::Coach, onBand_);
+    bandLine_.say(window_.band(), std::string_view(words.data()));
 }
 
 void BandCoach::afterDrivingChecks(const Game& game) {
@@ -131,20 +113,11 @@ void BandCoach::runStarted(const Game& /*game*/) {
 }
 
 void BandCoach::runEnded(const Game& /*game*/) {
-    onBand_.clear();
-    if (Band* band = window_.band(); band != nullptr && shown_) band->clear(BandSource::Coach);
+    bandLine_.clear(window_.band());
 }
 
 void BandCoach::onCommand(controls::Command c) {
-    if (c != controls::Command::Coach) return;
-    shown_ = !shown_;
-    Band* band = window_.band();
-    if (band == nullptr) return; // remembered for the next start, which has the band
-    if (shown_)
-        showLine();
-    else
-        band->clear(BandSource::Coach);
-    band->show(BandSource::Notice, shown_ ? "Coach: on" : "Coach: off", Band::NoticeMs);
+    if (c == controls::Command::Coach) bandLine_.toggle(window_.band());
 }
 
 } // namespace vk::app

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "coach/BandLine.h"
 #include "coach/Coach.h"
 #include "controls/Controls.h"
 #include "core/Game.h"
@@ -17,10 +18,10 @@
 
 namespace vk::app {
 
-// The coach's line in the band for the advice as it stands (the coach's own
-// words, coach::bandTextOf, cut to Band::Columns characters); empty when
-// there is no advice (standing at a stop, the run not started).
-std::string bandCoachLine(const coach::Advice& advice);
+// The coach's line in the band for the advice as it stands (coach::bandLineOf).
+inline std::string bandCoachLine(const coach::Advice& advice) {
+    return coach::bandLineOf(advice);
+}
 
 // The driver's coach in the desktop game: it watches the run through the
 // hub and writes its advice on the band's first line, changing it only when
@@ -46,7 +47,7 @@ public:
     BandCoach(const BandCoach&) = delete;
     BandCoach& operator=(const BandCoach&) = delete;
 
-    bool shown() const { return shown_; }
+    bool shown() const { return bandLine_.shown(); }
     // Ticks the coach fell too far behind to see (its totals then miss them).
     int droppedTicks() const { return dropped_; }
     // The plans made so far, for tests.
@@ -68,12 +69,10 @@ private:
     void work();
     void push(const SimState* state);
     void takeAnswer(bool wait);
-    void showLine();
 
     Platform& window_;
-    bool shown_;
+    coach::BandLine bandLine_; // what the band's coach line holds, and whether it is shown
     int dropped_ = 0;
-    std::string onBand_; // what the band's coach line holds now
 
     // Between the game and the worker, under mutex_.
     mutable std::mutex mutex_;

@@ -61,8 +61,9 @@ void notice(const std::string& text) {
 class PageHost final : public lessons::CourseHost {
 public:
     PageHost(PageCourse& course, WebPlatform& platform, const ProgramAround& around,
-             const lessons::CourseOptions& options)
-        : course_(course), platform_(platform), around_(around), options_(options) {}
+             const lessons::CourseOptions& options, controls::AdditionCommands* others)
+        : course_(course), platform_(platform), around_(around), options_(options),
+          others_(others) {}
 
     Band* band() override { return platform_.band(); }
     lessons::KeyNamer keyNamer() override {
@@ -97,7 +98,7 @@ public:
             say(error);
             return 73;
         }
-        lessons::HintRouter commands(judge, nullptr);
+        lessons::HintRouter commands(judge, others_);
         platform_.setAdditionCommands(&commands);
         auto game = std::make_unique<Game>(platform_);
         game->hub.add(&judge);
@@ -177,6 +178,7 @@ private:
     WebPlatform& platform_;
     const ProgramAround& around_;
     const lessons::CourseOptions& options_;
+    controls::AdditionCommands* others_;
     fs::path previous_;
 };
 
@@ -200,7 +202,7 @@ int wantedLesson() {
 }
 
 int playPageLessons(PageCourse& course, int first, WebPlatform& platform,
-                    const ProgramAround& around) {
+                    const ProgramAround& around, controls::AdditionCommands* others) {
     bool known = false;
     for (const lessons::Lesson& l : course.set.lessons)
         known = known || l.number == first;
@@ -211,7 +213,7 @@ int playPageLessons(PageCourse& course, int first, WebPlatform& platform,
     }
     lessons::CourseOptions options;
     options.progressFile = ProgressFile;
-    PageHost host(course, platform, around, options);
+    PageHost host(course, platform, around, options, others);
     return lessons::playCourse(course.set, first, course.progress, options, host);
 }
 

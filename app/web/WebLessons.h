@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "controls/Controls.h"
 #include "core/Game.h"
 #include "lessons/Lesson.h"
 #include "lessons/Progress.h"
@@ -34,9 +35,10 @@ PageCourse offerLessons();
 int wantedLesson();
 
 // Plays the course from lesson `first` on the page; `around` runs each
-// try's program on its new game (the page adds its observers there).
+// try's program on its new game (the page adds its observers there);
+// `others` takes the additions' commands that are not the lesson's.
 using ProgramAround = std::function<int(Game&, const std::function<int(Game&)>&)>;
 int playPageLessons(PageCourse& course, int first, WebPlatform& platform,
-                    const ProgramAround& around);
+                    const ProgramAround& around, controls::AdditionCommands* others);
 
 } // namespace vk::web

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/web/WebCoach.h"
 #include "app/web/WebLessons.h"
 #include "app/web/WebRuns.h"
 #include "backends/web/WebAccess.h"
@@ -82,17 +83,23 @@ int main() {
     // The lessons menu is on every page; ?lesson=N plays the course from N.
     vk::web::PageCourse course = vk::web::offerLessons();
     if (const int first = vk::web::wantedLesson(); first > 0) {
+        // The coach watches each try, hidden at first as in the window.
+        vk::WebCoach coach(*platform, "/velkrane/velkrane.ini", true);
         const int code = vk::web::playPageLessons(
-            course, first, *platform, [&](vk::Game& g, const std::function<int(vk::Game&)>& run) {
+            course, first, *platform,
+            [&](vk::Game& g, const std::function<int(vk::Game&)>& run) {
                 if (vk_web_probe_wanted() != 0) g.hub.add(&probe);
                 vk::WebAccess access(*platform, speech);
                 g.hub.add(&access);
+                g.hub.add(&coach);
                 const int c = run(g);
+                g.hub.remove(&coach);
                 access.finish(g.state);
                 g.hub.remove(&access);
                 g.hub.remove(&probe);
                 return c;
-            });
+            },
+            &coach);
         platform->closeGraphics();
         vk::WebPlatform::announceEnd(code);
         return code;
@@ -105,8 +112,17 @@ int main() {
     // The announcements and the text mirror, for a player who cannot see the cab.
     auto access = std::make_unique<vk::WebAccess>(*platform, speech);
     game->hub.add(access.get());
+    // The driver's coach, its advice in the band; the additions' commands
+    // go to each addition that takes them.
+    vk::WebCoach coach(*platform, "/velkrane/velkrane.ini");
+    game->hub.add(&coach);
+    vk::controls::AdditionCommandFan additions;
+    additions.add(&coach);
+    platform->setAdditionCommands(&additions);
     const int code = vk::mainProgram(*game);
     runs.programReturned(code);
+    platform->setAdditionCommands(nullptr);
+    game->hub.remove(&coach);
     access->finish(game->state);
     game->hub.remove(access.get());
     game->hub.remove(&probe);

@@ -2,13 +2,16 @@
 // non-stop, services 2 and 4 with their booked power) in the web build's
 // WebAssembly, run under node: the time of a whole plan, and of a plan done
 // in slices of one pass each as the page, which has no threads, would run it
-// between frames. Prints one "figure" line a service.
+// between frames. Prints one "figure" line a service, and one of the plan in
+// slices of at most the page's slice (coach::CoachFeed's readings of the
+// clock): its time summed over the slices and the longest slice.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "coach/CoachFeed.h"
 #include "coach/Planner.h"
 #include "core/Game.h"
 #include "route/Allocation.h"
@@ -89,6 +92,33 @@ int bench(int service) {
                         static_cast<double>(planner.tableBytes()) / (1024.0 * 1024.0));
         }
     }
+    // In slices, as the page plans: the clock read every few thousand cells,
+    // a slice ending once it has had its time.
+    constexpr double sliceMs = 6.0;
+    std::vector<double> sums, longest;
+    int slices = 0;
+    for (int i = 0; i < rounds; ++i) {
+        planner.begin(train, track, 0, booked);
+        double sum = 0, most = 0;
+        slices = 0;
+        for (bool done = false; !done;) {
+            const auto t0 = std::chrono::steady_clock::now();
+            do {
+                done = planner.step(coach::CoachFeed::cellsPerReading);
+            } while (!done && msSince(t0) < sliceMs);
+            const double ms = msSince(t0);
+            sum += ms;
+            most = std::max(most, ms);
+            ++slices;
+        }
+        sums.push_back(sum);
+        longest.push_back(most);
+    }
+    std::sort(sums.begin(), sums.end());
+    std::sort(longest.begin(), longest.end());
+    std::printf("figure web_plan_in_slices service=%d slice_ms=%.0f plan_ms=%.1f slices=%d "
+                "longest_slice_ms=%.1f\n",
+                service, sliceMs, sums[rounds / 2], slices, longest[rounds / 2]);
     return 0;
 }
 

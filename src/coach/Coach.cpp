@@ -221,7 +221,7 @@ bool Coach::wantsPlan(const SimState& s) const {
     return offPlanTicks_ >= offPlanTicksToReplan && ticksSincePlan_ > 10;
 }
 
-void Coach::makePlan(const SimState& s) {
+void Coach::beginPlan(const SimState& s) {
     if (plans_ == 0 || train_.mass != (s.trainMass > 0 ? s.trainMass : 1)) train_ = trainModelOf(s);
     ++plans_;
     ticksSincePlan_ = 0;
@@ -261,7 +261,19 @@ void Coach::makePlan(const SimState& s) {
         allowed = (plainArrival_ - s.simClock) * 0.99;
     }
     const double v0 = std::max(s.trainSpeed, 0.0);
-    const Planner::Result r = planner_.plan(train_, track, v0, allowed > 0 ? allowed : 0);
+    planner_.begin(train_, track, v0, allowed > 0 ? allowed : 0);
+    pendingFrom_ = from;
+    pendingTo_ = to;
+    pendingStep_ = track.step;
+    pendingV0_ = v0;
+}
+
+void Coach::endPlan(const SimState& s) {
+    const double from = pendingFrom_;
+    const double to = pendingTo_;
+    const double v0 = pendingV0_;
+    const double step = pendingStep_;
+    const Planner::Result& r = planner_.result();
     planStopIndex_ = s.nextStopIndex;
     planClockRate_ = s.clockRate;
     if (!r.feasible) return;
@@ -305,8 +317,8 @@ void Coach::makePlan(const SimState& s) {
         if (phaseCount_ == maxPhases - 1) j = nominalNodes_;
         Phase& p = phases_[static_cast<std::size_t>(phaseCount_++)];
         p.kind = kinds[static_cast<std::size_t>(i)];
-        p.from = from + i * track.step;
-        p.to = from + j * track.step;
+        p.from = from + i * step;
+        p.to = from + j * step;
         p.notch = controls[static_cast<std::size_t>(i)].notch;
         p.speedAtEnd = nominalSpeed_[static_cast<std::size_t>(std::min(j, nominalNodes_ - 1))];
         i = j;
@@ -355,7 +367,12 @@ void Coach::describe(const SimState& s) {
     }
 }
 
-void Coach::observe(const SimState& s) {
+bool Coach::observe(const SimState& s, long cells) {
+    if (pending_) {
+        // A tick that was not finished: the plan it began is dropped
+        // whole, so this tick is seen as the coach would see it afresh.
+        pending_ = false;
+    }
     meter_.observe(s);
     changed_ = false;
     ++ticksSincePlan_;
@@ -373,7 +390,28 @@ void Coach::observe(const SimState& s) {
     if (planned_ && s.trainSpeed == 0 && std::fabs(s.trainPosition - planTo_) < 0.05)
         planned_ = false;
 
-    if (wantsPlan(s)) makePlan(s);
+    if (wantsPlan(s)) {
+        beginPlan(s);
+        if (!planner_.step(cells)) {
+            pending_ = true;
+            return false;
+        }
+        endPlan(s);
+    }
+    afterPlan(s);
+    return true;
+}
+
+bool Coach::finish(const SimState& s, long cells) {
+    if (!pending_) return true;
+    if (!planner_.step(cells)) return false;
+    pending_ = false;
+    endPlan(s);
+    afterPlan(s);
+    return true;
+}
+
+void Coach::afterPlan(const SimState& s) {
     if (!planned_) {
         if (advice_.valid) {
             advice_.valid = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -44,13 +45,24 @@ public:
 
     Coach();
     ~Coach();
-    // The tick just done (after its driving checks).
-    void observe(const SimState& state);
+    static constexpr long wholeTick = std::numeric_limits<long>::max();
+
+    // The tick just done (after its driving checks). A plan the tick asks for
+    // is worked on for about `cells` cells of the planner (Planner::step);
+    // when that does not finish it, observe() returns false and the tick is
+    // finished by finish(state, cells) with the same state, called until it
+    // returns true, before the next tick is observed. Whatever the slices,
+    // the coach says the same as with the whole tick at once (the default).
+    bool observe(const SimState& state, long cells = wholeTick);
+    bool finish(const SimState& state, long cells);
+    // A tick's plan is under way (finish() has more to do).
+    bool busy() const { return pending_; }
     const Advice& advice() const { return advice_; }
     // The advice's text or forecast moved on this tick.
     bool changed() const { return changed_; }
     int plans() const { return plans_; }
     const EnergyMeter& meter() const { return meter_; }
+    const Planner& planner() const { return planner_; }
 
 private:
     struct Phase {
@@ -62,7 +74,9 @@ private:
     static constexpr int maxPhases = 256;
 
     bool wantsPlan(const SimState& s) const;
-    void makePlan(const SimState& s);
+    void beginPlan(const SimState& s);
+    void endPlan(const SimState& s);
+    void afterPlan(const SimState& s);
     void describe(const SimState& s);
 
     Planner planner_;
@@ -95,6 +109,9 @@ private:
     double lastSpeed_ = 0;
     int offPlanTicks_ = 0;
     int ticksSincePlan_ = 1 << 20;
+    // The plan under way (sliced ticks).
+    bool pending_ = false;
+    double pendingFrom_ = 0, pendingTo_ = 0, pendingStep_ = 0, pendingV0_ = 0;
 };
 
 // Seconds a plain driver takes from v0 at the track's start to stand at its

@@ -149,22 +149,37 @@ bool Planner::transition(const TrainModel& train, int i, double v, double dx, in
     return true;
 }
 
-Planner::Result Planner::solve(const TrainModel& train, const Track& track, double v0,
-                               double lambda) {
+int Planner::levelsFor(const Track& track, double v0) const {
+    float top = 0;
+    for (float l : track.limit)
+        top = std::max(top, l);
+    return static_cast<int>(std::floor(std::max<double>(top, v0) / grid_.speedStep)) + 2;
+}
+
+void Planner::reserve(const Track& track, double v0) {
+    const int levels = levelsFor(track, v0);
+    const std::size_t cells =
+        static_cast<std::size_t>(track.steps + 1) * static_cast<std::size_t>(levels);
+    if (cost_.size() < cells) {
+        cost_.resize(cells);
+        policy_.resize(cells);
+    }
+    if (levelTable_.size() < static_cast<std::size_t>(levels) * 18)
+        levelTable_.resize(static_cast<std::size_t>(levels) * 18);
+    // The pass's own copy of the track.
+    track_.limit.reserve(track.limit.size());
+    track_.gradient.reserve(track.gradient.size());
+}
+
+void Planner::beginSolve(const TrainModel& train, const Track& track, double v0, double lambda) {
     ++solves_;
     track_ = track;
     train_ = &train;
     nodes_ = track.steps + 1;
     lambda_ = lambda;
-    float top = 0;
-    for (float l : track.limit)
-        top = std::max(top, l);
-    levels_ = static_cast<int>(std::floor(std::max<double>(top, v0) / grid_.speedStep)) + 2;
-    const std::size_t cells = static_cast<std::size_t>(nodes_) * static_cast<std::size_t>(levels_);
-    if (cost_.size() < cells) {
-        cost_.resize(cells);
-        policy_.resize(cells);
-    }
+    solveV0_ = v0;
+    levels_ = levelsFor(track, v0);
+    reserve(track, v0); // done at begin() for a plan: nothing grows between its steps
     const int last = track.steps;
     // The stop: standing there costs nothing more.
     for (int j = 0; j < levels_; ++j) {
@@ -174,8 +189,6 @@ Planner::Result Planner::solve(const TrainModel& train, const Track& track, doub
     }
     // Per speed level, what each control does on the level (the gradient is
     // added per node): the same arithmetic as transition(), hoisted.
-    const std::size_t L = static_cast<std::size_t>(levels_);
-    if (levelTable_.size() < L * 18) levelTable_.resize(L * 18);
     for (int j = 0; j < levels_; ++j) {
         const double v = j * grid_.speedStep;
         double* row = &levelTable_[static_cast<std::size_t>(j) * 18];
@@ -191,107 +204,135 @@ Planner::Result Planner::solve(const TrainModel& train, const Track& track, doub
         for (int n = 0; n < 6; ++n)
             row[12 + n] = train.tractiveForce(n, v);
     }
+    row_ = last - 1;
+    solving_ = true;
+}
+
+bool Planner::stepSolve() {
+    // A row at least a step, so a plan always moves on.
+    while (row_ >= 0) {
+        if (budget_ <= 0) return false;
+        solveRow(row_--);
+        budget_ -= levels_;
+    }
+    // What following it from v0 gives, node to node.
+    Result r = follow(*train_, solveV0_, 1);
+    budget_ -= nodes_;
+    r.lambda = lambda_;
+    if (std::isinf(interpolate(cost_, 0, solveV0_))) r.feasible = false;
+    solved_ = r;
+    solving_ = false;
+    return true;
+}
+
+void Planner::solveRow(int i) {
+    const TrainModel& train = *train_;
+    const Track& track = track_;
+    const double lambda = lambda_;
+    const double v0 = solveV0_;
+    const int last = track.steps;
     const double dx = track.step;
     const double invDv = 1.0 / grid_.speedStep;
     const double gravityForcePerAcc = train.mass / mphPerSecondPerKlbfTonne;
-    for (int i = last - 1; i >= 0; --i) {
-        const double limit = track.limit[static_cast<std::size_t>(i)];
-        const double nextLimit =
-            i + 1 < last
-                ? std::min(limit, static_cast<double>(track.limit[static_cast<std::size_t>(i + 1)]))
-                : 0;
-        const double g = gravityAcceleration(track.gradient[static_cast<std::size_t>(i)]);
-        const float* next = &cost_[static_cast<std::size_t>((i + 1) * levels_)];
-        // Cost to go at speed w at the next node, as interpolate() gives it.
-        auto togoAt = [&](double w) -> double {
-            const double p = w * invDv;
-            const int j0 = static_cast<int>(p);
-            if (j0 >= levels_ - 1) return j0 == levels_ - 1 && p - j0 < 1e-9 ? next[j0] : infinite;
-            const float a = next[j0];
-            const float b = next[j0 + 1];
-            const double f = p - j0;
-            if (std::isinf(a) || std::isinf(b)) {
-                if (!std::isinf(a) && f <= 0.5) return a;
-                if (!std::isinf(b) && f > 0.5) return b;
-                return infinite;
-            }
-            return a + f * (b - a);
-        };
-        for (int j = 0; j < levels_; ++j) {
-            const std::size_t c = static_cast<std::size_t>(i * levels_ + j);
-            const double v = j * grid_.speedStep;
-            cost_[c] = infinite;
-            policy_[c] = noControl;
-            // No stand but at the start, and no speed over the limit but the
-            // one the train has now.
-            if (i > 0 ? (v > limit + 1e-9 || v < 1e-9) : v > std::max(limit, v0) + grid_.speedStep)
-                continue;
-            const double* row = &levelTable_[static_cast<std::size_t>(j) * 18];
-            double best = infinite;
-            int bestU = -1;
-            for (int u = 0; u < holdControl; ++u) {
-                const double a = row[u] + g;
-                const double v2 = v * v + milesToVSquared * dx * a;
-                const double f = u < 6 ? row[12 + u] : 0.0;
-                double seconds, kwh, togo;
-                if (i + 1 == last) {
-                    if (v2 > 0.25 || a >= 0) continue;
-                    seconds = v / -a;
-                    kwh = f * (v * v / (milesToVSquared * -a)) * kwhPerKlbfMile;
-                    togo = 0;
+    const double limit = track.limit[static_cast<std::size_t>(i)];
+    const double nextLimit =
+        i + 1 < last
+            ? std::min(limit, static_cast<double>(track.limit[static_cast<std::size_t>(i + 1)]))
+            : 0;
+    const double g = gravityAcceleration(track.gradient[static_cast<std::size_t>(i)]);
+    const float* next = &cost_[static_cast<std::size_t>((i + 1) * levels_)];
+    // Cost to go at speed w at the next node, as interpolate() gives it.
+    auto togoAt = [&](double w) -> double {
+        const double p = w * invDv;
+        const int j0 = static_cast<int>(p);
+        if (j0 >= levels_ - 1) return j0 == levels_ - 1 && p - j0 < 1e-9 ? next[j0] : infinite;
+        const float a = next[j0];
+        const float b = next[j0 + 1];
+        const double f = p - j0;
+        if (std::isinf(a) || std::isinf(b)) {
+            if (!std::isinf(a) && f <= 0.5) return a;
+            if (!std::isinf(b) && f > 0.5) return b;
+            return infinite;
+        }
+        return a + f * (b - a);
+    };
+    for (int j = 0; j < levels_; ++j) {
+        const std::size_t c = static_cast<std::size_t>(i * levels_ + j);
+        const double v = j * grid_.speedStep;
+        cost_[c] = infinite;
+        policy_[c] = noControl;
+        // No stand but at the start, and no speed over the limit but the
+        // one the train has now.
+        if (i > 0 ? (v > limit + 1e-9 || v < 1e-9) : v > std::max(limit, v0) + grid_.speedStep)
+            continue;
+        const double* row = &levelTable_[static_cast<std::size_t>(j) * 18];
+        double best = infinite;
+        int bestU = -1;
+        for (int u = 0; u < holdControl; ++u) {
+            const double a = row[u] + g;
+            const double v2 = v * v + milesToVSquared * dx * a;
+            const double f = u < 6 ? row[12 + u] : 0.0;
+            double seconds, kwh, togo;
+            if (i + 1 == last) {
+                if (v2 > 0.25 || a >= 0) continue;
+                seconds = v / -a;
+                kwh = f * (v * v / (milesToVSquared * -a)) * kwhPerKlbfMile;
+                togo = 0;
+            } else {
+                if (v2 <= 0) continue;
+                double v1 = std::sqrt(v2);
+                if (v1 > nextLimit + 1e-9) {
+                    if (u == 0 || u >= 6 || v >= nextLimit || a <= 0) continue;
+                    const std::size_t w = static_cast<std::size_t>(
+                        std::clamp(static_cast<int>(nextLimit + 0.5), 0, TrainModel::maxSpeed));
+                    const double force = train.resistance[w] - g * gravityForcePerAcc;
+                    if (force > train.tractiveForce(5, nextLimit)) continue;
+                    if (force < 0 &&
+                        -force > holdBrakeSteps * train.fullBrake[w] / 5 * gravityForcePerAcc)
+                        continue;
+                    const double d1 = (nextLimit * nextLimit - v * v) / (milesToVSquared * a);
+                    v1 = nextLimit;
+                    seconds = 7200.0 * d1 / (v + v1) + 3600.0 * (dx - d1) / v1;
+                    kwh = (f * d1 + std::max(force, 0.0) * (dx - d1)) * kwhPerKlbfMile;
                 } else {
-                    if (v2 <= 0) continue;
-                    double v1 = std::sqrt(v2);
-                    if (v1 > nextLimit + 1e-9) {
-                        if (u == 0 || u >= 6 || v >= nextLimit || a <= 0) continue;
-                        const std::size_t w = static_cast<std::size_t>(
-                            std::clamp(static_cast<int>(nextLimit + 0.5), 0, TrainModel::maxSpeed));
-                        const double force = train.resistance[w] - g * gravityForcePerAcc;
-                        if (force > train.tractiveForce(5, nextLimit)) continue;
-                        if (force < 0 &&
-                            -force > holdBrakeSteps * train.fullBrake[w] / 5 * gravityForcePerAcc)
-                            continue;
-                        const double d1 = (nextLimit * nextLimit - v * v) / (milesToVSquared * a);
-                        v1 = nextLimit;
-                        seconds = 7200.0 * d1 / (v + v1) + 3600.0 * (dx - d1) / v1;
-                        kwh = (f * d1 + std::max(force, 0.0) * (dx - d1)) * kwhPerKlbfMile;
-                    } else {
-                        seconds = 7200.0 * dx / (v + v1);
-                        kwh = f * dx * kwhPerKlbfMile;
-                    }
-                    togo = togoAt(v1);
-                    if (std::isinf(togo)) continue;
+                    seconds = 7200.0 * dx / (v + v1);
+                    kwh = f * dx * kwhPerKlbfMile;
                 }
-                const double total = kwh + lambda * seconds + togo;
-                if (total < best) {
-                    best = total;
-                    bestU = u;
-                }
+                togo = togoAt(v1);
+                if (std::isinf(togo)) continue;
             }
-            // Hold the speed.
-            if (i + 1 < last && v >= 1 && v <= nextLimit + 1e-9) {
-                const double force = row[9] - g * gravityForcePerAcc;
-                if (force <= row[10] && !(force < 0 && -force > row[11])) {
-                    const double togo = togoAt(v);
-                    const double total = std::max(force, 0.0) * dx * kwhPerKlbfMile +
-                                         lambda * 3600.0 * dx / v + togo;
-                    if (total < best) {
-                        best = total;
-                        bestU = holdControl;
-                    }
-                }
-            }
-            if (bestU >= 0) {
-                cost_[c] = static_cast<float>(best);
-                policy_[c] = static_cast<std::uint8_t>(bestU);
+            const double total = kwh + lambda * seconds + togo;
+            if (total < best) {
+                best = total;
+                bestU = u;
             }
         }
+        // Hold the speed.
+        if (i + 1 < last && v >= 1 && v <= nextLimit + 1e-9) {
+            const double force = row[9] - g * gravityForcePerAcc;
+            if (force <= row[10] && !(force < 0 && -force > row[11])) {
+                const double togo = togoAt(v);
+                const double total =
+                    std::max(force, 0.0) * dx * kwhPerKlbfMile + lambda * 3600.0 * dx / v + togo;
+                if (total < best) {
+                    best = total;
+                    bestU = holdControl;
+                }
+            }
+        }
+        if (bestU >= 0) {
+            cost_[c] = static_cast<float>(best);
+            policy_[c] = static_cast<std::uint8_t>(bestU);
+        }
     }
-    // What following it from v0 gives, node to node.
-    Result r = follow(train, v0, 1);
-    r.lambda = lambda;
-    if (std::isinf(interpolate(cost_, 0, v0))) r.feasible = false;
-    return r;
+}
+
+Planner::Result Planner::solve(const TrainModel& train, const Track& track, double v0,
+                               double lambda) {
+    beginSolve(train, track, v0, lambda);
+    budget_ = std::numeric_limits<long>::max();
+    stepSolve();
+    return solved_;
 }
 
 Planner::~Planner() = default;
@@ -331,84 +372,254 @@ Track coarseTrackOf(const Track& fine, int factor) {
     return t;
 }
 
-Planner::Result Planner::search(const TrainModel& train, const Track& track, double v0,
-                                double seconds, double lo, double hi, int rounds,
-                                const Result* atLo, const Result* atHi, double closeEnough) {
-    Result slow = atLo ? *atLo : solve(train, track, v0, std::exp(lo));
-    if (!atLo && slow.feasible && slow.seconds <= seconds) {
-        slow.onTime = true;
-        return slow;
-    }
-    Result fast = atHi ? *atHi : solve(train, track, v0, std::exp(hi));
-    if (!fast.feasible || fast.seconds > seconds) {
-        fast.onTime = false;
-        return fast;
-    }
-    // The arrival time falls as the price on time rises, so a bracket on log
-    // lambda closes on the least price that keeps to the time: false
-    // position, with halving as the fallback.
-    double tLo = slow.feasible ? slow.seconds : 1e9, tHi = fast.seconds;
-    Result best = fast;
-    for (int k = 0; k < rounds && hi - lo > 1e-3 && seconds - best.seconds >= closeEnough; ++k) {
-        double mid = lo + (hi - lo) * (tLo - seconds) / (tLo - tHi);
-        if (k % 3 == 2 || !(mid > lo + 0.05 * (hi - lo)) || !(mid < hi - 0.05 * (hi - lo)))
-            mid = 0.5 * (lo + hi);
-        Result r = solve(train, track, v0, std::exp(mid));
-        if (r.feasible && r.seconds <= seconds) {
-            best = r;
-            hi = mid;
-            tHi = r.seconds;
-        } else {
-            lo = mid;
-            tLo = r.feasible ? r.seconds : 1e9;
+void Planner::beginSearch(const Track& track, double v0, double seconds, double lo, double hi,
+                          int rounds, const Result* atLo, const Result* atHi, double closeEnough) {
+    Search& s = search_;
+    s = Search{};
+    s.track = &track;
+    s.v0 = v0;
+    s.seconds = seconds;
+    s.lo = lo;
+    s.hi = hi;
+    s.rounds = rounds;
+    s.closeEnough = closeEnough;
+    s.haveLo = atLo != nullptr;
+    s.haveHi = atHi != nullptr;
+    if (atLo) s.slow = *atLo;
+    if (atHi) s.fast = *atHi;
+}
+
+bool Planner::stepSearch() {
+    Search& s = search_;
+    const TrainModel& train = *request_.train;
+    for (;;) {
+        if (solving_ && !stepSolve()) return false;
+        switch (s.at) {
+        case 0:
+            s.at = 2;
+            if (!s.haveLo) {
+                beginSolve(train, *s.track, s.v0, std::exp(s.lo));
+                s.at = 1;
+            }
+            continue;
+        case 1:
+            s.slow = solved_;
+            if (s.slow.feasible && s.slow.seconds <= s.seconds) {
+                s.slow.onTime = true;
+                s.best = s.slow;
+                return true;
+            }
+            s.at = 2;
+            continue;
+        case 2:
+            s.at = 4;
+            if (!s.haveHi) {
+                beginSolve(train, *s.track, s.v0, std::exp(s.hi));
+                s.at = 3;
+            }
+            continue;
+        case 3:
+            s.fast = solved_;
+            s.at = 4;
+            continue;
+        case 4:
+            if (!s.fast.feasible || s.fast.seconds > s.seconds) {
+                s.fast.onTime = false;
+                s.best = s.fast;
+                return true;
+            }
+            // The arrival time falls as the price on time rises, so a bracket
+            // on log lambda closes on the least price that keeps to the time:
+            // false position, with halving as the fallback.
+            s.tLo = s.slow.feasible ? s.slow.seconds : 1e9;
+            s.tHi = s.fast.seconds;
+            s.best = s.fast;
+            s.k = 0;
+            s.at = 5;
+            continue;
+        case 5:
+            if (s.k < s.rounds && s.hi - s.lo > 1e-3 &&
+                s.seconds - s.best.seconds >= s.closeEnough) {
+                double mid = s.lo + (s.hi - s.lo) * (s.tLo - s.seconds) / (s.tLo - s.tHi);
+                if (s.k % 3 == 2 || !(mid > s.lo + 0.05 * (s.hi - s.lo)) ||
+                    !(mid < s.hi - 0.05 * (s.hi - s.lo)))
+                    mid = 0.5 * (s.lo + s.hi);
+                s.mid = mid;
+                beginSolve(train, *s.track, s.v0, std::exp(mid));
+                s.at = 6;
+            } else {
+                s.at = 7;
+            }
+            continue;
+        case 6: {
+            const Result r = solved_;
+            if (r.feasible && r.seconds <= s.seconds) {
+                s.best = r;
+                s.hi = s.mid;
+                s.tHi = r.seconds;
+            } else {
+                s.lo = s.mid;
+                s.tLo = r.feasible ? r.seconds : 1e9;
+            }
+            ++s.k;
+            s.at = 5;
+            continue;
+        }
+        case 7:
+            s.at = 9;
+            // The tables end as the best's.
+            if (s.best.lambda != lambda_) {
+                beginSolve(train, *s.track, s.v0, s.best.lambda);
+                s.at = 8;
+            }
+            continue;
+        case 8:
+            s.best = solved_;
+            s.at = 9;
+            continue;
+        default:
+            s.best.onTime = true;
+            return true;
         }
     }
-    if (best.lambda != lambda_) best = solve(train, track, v0, best.lambda);
-    best.onTime = true;
-    return best;
+}
+
+namespace {
+// The fastest the train can go: a large price on time.
+const double fastest = std::log(20.0);
+const double cheapest = std::log(1e-4);
+// Within a few seconds of the time is as good on a long section: a second
+// solve costs more than the energy of arriving that much early.
+constexpr double closeEnoughLong = 8.0;
+} // namespace
+
+void Planner::begin(const Request& request) {
+    begin(*request.train, request.track, request.v0, request.seconds);
+}
+
+void Planner::begin(const TrainModel& trainModel, const Track& fromHere, double v0,
+                    double seconds) {
+    // Copied into tables kept from plan to plan: nothing allocated once sized.
+    request_.train = &trainModel;
+    request_.track = fromHere;
+    request_.v0 = v0;
+    request_.seconds = seconds;
+    solving_ = false;
+    result_ = Result{};
+    const Track& track = request_.track;
+    const TrainModel& train = *request_.train;
+    reserve(track, v0);
+    const bool asEarly = !(seconds > 0) || !std::isfinite(seconds);
+    if (asEarly) {
+        beginSolve(train, track, v0, std::exp(fastest));
+        stage_ = Stage::AsEarly;
+    } else if (track.steps < 160) {
+        beginSearch(track, v0, seconds, cheapest, fastest, 12);
+        stage_ = Stage::Short;
+    } else {
+        // A long section: the price found on a coarse grid first, then closed
+        // on near it on the fine one.
+        if (!coarse_)
+            coarse_ = std::make_unique<Planner>(Grid{grid_.step * 4, grid_.speedStep * 2});
+        coarseTrack_ = coarseTrackOf(track, 4);
+        coarse_->reserve(coarseTrack_, v0);
+        coarse_->request_.train = &train;
+        coarse_->solving_ = false;
+        coarse_->beginSearch(coarseTrack_, v0, seconds, cheapest, fastest, 8, nullptr, nullptr,
+                             12.0);
+        stage_ = Stage::Coarse;
+    }
+}
+
+bool Planner::step(long cells) {
+    if (stage_ == Stage::Idle) return true;
+    budget_ = std::max(cells, 1L);
+    if (!stepPlan()) return false;
+    stage_ = Stage::Idle;
+    return true;
+}
+
+bool Planner::stepPlan() {
+    const Track& track = request_.track;
+    const TrainModel& train = *request_.train;
+    const double seconds = request_.seconds;
+    const double v0 = request_.v0;
+    for (;;) {
+        switch (stage_) {
+        case Stage::Idle:
+            return true;
+        case Stage::AsEarly:
+            if (!stepSolve()) return false;
+            result_ = solved_;
+            result_.onTime = false;
+            return true;
+        case Stage::Short:
+        case Stage::Final:
+            if (!stepSearch()) return false;
+            result_ = search_.best;
+            return true;
+        case Stage::Coarse: {
+            coarse_->budget_ = budget_;
+            const bool done = coarse_->stepSearch();
+            budget_ = coarse_->budget_;
+            if (!done) return false;
+            rough_ = coarse_->search_.best;
+            if (!rough_.feasible) {
+                beginSolve(train, track, v0, std::exp(fastest));
+                stage_ = Stage::Fallback;
+                continue;
+            }
+            centre_ = std::log(std::max(rough_.lambda, 1e-4));
+            // Near the coarse price: a try there, then one beside it on the
+            // side the time asks for, and the bracket they make.
+            beginSolve(train, track, v0, std::exp(centre_));
+            stage_ = Stage::Centre;
+            continue;
+        }
+        case Stage::Fallback:
+            if (!stepSolve()) return false;
+            result_ = solved_;
+            return true;
+        case Stage::Centre: {
+            if (!stepSolve()) return false;
+            Result r = solved_;
+            if (r.feasible && r.seconds <= seconds && seconds - r.seconds < closeEnoughLong) {
+                r.onTime = true;
+                result_ = r;
+                return true;
+            }
+            centreTry_ = r;
+            early_ = r.feasible && r.seconds <= seconds;
+            other_ = early_ ? std::max(cheapest, centre_ - 0.4) : std::min(fastest, centre_ + 0.4);
+            beginSolve(train, track, v0, std::exp(other_));
+            stage_ = Stage::Other;
+            continue;
+        }
+        case Stage::Other: {
+            if (!stepSolve()) return false;
+            const Result s = solved_;
+            const bool otherOnTime = s.feasible && s.seconds <= seconds;
+            if (early_ != otherOnTime) {
+                // Bracketed: close in between (the tables end as the best's).
+                if (early_)
+                    beginSearch(track, v0, seconds, other_, centre_, 4, &s, &centreTry_);
+                else
+                    beginSearch(track, v0, seconds, centre_, other_, 4, &centreTry_, &s);
+            } else {
+                beginSearch(track, v0, seconds, cheapest, fastest, 12);
+            }
+            stage_ = Stage::Final;
+            continue;
+        }
+        }
+    }
 }
 
 Planner::Result Planner::plan(const TrainModel& train, const Track& track, double v0,
                               double seconds) {
-    // The fastest the train can go: a large price on time.
-    const double fastest = std::log(20.0);
-    const double cheapest = std::log(1e-4);
-    const bool asEarly = !(seconds > 0) || !std::isfinite(seconds);
-    if (asEarly) {
-        Result r = solve(train, track, v0, std::exp(fastest));
-        r.onTime = false;
-        return r;
-    }
-    if (track.steps < 160) return search(train, track, v0, seconds, cheapest, fastest, 12);
-    // A long section: the price found on a coarse grid first, then closed on
-    // near it on the fine one.
-    if (!coarse_) coarse_ = std::make_unique<Planner>(Grid{grid_.step * 4, grid_.speedStep * 2});
-    const Result rough = coarse_->search(train, coarseTrackOf(track, 4), v0, seconds, cheapest,
-                                         fastest, 8, nullptr, nullptr, 12.0);
-    if (!rough.feasible) return solve(train, track, v0, std::exp(fastest));
-    const double centre = std::log(std::max(rough.lambda, 1e-4));
-    // Near the coarse price: a try there, then one beside it on the side the
-    // time asks for, and the bracket they make.
-    // Within a few seconds of the time is as good: a second solve costs more
-    // than the energy of arriving that much early.
-    constexpr double closeEnough = 8.0;
-    Result r = solve(train, track, v0, std::exp(centre));
-    if (r.feasible && r.seconds <= seconds && seconds - r.seconds < closeEnough) {
-        r.onTime = true;
-        return r;
-    }
-    const bool early = r.feasible && r.seconds <= seconds;
-    const double other = early ? std::max(cheapest, centre - 0.4) : std::min(fastest, centre + 0.4);
-    Result s = solve(train, track, v0, std::exp(other));
-    const bool otherOnTime = s.feasible && s.seconds <= seconds;
-    if (early != otherOnTime) {
-        // Bracketed: close in between (the tables end as the best's).
-        r = early ? search(train, track, v0, seconds, other, centre, 4, &s, &r)
-                  : search(train, track, v0, seconds, centre, other, 4, &r, &s);
-    } else {
-        r = search(train, track, v0, seconds, cheapest, fastest, 12);
-    }
-    return r;
+    begin(train, track, v0, seconds);
+    while (!step(std::numeric_limits<long>::max())) {}
+    return result_;
 }
 
 int Planner::trajectory(const TrainModel& train, double v0, float* speeds, float* kwh,

@@ -71,11 +71,32 @@ public:
     }
     ~Planner();
 
-    // Plans from speed v0 at the track's start, with `seconds` allowed (<= 0
-    // or infinite: as early as possible).
+    // What to plan: from speed v0 at the track's start, with `seconds`
+    // allowed (<= 0 or infinite: as early as possible). The train is kept by
+    // reference for advice: it must outlive the plan.
+    struct Request {
+        const TrainModel* train = nullptr;
+        Track track;
+        double v0 = 0;
+        double seconds = 0;
+    };
+
+    // A plan in slices: begin() takes the request (copied, and the tables
+    // sized for it here, so nothing grows between steps), each step() does about `cells` cells of
+    // the program (node x speed level; whole rows, at least one) and says whether the plan is done;
+    // result() is the plan's once it is. The slices give the same plan, bit for bit, as one call.
+    // While a plan is under way the tables are half made: advise() and trajectory() wait for it to
+    // be done.
+    void begin(const Request& request);
+    void begin(const TrainModel& train, const Track& track, double v0, double seconds);
+    bool step(long cells);
+    bool planning() const { return stage_ != Stage::Idle; }
+    const Result& result() const { return result_; }
+
+    // The plan in one call: begin, then step until done.
     Result plan(const TrainModel& train, const Track& track, double v0, double seconds);
-    // One pass of the program at a given lambda; the result from v0. The
-    // train is kept by reference for advice: it must outlive the plan.
+    // One pass of the program at a given lambda; the result from v0 (not
+    // while a plan in slices is under way: it would take its tables).
     Result solve(const TrainModel& train, const Track& track, double v0, double lambda);
 
     // The plan's control at a mile and speed (the nearest node and level).
@@ -109,9 +130,32 @@ private:
         bool stops = false; // comes to a stand at the stop within the step
     };
     bool transition(const TrainModel& train, int i, double v, double dx, int u, Move& move) const;
-    Result search(const TrainModel& train, const Track& track, double v0, double seconds,
-                  double logLo, double logHi, int rounds, const Result* atLo = nullptr,
-                  const Result* atHi = nullptr, double closeEnough = 3.0);
+
+    // The search for the least price on time that keeps to the time allowed,
+    // as a machine that stops wherever a pass of the program is not done.
+    struct Search {
+        int at = 0; // where it goes on
+        const Track* track = nullptr;
+        double v0 = 0, seconds = 0, lo = 0, hi = 0, closeEnough = 3.0;
+        int rounds = 0, k = 0;
+        bool haveLo = false, haveHi = false;
+        Result slow, fast, best;
+        double tLo = 0, tHi = 0, mid = 0;
+    };
+    void beginSearch(const Track& track, double v0, double seconds, double logLo, double logHi,
+                     int rounds, const Result* atLo = nullptr, const Result* atHi = nullptr,
+                     double closeEnough = 3.0);
+    bool stepSearch(); // true: search_.best is its answer
+    // One pass: begun (the stop's row and the per-level table), then row by
+    // row from the stop back to the start, then followed from v0.
+    void beginSolve(const TrainModel& train, const Track& track, double v0, double lambda);
+    bool stepSolve(); // true: solved_ holds the pass's result
+    int levelsFor(const Track& track, double v0) const;
+    void reserve(const Track& track, double v0); // the tables for a pass over the track
+    void solveRow(int i);
+
+    enum class Stage { Idle, AsEarly, Short, Coarse, Fallback, Centre, Other, Final };
+    bool stepPlan();
     int bestControl(const TrainModel& train, int i, double v, double toNode) const;
     Control fallback(int i, double v) const;
     int level(double v) const;
@@ -128,6 +172,22 @@ private:
     std::vector<float> cost_; // (nodes_) x levels_: energy + lambda x time to go
     std::vector<std::uint8_t> policy_;
     std::vector<double> levelTable_; // per speed level: the controls' accelerations and more
+
+    // The plan under way.
+    Request request_;
+    Track coarseTrack_;
+    Stage stage_ = Stage::Idle;
+    Result result_;
+    Search search_;
+    Result rough_, centreTry_;
+    double centre_ = 0, other_ = 0;
+    bool early_ = false;
+    long budget_ = 0; // cells left in this step
+    // The pass under way.
+    bool solving_ = false;
+    int row_ = -1;
+    double solveV0_ = 0;
+    Result solved_;
 };
 
 } // namespace vk::coach

@@ -386,6 +386,11 @@ TEST(App, ALessonPlaysInTheWindowTriedAgainThenLeft) {
               "Lesson 1: The controls and the first start. Read the briefing, then a key.");
     const std::string progress = vk::test::readFile(lessonsIni(scratch));
     EXPECT_NE(progress.find("[lesson.1]\npassed = no\ntries = 2\n"), std::string::npos) << progress;
+    // The coach, hidden by the lesson, stays on for the player's own runs.
+    std::string warning;
+    const vk::settings::DesktopSettings after = vk::settings::readDesktopSettings(
+        scratch.path() / "config" / "velkrane" / "velkrane.ini", warning);
+    EXPECT_TRUE(after.coach.show) << warning;
     // The player's saved game untouched; the try recorded beside it.
     EXPECT_EQ(vk::test::readFile("VLRP.SAV"), "the player's own game\n");
     EXPECT_TRUE(fs::is_regular_file("VLRP.REC"));

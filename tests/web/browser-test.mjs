@@ -37,6 +37,9 @@
 //     driven to Stevenage by taps alone (choose, power, brake, AWS, stop, the
 //     report, quit and save) with the clock sped up; a virtual controller
 //     moves the power controller.
+// 10. the coach: its advice in the band during a drive, its longest plan in
+//     slices between frames (a figure), the cab's pages the runner's with it
+//     on, F2 off and on again, kept in the page's velkrane.ini.
 // Prints the figures for BENCHMARKS.md (sizes, time to first picture and to
 // the cab with the CPU slowed four times, CPU of the browser while the game
 // waits at a prompt) and leaves screenshots in DIR.
@@ -98,6 +101,12 @@ const refs = runnerShots(
     'key P\nwait 1\nshot paused\n',
   ['start', 'options', 'back', 'schedule', 'number', 'cab', 'brake1', 'brake5', 'paused'],
 );
+
+// The cab's controls of service 2 with three notches of power: the page's,
+// with the coach planning and its advice in the band, must be these.
+Object.assign(refs, runnerShots(path.join(work, 'ref-coach'),
+  'wait 1\nkey n\nwait 1\nkey 2\nwait 1\nkey ENTER\nwait 1\nkey ENTER\nwait 3\nkey >\nkey >\nkey >\nwait 1\nshot coachcab\n',
+  ['coachcab']));
 
 // --- a static server on 127.0.0.1 ---------------------------------------------
 
@@ -654,6 +663,7 @@ try {
       'a loaded saved game is stored as VLRP.SAV and downloads unchanged');
   }
 
+  await coachDrive();
   await phone();
 
   check(problems.length === 0, 'no error in the browser console', problems.join(' | '));
@@ -729,6 +739,70 @@ try {
   console.log(`figure cab_tab_cpu_percent=${cabTabCpu.toFixed(2)} (the tab's process, 5 s in the cab, standing, clock x2)`);
   console.log(`figure cab_browser_cpu_percent=${cabCpu.toFixed(2)} (all browser processes, the same 5 s)`);
   console.log(`figure blank_browser_cpu_percent=${blankCpu.toFixed(2)} (all browser processes, 3 s on about:blank)`);
+
+  // 10. The coach on the page: service 2 runs non-stop, so its first plan is
+  // the longest section's, made in slices between frames. Its advice shows in
+  // the band as the window's; the cab's pages are the runner's; F2 switches
+  // it off and on, and the choice is kept in the page's velkrane.ini.
+  async function coachDrive() {
+    const began = Date.now();
+    await load(`${origin}/index.html?start=${StartTime}&clockscale=16&probe=1`);
+    const shownAtStart = await waitFor('Module.vk && Module.vk.promptName === "question" && Module.vk.coachShown', 10000);
+    check(shownAtStart === true, 'the coach is on for a player who has not chosen');
+    const steps = { question: ['n'], service: ['2'], number: ['Enter'], anykey: ['Enter'] };
+    for (let deadline = Date.now() + 15000; Date.now() < deadline; ) {
+      const p = await page.eval('Module.vk.promptName');
+      if (p === 'cab') break;
+      if (steps[p]) await type(steps[p], 400);
+      else await sleep(100);
+    }
+    const departed = await waitFor('Module.vk.promptName === "cab" && Module.vk.reading && !Module.vk.reading.departing', 30000);
+    const power = { key: '>', code: 'Period', text: '>', windowsVirtualKeyCode: 190 };
+    for (let i = 0; i < 3; ++i) {
+      await page.send('Input.dispatchKeyEvent', { type: 'keyDown', ...power });
+      await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...power, text: undefined });
+      await sleep(150);
+    }
+    const band = () => page.eval('[document.getElementById("band-1").textContent, document.getElementById("band-2").textContent]');
+    const AdviceLine = /^(Power to \d+|Hold \d+|Coast|Brake).* \d+ s (early|late).* \d+\/\d+ kWh$/;
+    const advice = await waitFor(`(() => { const t = document.getElementById("band-1").textContent;
+      return ${AdviceLine}.test(t) && (Module.vk.coachPlans || []).length > 0 && t; })()`, 20000);
+    await screenshot('coach-band');
+    check(!!departed && !!advice, 'the band element shows the coach\'s advice during a drive', String(advice));
+    const plans = await page.eval('Module.vk.coachPlans || []');
+    const longest = plans.reduce((a, b) => (b.miles > (a ? a.miles : 0) ? b : a), null);
+    if (check(!!longest && longest.miles > 76 && longest.slices > 1,
+      'the longest section is planned in slices between frames', JSON.stringify(plans))) {
+      check(longest.ms < 200 && longest.longestSliceMs < 1000 / 60,
+        'its plan takes under 200 ms and no slice holds up a frame', JSON.stringify(longest));
+      console.log(`figure web_coach_plan_longest_section miles=${longest.miles.toFixed(2)} ` +
+        `plan_ms=${longest.ms.toFixed(1)} longest_slice_ms=${longest.longestSliceMs.toFixed(1)} ` +
+        `slices=${longest.slices} passes=${longest.passes} dropped_ticks=${longest.dropped} (service 2, clock x16)`);
+    }
+    // The coach draws nothing in the game's pages: with its advice shown the
+    // cab's controls are the runner's (after any AWS warning is answered).
+    for (let i = 0; i < 20 && (await page.eval('Module.vk.reading.aws')) !== 0; ++i) await sleep(100);
+    await waitForPicture('coachcab', 'with the coach advising, the cab\'s controls equal the runner\'s', CabControls);
+    const f2 = { key: 'F2', code: 'F2', windowsVirtualKeyCode: 113 };
+    const pressF2 = async () => {
+      await page.send('Input.dispatchKeyEvent', { type: 'keyDown', ...f2 });
+      await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...f2 });
+    };
+    await pressF2();
+    const off = await waitFor(`(() => { const b = [document.getElementById("band-1").textContent,
+      document.getElementById("band-2").textContent]; return b[1] === "Coach: off" && b; })()`, 3000);
+    const ini = await waitFor(`(() => { try { return FS.readFile("/velkrane/velkrane.ini", { encoding: "utf8" }); }
+      catch (e) { return ""; } })()`, 3000);
+    check(!!off && off[0] === '' && /\[coach\][^[]*\nshow = no\n/.test(ini) && (await page.eval('Module.vk.coachShown')) === false,
+      'F2 switches the coach off: its line goes, the notice says so, velkrane.ini keeps it', `${JSON.stringify(off)} ${JSON.stringify(ini)}`);
+    for (let i = 0; i < 20 && (await page.eval('Module.vk.reading.aws')) !== 0; ++i) await sleep(100);
+    await waitForPicture('coachcab', 'with the coach off, the cab\'s controls are the same runner\'s picture', CabControls);
+    await pressF2();
+    const on = await waitFor(`(() => { const t = document.getElementById("band-1").textContent;
+      return document.getElementById("band-2").textContent === "Coach: on" && ${AdviceLine}.test(t) && t; })()`, 3000);
+    check(!!on, 'and F2 again brings its advice back', `${JSON.stringify(await band())}`);
+    console.log(`figure coach_part_s=${((Date.now() - began) / 1000).toFixed(1)} (the coach's part of this test)`);
+  }
 
   // 9. A phone: touch only, both ways round.
   async function phone() {

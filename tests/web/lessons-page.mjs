@@ -104,6 +104,7 @@ try {
   }
   const keys = {
     z: { key: 'z', code: 'KeyZ', text: 'z', windowsVirtualKeyCode: 90 },
+    F2: { key: 'F2', code: 'F2', windowsVirtualKeyCode: 113 },
     '>': { key: '>', code: 'Period', text: '>', windowsVirtualKeyCode: 190, modifiers: 8 },
     ' ': { key: ' ', code: 'Space', text: ' ', windowsVirtualKeyCode: 32 },
     q: { key: 'q', code: 'KeyQ', text: 'q', windowsVirtualKeyCode: 81 },
@@ -172,6 +173,16 @@ try {
   // The introduction names the live keys: Z is brake off, > power up.
   const named = await waitFor(`/release the brake: Z twice; one notch of power: >/.test(document.getElementById('band-1').textContent)`, 15000);
   check(!!named, 'the introduction names the keys of the controls in force', await band());
+  // The coach watches the lesson hidden, so the lesson has the band's first
+  // line; F2 shows and hides it, and the player's own setting (the files the
+  // check below compares) is left as it was.
+  const hiddenAtStart = (await page.eval('Module.vk.coachShown')) === false;
+  await type(['F2']);
+  const shownByF2 = !!(await waitFor('Module.vk.coachShown === true', 3000));
+  await type(['F2']);
+  const hiddenAgain = !!(await waitFor('Module.vk.coachShown === false', 3000));
+  check(hiddenAtStart && shownByF2 && hiddenAgain, 'in a lesson the coach starts hidden and F2 shows and hides it',
+    JSON.stringify({ hiddenAtStart, shownByF2, hiddenAgain }));
   // Every try starts at the lesson's own time of day, its seed (07:00:00).
   const ms = await page.eval('Module.vk.msOfDay()');
   check(ms >= 7 * 3600000 && ms < 7 * 3600000 + 10 * 60000, 'the lesson\'s clock starts at its seed, 07:00:00', `${ms}`);
@@ -225,6 +236,8 @@ try {
   check(!!quitVerdict && /^Not yet/.test(quitBand) && !(await page.eval('location.search')).includes('lesson=') &&
     !!(await waitFor('Module.vk.promptName === "question"', 15000)),
   'quitting lesson 2 fails it with the choice; Esc there (the Try again button focused) leaves for the ordinary game', quitBand);
+  check(!!(await waitFor('Module.vk.coachShown === true', 10000)),
+    'back in the ordinary game the coach is shown, as the player left it');
   await waitFor('Module.vk.lessons !== null', 15000);
   const list2 = await menu();
   check(list2[0].passed && list2[0].state === list1[0].state && !list2[1].passed && list2[1].tries === 1,
