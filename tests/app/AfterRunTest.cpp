@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/desktop/App.h"
 #include "platform/Platform.h"
@@ -82,20 +83,31 @@ private:
     int quitKeys_ = 0;
 };
 
+// The program played by TwoRuns with these options and the game in `game`;
+// its exit code, with what it wrote to standard error in `errors`.
+int playTwoRuns(TwoRuns& player, std::vector<std::string> args, const fs::path& game,
+                std::string& errors) {
+    vk::app::AppHooks hooks;
+    hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
+    hooks.afterRun = [&](SdlPlatform&) { player.runOver(); };
+    std::ostringstream out, err;
+    args.insert(args.end(), {"--dir", game.string()});
+    const int code = vk::app::runApp(args, out, err, hooks);
+    errors = err.str();
+    return code;
+}
+
 } // namespace
 
 TEST(AfterRun, TheBandOffersTheSameServiceAgainAndItStartsAFreshRun) {
     vk::test::ScratchDir scratch("app-after-run");
     ::setenv("XDG_CONFIG_HOME", (scratch.path() / "config").c_str(), 1);
     TwoRuns player;
-    vk::app::AppHooks hooks;
-    hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
-    hooks.afterRun = [&](SdlPlatform&) { player.runOver(); };
-    std::ostringstream out, err;
     const fs::path game = scratch.path() / "game";
-    const int code = vk::app::runApp({"--band", "--dir", game.string()}, out, err, hooks);
-    EXPECT_EQ(code, 0) << err.str();
-    EXPECT_EQ(player.runs, 2) << err.str();
+    std::string errors;
+    EXPECT_EQ(playTwoRuns(player, {"--band"}, game, errors), 0) << errors;
+    const std::string err = errors;
+    EXPECT_EQ(player.runs, 2) << err;
     EXPECT_EQ(player.offers, 2);
     EXPECT_NE(player.offer.find("D the debrief, A the same service again, M the service menu"),
               std::string::npos)
@@ -109,7 +121,7 @@ TEST(AfterRun, TheBandOffersTheSameServiceAgainAndItStartsAFreshRun) {
         pages += e.path().extension() == ".html";
     }
     EXPECT_EQ(recordings, 2);
-    EXPECT_EQ(pages, 2) << err.str();
+    EXPECT_EQ(pages, 2) << err;
     EXPECT_TRUE(fs::is_regular_file(game / "VLRP.REC"));
 }
 
@@ -132,12 +144,8 @@ TEST(AfterRun, TheOfferComesWheneverTheBandIsShownAndOnlyThen) {
                 << "[coach]\nshow = " << c.coach << "\n";
         }
         TwoRuns player;
-        vk::app::AppHooks hooks;
-        hooks.beforeStart = [&](SdlPlatform& p, vk::Game& g) { player.attach(p, g); };
-        hooks.afterRun = [&](SdlPlatform&) { player.runOver(); };
-        std::ostringstream out, err;
-        const fs::path game = scratch.path() / "game";
-        EXPECT_EQ(vk::app::runApp({"--dir", game.string()}, out, err, hooks), 0) << err.str();
+        std::string errors;
+        EXPECT_EQ(playTwoRuns(player, {}, scratch.path() / "game", errors), 0) << errors;
         EXPECT_EQ(player.runs, c.runs) << (c.coach ? c.coach : "unset");
         EXPECT_EQ(player.offers, c.offers) << (c.coach ? c.coach : "unset");
     }

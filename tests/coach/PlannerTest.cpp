@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ServiceSetUp.h"
 #include "coach/Coach.h"
 #include "coach/Planner.h"
 #include "coach/Reference.h"
@@ -28,14 +29,7 @@ struct Section {
     double to;
 };
 
-void setUpService(test::TestGame& t, int service, int power) {
-    t.game.rng.seed(4242);
-    buildRoute(t.game);
-    loadService(t.game.state, service);
-    allocateLoco(t.game, power);
-    applyFormation(t.game.state);
-    t.game.state.locoCondition = 1.0;
-}
+using test::setUpService;
 
 TEST(Planner, RealSectionsComeWithinTwoPercentOfTheReference) {
     const Section sections[] = {{1, 1, 0.0, 27.47}, {1, 1, 27.47, 31.85}, {3, 2, 0.0, 27.47}};

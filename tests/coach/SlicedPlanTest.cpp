@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ServiceSetUp.h"
 #include "coach/Coach.h"
 #include "coach/Planner.h"
 #include "route/Allocation.h"
@@ -21,14 +22,7 @@
 namespace vk {
 namespace {
 
-void setUpService(test::TestGame& t, int service, int power) {
-    t.game.rng.seed(4242);
-    buildRoute(t.game);
-    loadService(t.game.state, service);
-    allocateLoco(t.game, power);
-    applyFormation(t.game.state);
-    t.game.state.locoCondition = 1.0;
-}
+using test::setUpService;
 
 bool sameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
