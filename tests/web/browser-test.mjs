@@ -45,7 +45,7 @@
 // waits at a prompt) and leaves screenshots in DIR.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
+import { serveSite } from './site-server.mjs';
 import os from 'node:os';
 import path from 'node:path';
 import { Browser, sleep } from './cdp.mjs';
@@ -110,41 +110,10 @@ Object.assign(refs, runnerShots(path.join(work, 'ref-coach'),
 
 // --- a static server on 127.0.0.1 ---------------------------------------------
 
-const types = {
-  '.html': 'text/html; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.webmanifest': 'application/manifest+json',
-  '.png': 'image/png',
-};
-const overrides = new Map(); // a path's text in place of the site's file (a new version)
-const served = [];
-const server = http.createServer((req, res) => {
-  const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '');
-  served.push(name);
-  const file = path.join(site, name || 'index.html');
-  if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    res.writeHead(404).end();
-    return;
-  }
-  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-  res.end(overrides.get(name) ?? fs.readFileSync(file));
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const port = server.address().port;
-const origin = `http://127.0.0.1:${port}`;
-// The network cut: the server stops (open connections too) and comes back on
-// the same port, so the page keeps its origin and its storage.
-async function serverDown() {
-  await new Promise((resolve) => {
-    server.close(resolve);
-    server.closeAllConnections();
-  });
-}
-async function serverUp() {
-  await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
-}
+const site_ = await serveSite(site);
+const { overrides, served, port, origin } = site_;
+const serverDown = site_.down;
+const serverUp = site_.up;
 
 // --- the browser -------------------------------------------------------------
 
@@ -1050,7 +1019,7 @@ try {
 } finally {
   clearTimeout(watchdog);
   await browser.close();
-  server.close();
+  site_.close();
 }
 console.log(failures === 0 ? 'web test: all checks passed' : `web test: ${failures} check(s) failed`);
 console.log(`screenshots in ${out}`);

@@ -17,7 +17,7 @@
 //     page's offline copy.
 // No console error, exception or failed request. Screenshots in DIR.
 import fs from 'node:fs';
-import http from 'node:http';
+import { serveSite } from './site-server.mjs';
 import os from 'node:os';
 import path from 'node:path';
 import { Browser, sleep } from './cdp.mjs';
@@ -41,21 +41,8 @@ const shipped = fs.readFileSync(path.join(site, 'lessons/index.txt'), 'utf8').sp
 const lessonCount = shipped.filter((n) => /^\d\d-.*\.ini$/.test(n)).length;
 
 // --- a static server on 127.0.0.1 ---------------------------------------------
-const types = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const overrides = new Map();
-const server = http.createServer((req, res) => {
-  const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '');
-  const file = path.join(site, name || 'index.html');
-  if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    res.writeHead(404).end();
-    return;
-  }
-  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-  res.end(overrides.get(name) ?? fs.readFileSync(file));
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const port = server.address().port;
-const origin = `http://127.0.0.1:${port}`;
+const site_ = await serveSite(site);
+const { overrides, port, origin } = site_;
 
 const browser = new Browser(args.chromium || 'chromium', [
   '--headless=new', '--no-sandbox', '--no-first-run', '--no-default-browser-check', '--mute-audio',
@@ -328,7 +315,7 @@ try {
   await page.send('Network.setBypassServiceWorker', { bypass: false });
   const ready = await waitFor('Module.vk.offline === "ready"', 15000);
   offlineServerDown = true;
-  await new Promise((resolve) => { server.close(resolve); server.closeAllConnections(); });
+  await site_.down();
   await load(lessonUrl(1));
   const offlineList = await waitFor('Module.vk.lessons && Module.vk.lessons.length', 15000);
   const offlineStart = await waitFor(`document.getElementById('band-1').textContent.startsWith('Lesson 1:')`, 15000);
@@ -339,7 +326,7 @@ try {
 } finally {
   clearTimeout(watchdog);
   await browser.close();
-  server.close();
+  site_.close();
 }
 check(problems.length === 0, 'no console error, exception or failed request', problems.join('\n'));
 console.log(`screenshots in ${out}`);
