@@ -16,6 +16,7 @@ namespace vk::app {
 namespace fs = std::filesystem;
 
 void RunChoiceWatch::runStarted(const Game& game) {
+    started = true;
     const SimState& s = game.state;
     service = 0;
     auto probe = std::make_unique<SimState>();

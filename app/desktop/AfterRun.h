@@ -15,8 +15,9 @@ enum class AfterRun { Again, Menu, Quit };
 class RunChoiceWatch : public RunObserver {
 public:
     void runStarted(const Game& game) override;
-    int service = 0; // 1-4; 0 unknown
-    int power = 1;   // 1 Class 47, 2 HST
+    bool started = false; // the cab was reached: a run to keep and offer again
+    int service = 0;      // 1-4; 0 unknown
+    int power = 1;        // 1 Class 47, 2 HST
 };
 
 // Once a run has ended and its own screens are done: the band offers the

@@ -258,9 +258,11 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
             platform->closeGraphics();
             platform->setAdditionCommands(nullptr);
             if (hooks.afterRun) hooks.afterRun(*platform);
-            // The run just recorded is kept with its debrief among the last ten.
+            // The run just recorded is kept with its debrief among the last ten;
+            // a session that never reached the cab (no display, the menus
+            // left) is no run.
             fs::path page;
-            if (session.record && session.replayPath.empty() &&
+            if (choice.started && session.record && session.replayPath.empty() &&
                 fs::is_regular_file(session.recordPath, pathError)) {
                 const std::time_t now = std::time(nullptr);
                 std::tm local{};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -102,13 +104,19 @@ TEST(CommandLine, HelpVersionAndUnknownOptionFromTheShell) {
 TEST(CommandLine, NoDisplayIsAGraphicsErrorAtOnce) {
     const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     const std::string config = "XDG_CONFIG_HOME=" + ::testing::TempDir() + "velkrane-nodisplay";
-    vk::test::ChildResult r = vk::test::runChild(VELKRANE_BINARY, {}, noDisplay, {config}, 20);
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / "velkrane-nodisplay-game";
+    std::filesystem::remove_all(dir);
+    vk::test::ChildResult r =
+        vk::test::runChild(VELKRANE_BINARY, {"--dir", dir.string()}, noDisplay, {config}, 20);
     ASSERT_FALSE(r.timedOut) << "the game waited without a display";
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("Graphics error: no display found: DISPLAY and WAYLAND_DISPLAY are not "
                          "set\n"),
               std::string::npos)
         << r.err;
+    // No cab was reached: there is no run to keep among the last ten.
+    EXPECT_FALSE(std::filesystem::exists(dir / "runs")) << r.err;
 }
 
 // With no display and no runtime folder (a bare ssh login, a container), the
