@@ -124,8 +124,11 @@ TEST(CommandLine, NoDisplayIsAGraphicsErrorAtOnce) {
 TEST(CommandLine, NoDisplayIsTheGamesOwnMessageOnly) {
     const std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
                                             "XDG_RUNTIME_DIR"};
-    const std::string config = "XDG_CONFIG_HOME=" + ::testing::TempDir() + "velkrane-nodisplay";
-    vk::test::ChildResult r = vk::test::runChild(VELKRANE_BINARY, {}, unset, {config}, 20);
+    const std::string config = "XDG_CONFIG_HOME=" + ::testing::TempDir() + "velkrane-nodisplay-2";
+    // A game folder of its own: the test beside it runs at the same time.
+    const std::string dir = ::testing::TempDir() + "velkrane-nodisplay-game-2";
+    vk::test::ChildResult r =
+        vk::test::runChild(VELKRANE_BINARY, {"--dir", dir}, unset, {config}, 20);
     ASSERT_FALSE(r.timedOut) << "the game waited without a display";
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err, "Graphics error: no display found: DISPLAY and WAYLAND_DISPLAY are not set\n"
